@@ -1,0 +1,45 @@
+# brisola_library(NAME folder DEPS ...): one static library per source folder,
+# made of every .cpp/.h in it (sub-folders included), so new files need no
+# edit here.
+function(brisola_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT srcs)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// empty until the folder has sources\n")
+    set(srcs ${stub})
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_compile_definitions(${name} PUBLIC
+    BRISOLA_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    BRISOLA_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    BRISOLA_VERSION_PATCH=${PROJECT_VERSION_PATCH}
+    BRISOLA_BUILD_NUMBER=${BRISOLA_BUILD_NUMBER}
+    BRISOLA_VERSION_TEXT="${PROJECT_VERSION}")
+endfunction()
+
+# brisola_test(NAME SOURCES ... LIBS ... [FIXTURES ...] [LOCKS ...] [LABELS ...])
+# One GoogleTest executable; each test case runs as its own CTest test (its own
+# process, so its own temporary home, see tests/support/TestMain.cpp).
+function(brisola_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LOCKS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE brisola_testsupport ${ARG_LIBS})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(props TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+  set(envs QT_QPA_PLATFORM=offscreen BRISOLA_PLUGIN_DIR=${BRISOLA_PLUGIN_DIR}
+           BRISOLA_PEER_DIR=${CMAKE_BINARY_DIR}/peers ${ARG_ENV})
+  list(APPEND props ENVIRONMENT "${envs}")
+  if(ARG_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  if(ARG_LOCKS)
+    list(APPEND props RESOURCE_LOCK "${ARG_LOCKS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,29 @@
+#pragma once
+// Helpers shared by every test executable.
+#include <QByteArray>
+#include <QString>
+
+namespace testsupport {
+
+// The fresh temporary home this test process runs in (HOME, XDG_*).
+QString homeDir();
+
+// Build tree and fixture folders.
+QString binaryDir();
+QString fixtureDir();
+QString fixturePath(const QString& name);
+
+// Folder where a peer fixture keeps its state (<build>/peers/<name>).
+QString peerDir(const QString& name);
+
+// Reads a whole file; empty on failure.
+QByteArray readFile(const QString& path);
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Runs a program with an argument list (never a shell line) and returns its
+// standard output; exitCode receives the exit status (-1 if it did not run).
+QByteArray runProgram(const QString& program, const QStringList& args,
+                      int* exitCode = nullptr, int timeoutMs = 60000,
+                      QByteArray* standardError = nullptr);
+
+}  // namespace testsupport
