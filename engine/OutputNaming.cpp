@@ -1,5 +1,7 @@
 #include "engine/OutputNaming.h"
 
+#include "platform/NumberText.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,26 +30,7 @@ QString counterText(qint32 n) {
   return QStringLiteral("000") + QString::number(n);  // 0..9, and "000-5" below 0
 }
 
-double leadingNumber(const QString& text) {
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  while (i < n && text.at(i).isSpace()) ++i;
-  const qsizetype start = i;
-  if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) ++i;
-  const qsizetype digitsStart = i;
-  while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) ++i;
-  qsizetype digits = i - digitsStart;
-  if (i < n && text.at(i) == QLatin1Char('.')) {
-    ++i;
-    const qsizetype fracStart = i;
-    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) ++i;
-    digits += i - fracStart;
-  }
-  if (digits == 0) return 0;
-  bool ok = false;
-  const double v = text.mid(start, i - start).toDouble(&ok);
-  return ok ? v : 0;
-}
+double leadingNumber(const QString& text) { return platform::numberValue(text); }
 
 qint32 leadingInt32(const QString& text) {
   const double v = std::trunc(leadingNumber(text));
