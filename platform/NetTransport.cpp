@@ -18,25 +18,28 @@ int progressAbort(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 // The system's bundle followed by the extra file, so the extra CA adds to
-// the trusted set instead of replacing it.
-const std::string* trustBundle(const QString& extraFile) {
+// the trusted set instead of replacing it. Rebuilt when the extra file's
+// content changes.
+std::string trustBundle(const QString& extraFile) {
   static std::mutex m;
-  static QString cachedFor;
+  static QByteArray cachedExtra;
   static std::string bundle;
+  QByteArray extraBytes;
+  QFile extra(extraFile);
+  if (extra.open(QIODevice::ReadOnly)) extraBytes = extra.readAll();
   std::lock_guard<std::mutex> lock(m);
-  if (cachedFor != extraFile || bundle.empty()) {
+  if (bundle.empty() || cachedExtra != extraBytes) {
     QByteArray all;
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    QString systemBundle = info && info->cainfo ? QString::fromLocal8Bit(info->cainfo)
-                                                : QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+    const QString systemBundle = info && info->cainfo ? QString::fromLocal8Bit(info->cainfo)
+                                                      : QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
     QFile sys(systemBundle);
     if (sys.open(QIODevice::ReadOnly)) all = sys.readAll() + '\n';
-    QFile extra(extraFile);
-    if (extra.open(QIODevice::ReadOnly)) all += extra.readAll() + '\n';
+    all += extraBytes + '\n';
     bundle.assign(all.constData(), static_cast<size_t>(all.size()));
-    cachedFor = extraFile;
+    cachedExtra = extraBytes;
   }
-  return &bundle;
+  return bundle;
 }
 
 }  // namespace
@@ -52,8 +55,8 @@ void applyCommon(CURL* curl, int timeoutSeconds, const std::atomic<bool>* cancel
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   const QString extra = extraCaFile();
   if (!extra.isEmpty()) {
-    const std::string* bundle = trustBundle(extra);
-    curl_blob blob{const_cast<char*>(bundle->data()), bundle->size(), CURL_BLOB_COPY};
+    std::string bundle = trustBundle(extra);
+    curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
     curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
   }
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds));

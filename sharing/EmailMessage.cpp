@@ -1,5 +1,6 @@
 #include "sharing/EmailMessage.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace EmailMessage {
@@ -37,6 +38,15 @@ QByteArray withCrlf(const QString& text) {
   return bytes;
 }
 
+// "Thu, 17 Dec 2026 20:05:09 +0100": English names whatever the locale.
+QByteArray internetDate(const QDateTime& date) {
+  const int offset = date.offsetFromUtc() / 60;
+  const int a = offset < 0 ? -offset : offset;
+  return (QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) +
+          QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', a / 60, a % 60))
+      .toLatin1();
+}
+
 }  // namespace
 
 QStringList Recipients(const QString& toAddress) {
@@ -71,7 +81,7 @@ QByteArray Build(const QStringList& recipients, const QString& from, const QStri
   m += "From: " + headerValue(from) + kCrlf;
   m += "To: " + headerValue(recipients.join(QStringLiteral(", "))) + kCrlf;
   m += "Subject: " + headerValue(subject) + kCrlf;
-  m += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + kCrlf;
+  m += "Date: " + internetDate(date) + kCrlf;
   m += QByteArray("Content-Type: multipart/mixed; boundary=\"") + kBoundary + "\"" + kCrlf;
   m += "Content-transfer-encoding: 7bit" + kCrlf;
   m += kCrlf;
