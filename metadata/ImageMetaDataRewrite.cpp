@@ -121,7 +121,11 @@ static QByteArray rewriteJpeg(ImageMetaData& imd, const QDateTime& now, const QB
         if (!imd.Photoshop)
             imd.Photoshop = std::make_shared<PhotoshopDataObject>();
         imd.Photoshop->parent = &imd;
-        imd.Photoshop->Set(QStringLiteral("0404"), TagValue(TagString(imd.IPTCData->asRawData())), 1);
+        const TagValue record(TagString(imd.IPTCData->asRawData()));
+        if (imd.Photoshop->ValueCount(QStringLiteral("0404")) > 0)
+            imd.Photoshop->Value(QStringLiteral("0404"), 1, record);
+        else
+            imd.Photoshop->AddData(QStringLiteral("0404"), 0, record);
     }
     if (imd.Photoshop)
         out += fittingSegment(0xED, QByteArray("Photoshop 3.0\0", 14) + imd.Photoshop->asRawData(),

@@ -11,7 +11,7 @@
 #include "metadata/TIFFDataObject.h"
 #include "metadata/ThumbnailHolder.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDomDocument>

@@ -9,8 +9,9 @@
 #include "metadata/ThumbnailHolder.h"
 #include "platform/Log.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -67,7 +68,7 @@ std::vector<Segment> segments(const QString& path)
 {
     std::vector<Segment> out;
     const QString text = QString::fromUtf8(tool(QStringLiteral("exiv2"), {QStringLiteral("-pS"), path}));
-    static const QRegularExpression row(QStringLiteral(R"(^\s*(\d+)\s*\|\s*0x[0-9a-f]{4}\s+(\w+)\s*\|\s*(\d*))"));
+    static const QRegularExpression row(QStringLiteral(R"(^\s*(\d+)\s*\|\s*0x[0-9a-f]{4}\s+(\w+)\s*(?:\|\s*(\d*))?)"));
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         const auto m = row.match(line);
         if (m.hasMatch())
@@ -119,12 +120,13 @@ TEST(Writer, CompositeKeepsTheCameraMetadata)
     EXPECT_EQ(tool(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-ICC_Profile"), out}), icc);
     const QString dir = testsupport::homeDir() + QStringLiteral("/ex");
     QDir().mkpath(dir);
-    tool(QStringLiteral("exiv2"), {QStringLiteral("-eC"), QStringLiteral("-l"), dir, out});
+    tool(QStringLiteral("exiv2"), {QStringLiteral("-f"), QStringLiteral("-eC"), QStringLiteral("-l"), dir, out});
     EXPECT_EQ(testsupport::readFile(dir + QStringLiteral("/IMG_0001.icc")), icc);
 
     // A new thumbnail fitting 160 x 160, alike from both tools.
     const QByteArray thumb = tool(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), out});
-    tool(QStringLiteral("exiv2"), {QStringLiteral("-et"), QStringLiteral("-l"), dir, out});
+    // (exiv2 0.27 gives a non-zero status after extracting a thumbnail.)
+    testsupport::runProgram(QStringLiteral("exiv2"), {QStringLiteral("-f"), QStringLiteral("-et"), QStringLiteral("-l"), dir, out});
     EXPECT_EQ(testsupport::readFile(dir + QStringLiteral("/IMG_0001-thumb.jpg")), thumb);
     const QImage t = QImage::fromData(thumb, "JPEG");
     EXPECT_EQ(t.size(), QSize(160, 106));
@@ -158,7 +160,6 @@ TEST(Writer, CompositeKeepsTheCameraMetadata)
     static const QStringList allowed = {
         QStringLiteral("Validate"),
         QStringLiteral("Odd offset"),            // values follow each other with one zero byte, no alignment
-        QStringLiteral("Non-standard format"),   // camera values keep the types they were read with
         QStringLiteral("Missing required"),      // a composite keeps only what the camera had
     };
     for (const QString& line : warnings.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -203,7 +204,7 @@ TEST(Writer, OversizedExifDropsThumbnailThenMakerNoteWithOneLogLine)
     platform::setLogSink([](const QString& t) { logLines.push_back(t); });
     ImageMetaData imd;
     imd.ExifData = std::make_shared<EXIFDataObject>();
-    imd.ExifData->AddData(QStringLiteral("927C"), 7, TagValue(TagString(QByteArray(40000, 'M'))));
+    imd.ExifData->AddData(QStringLiteral("927C"), 7, TagValue(TagString(QByteArray(50000, 'M'))));
     imd.ExifData->AddData(QStringLiteral("A420"), 2, TagValue(TagString(QByteArray("unique-id"), TextEncoding::ASCII)));
     imd.TIFFData = std::make_shared<TIFFDataObject>();
     imd.TIFFData->AddData(QStringLiteral("C4A5"), 7, TagValue(TagString(QByteArray(20000, 'P'))));
