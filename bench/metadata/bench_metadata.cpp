@@ -31,8 +31,12 @@ QByteArray readAll(const QString& path)
 QByteArray cameraJpeg(qint64 scanBytes)
 {
     const QByteArray camera = readAll(QStringLiteral(BRISOLA_FIXTURE_DIR "/camera_ii.jpg"));
-    const qsizetype sos = camera.indexOf(QByteArray("\xFF\xDA", 2));
-    if (sos < 0)
+    // The real start of scan, segment by segment (the embedded thumbnail has
+    // one of its own).
+    qsizetype sos = 2;
+    while (sos + 4 <= camera.size() && quint8(camera[sos + 1]) != 0xDA)
+        sos += 2 + ((quint8(camera[sos + 2]) << 8) | quint8(camera[sos + 3]));
+    if (sos + 4 > camera.size())
         return QByteArray();
     const quint16 len = (quint8(camera[sos + 2]) << 8) | quint8(camera[sos + 3]);
     QByteArray out = camera.left(sos + 2 + len);
