@@ -306,21 +306,19 @@ TEST(Writer, DirectoryBytes)
     EXPECT_EQ(back.TIFFData->Value(QStringLiteral("9204"), 1).toRational()->numerator, -1);
 }
 
-// Run as a child under another user: writes a composite over an existing one
-// in a folder it cannot write.
-TEST(Writer, UnwritableChild)
-{
-    const QByteArray target = qgetenv("BRISOLA_UNWRITABLE_TARGET");
-    if (target.isEmpty())
-        GTEST_SKIP() << "only run by UnwritableFolderKeepsTheOldComposite";
-    platform::setLogSink([](const QString& t) { printf("LOG:%s\n", qPrintable(t)); fflush(stdout); });
-    const bool ok = IMDModule::SaveThumbsIMD(composite(40, 30), QString::fromUtf8(target), QString(), QByteArray(), kTags);
-    printf("RESULT:%d\n", ok ? 1 : 0);
-    fflush(stdout);
-}
-
 TEST(Writer, UnwritableFolderKeepsTheOldComposite)
 {
+    // As root the write runs again in a child process under another user
+    // (root ignores permissions); the child lands here.
+    const QByteArray childTarget = qgetenv("BRISOLA_UNWRITABLE_TARGET");
+    if (!childTarget.isEmpty()) {
+        platform::setLogSink([](const QString& t) { printf("LOG:%s\n", qPrintable(t)); fflush(stdout); });
+        const bool ok = IMDModule::SaveThumbsIMD(composite(40, 30), QString::fromUtf8(childTarget), QString(),
+                                                 QByteArray(), kTags);
+        printf("RESULT:%d\n", ok ? 1 : 0);
+        fflush(stdout);
+        return;
+    }
     QTemporaryDir base(QStringLiteral("/tmp/brisola-composites-XXXXXX"));
     ASSERT_TRUE(base.isValid());
     const QString folder = base.path() + QStringLiteral("/Composites");
@@ -340,13 +338,12 @@ TEST(Writer, UnwritableFolderKeepsTheOldComposite)
         for (const QString& l : logLines)
             output += QStringLiteral("LOG:") + l + QLatin1Char('\n');
     } else {
-        // Root ignores permissions: the write runs as an unprivileged user.
         qputenv("BRISOLA_UNWRITABLE_TARGET", target.toUtf8());
         int rc = -1;
         output = QString::fromUtf8(testsupport::runProgram(
             QStringLiteral("setpriv"),
             {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=Writer.UnwritableChild")},
+             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=Writer.UnwritableFolderKeepsTheOldComposite")},
             &rc));
         qunsetenv("BRISOLA_UNWRITABLE_TARGET");
         ASSERT_EQ(rc, 0) << output.toStdString();
