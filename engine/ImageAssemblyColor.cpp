@@ -148,7 +148,7 @@ QByteArray ImageAssembly::ChromaKeying(const PicturePtr& photo, const PicturePtr
     if (!out) throw std::runtime_error("the colour adjustment of the keyed picture gave no picture");
   }
   // The pass decodes these bytes again at once: speed matters, size does not.
-  const QByteArray png = platform::encodePng(*out, 1, true);
+  const QByteArray png = platform::encodePng(*out, 0, true);
   if (png.isEmpty()) throw std::runtime_error("the keyed picture could not be encoded");
   return png;
 }

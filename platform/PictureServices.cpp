@@ -8,10 +8,12 @@
 #include <QTransform>
 
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -132,11 +134,78 @@ QByteArray encodeJpeg(const Picture& pic, int quality) {
   return encodeWith(pic.image(), "jpeg", std::clamp(quality, 0, 100), -1);
 }
 
+namespace {
+
+void putBE32(QByteArray& out, uint32_t v) {
+  const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  out.append(b, 4);
+}
+
+void putChunk(QByteArray& out, const char type[4], const QByteArray& data) {
+  putBE32(out, uint32_t(data.size()));
+  const qsizetype start = out.size();
+  out.append(type, 4);
+  out.append(data);
+  const auto* p = reinterpret_cast<const Bytef*>(out.constData() + start);
+  putBE32(out, uint32_t(crc32_z(0, p, size_t(out.size() - start))));
+}
+
+// A PNG without compression: no row filter, the pixels in stored deflate
+// blocks. Several times faster to write and to read than a compressed one;
+// for pictures that are decoded again at once.
+QByteArray encodePngStored(const QImage& image, bool alpha) {
+  const int w = image.width(), h = image.height();
+  const int ch = alpha ? 4 : 3;
+  const qsizetype rowLen = 1 + qsizetype(w) * ch;
+  QByteArray raw(rowLen * h, Qt::Uninitialized);
+  for (int y = 0; y < h; ++y) {
+    auto* d = reinterpret_cast<uchar*>(raw.data() + y * rowLen);
+    const QRgb* s = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    *d++ = 0;  // filter: none
+    for (int x = 0; x < w; ++x) {
+      *d++ = uchar(qRed(s[x]));
+      *d++ = uchar(qGreen(s[x]));
+      *d++ = uchar(qBlue(s[x]));
+      if (alpha) *d++ = uchar(qAlpha(s[x]));
+    }
+  }
+  QByteArray z;
+  z.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
+  z.append(char(0x78));
+  z.append(char(0x01));
+  qsizetype pos = 0;
+  do {
+    const qsizetype n = std::min<qsizetype>(65535, raw.size() - pos);
+    const bool last = pos + n >= raw.size();
+    const char head[5] = {char(last ? 1 : 0), char(n & 0xff), char(n >> 8), char(~n & 0xff), char((~n >> 8) & 0xff)};
+    z.append(head, 5);
+    z.append(raw.constData() + pos, n);
+    pos += n;
+  } while (pos < raw.size());
+  putBE32(z, uint32_t(adler32_z(1, reinterpret_cast<const Bytef*>(raw.constData()), size_t(raw.size()))));
+
+  QByteArray out;
+  out.reserve(z.size() + 64);
+  out.append("\x89PNG\r\n\x1a\n", 8);
+  QByteArray ihdr;
+  putBE32(ihdr, uint32_t(w));
+  putBE32(ihdr, uint32_t(h));
+  const char rest[5] = {8, char(alpha ? 6 : 2), 0, 0, 0};  // 8 bits, RGB(A), deflate, no filter, no interlace
+  ihdr.append(rest, 5);
+  putChunk(out, "IHDR", ihdr);
+  putChunk(out, "IDAT", z);
+  putChunk(out, "IEND", QByteArray());
+  return out;
+}
+
+}  // namespace
+
 QByteArray encodePng(const Picture& pic, int compression, bool keepMask) {
   if (pic.isNull()) return {};
   const bool alpha = keepMask && (pic.hasMask() || pic.transparentWhite());
-  // Qt maps quality 100 to zlib level 0 and lower qualities to higher levels.
-  const int quality = compression < 0 ? -1 : 100 - std::clamp(compression, 0, 9) * 91 / 9;
+  if (compression == 0) return encodePngStored(alpha ? pic.toArgb() : rgb32(pic), alpha);
+  // Qt takes a quality and turns it into the zlib level (100 - q) x 9 / 91.
+  const int quality = compression < 0 ? -1 : 100 - (std::clamp(compression, 0, 9) * 91 + 8) / 9;
   return encodeWith(alpha ? pic.toArgb() : pic.image(), "png", quality, -1);
 }
 
@@ -238,6 +307,21 @@ void drawScaled(const QImage& srcIn, QImage& dst, int x, int y, int w, int h) {
   const int vx1 = std::min(w, dst.width() - x), vy1 = std::min(h, dst.height() - y);
   if (vx1 <= vx0 || vy1 <= vy0) return;
   const int visW = vx1 - vx0, visH = vy1 - vy0;
+  if (qint64(w) * h <= qint64(visW) * visH * 2) {
+    // Most of the scaled picture shows: Qt's area-averaging scaler (SIMD,
+    // several threads) is the fastest way.
+    QImage scaledImage = src.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaledImage.format() != dst.format()) scaledImage = scaledImage.convertToFormat(dst.format());
+    const qsizetype bytes = qsizetype(visW) * 4;
+    for (int j = 0; j < visH; ++j) {
+      auto* d = reinterpret_cast<QRgb*>(dst.scanLine(y + vy0 + j) + size_t(x + vx0) * 4);
+      std::memcpy(d, scaledImage.constScanLine(vy0 + j) + size_t(vx0) * 4, size_t(bytes));
+      if (dst.format() == QImage::Format_RGB32)
+        for (int i = 0; i < visW; ++i) d[i] |= 0xff000000u;
+    }
+    return;
+  }
+  // Only a small part shows: resample just that part.
   const Taps hx = buildTaps(src.width(), w, vx0, vx1);
   const Taps vy = buildTaps(src.height(), h, vy0, vy1);
   const int rowFirst = vy.first.front();
@@ -255,7 +339,8 @@ void drawScaled(const QImage& srcIn, QImage& dst, int x, int y, int w, int h) {
         const int32_t* wt = &hx.weight[hx.offset[i]];
         const uchar* p = s + size_t(hx.first[i]) * 4;
         uint32_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-        for (int k = 0; k < hx.count[i]; ++k, p += 4) {
+        const int n = hx.count[i];
+        for (int k = 0; k < n; ++k, p += 4) {
           const uint32_t wk = uint32_t(wt[k]);
           a0 += p[0] * wk;
           a1 += p[1] * wk;

@@ -122,13 +122,24 @@ TEST(PictureServices, CodecsRoundTripAndRefuseWhatIsNoPicture) {
   auto mask = pic->ensureMask();
   mask->image().fill(Qt::black);
   mask->image().setPixel(3, 4, qRgb(255, 255, 255));
-  const QByteArray png = encodePng(*pic, 1, true);
-  auto back = decodePicture(png);
-  ASSERT_TRUE(back);
-  ASSERT_TRUE(back->hasMask());
-  EXPECT_EQ(back->mask()->image().pixel(3, 4), qRgb(255, 255, 255));
-  EXPECT_EQ(back->mask()->image().pixel(5, 5), qRgb(0, 0, 0));
-  EXPECT_EQ(back->image().pixel(7, 8), pic->image().pixel(7, 8));
+  for (int compression : {0, 1, 9, -1}) {
+    const QByteArray png = encodePng(*pic, compression, true);
+    auto back = decodePicture(png);
+    ASSERT_TRUE(back) << compression;
+    ASSERT_TRUE(back->hasMask());
+    EXPECT_EQ(back->mask()->image().pixel(3, 4), qRgb(255, 255, 255));
+    EXPECT_EQ(back->mask()->image().pixel(5, 5), qRgb(0, 0, 0));
+    EXPECT_EQ(back->image().pixel(7, 8), pic->image().pixel(7, 8));
+    auto opaque = decodePicture(encodePng(*pic, compression, false));
+    ASSERT_TRUE(opaque) << compression;
+    EXPECT_FALSE(opaque->hasMask());
+    EXPECT_EQ(opaque->image(), pic->image());
+  }
+  // Stored PNG spans several deflate blocks on a larger picture.
+  auto large = noise(300, 200, 4);
+  auto largeBack = decodePicture(encodePng(*large, 0, false));
+  ASSERT_TRUE(largeBack);
+  EXPECT_EQ(largeBack->image(), large->image());
 
   const QString dir = testsupport::homeDir();
   ASSERT_TRUE(saveJpeg(*pic, dir + "/a.jpg", 90));
