@@ -14,8 +14,8 @@ namespace {
 class ColorAdjustment : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!EffectBindings::Load(qEnvironmentVariable("BRISOLA_PLUGIN_DIR")))
-      GTEST_SKIP() << "the effect plug-ins cannot be loaded from BRISOLA_PLUGIN_DIR";
+    ASSERT_TRUE(EffectBindings::Load(qEnvironmentVariable("BRISOLA_PLUGIN_DIR")))
+        << "the effect plug-ins cannot be loaded from BRISOLA_PLUGIN_DIR";
   }
 };
 
