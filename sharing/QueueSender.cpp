@@ -49,7 +49,6 @@ QByteArray jpegBytes(const QImage& picture) {
   return bytes;
 }
 
-QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 bool readsTrue(const QString& text) { return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
 
 QString today() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
