@@ -6,6 +6,17 @@
 //
 // The reading and writing operations live in their own files
 // (ImageMetaDataReader*, ImageMetaDataWriter*).
+#include "metadata/ColorProfileObject.h"
+#include "metadata/DCTProfileObject.h"
+#include "metadata/EXIFDataObject.h"
+#include "metadata/GPSDataObject.h"
+#include "metadata/IPTCDataObject.h"
+#include "metadata/ImageSummaryObject.h"
+#include "metadata/InteroperabilityDataObject.h"
+#include "metadata/JFIFDataObject.h"
+#include "metadata/PhotoshopDataObject.h"
+#include "metadata/TIFFDataObject.h"
+#include "metadata/ThumbnailHolder.h"
 #include "metadata/TiffDataCoreClass.h"
 
 #include <QByteArray>
@@ -13,18 +24,6 @@
 
 #include <memory>
 #include <vector>
-
-class TIFFDataObject;
-class EXIFDataObject;
-class GPSDataObject;
-class InteroperabilityDataObject;
-class IPTCDataObject;
-class PhotoshopDataObject;
-class ColorProfileObject;
-class ImageSummaryObject;
-class JFIFDataObject;
-class DCTProfileObject;
-class ThumbnailHolder;
 
 class ImageMetaData : public TiffDataCoreClass {
  public:
