@@ -345,6 +345,26 @@ TEST_F(Queue, UnreadableRowIsRemovedAndTheQueueGoesOn) {
   EXPECT_EQ(peers::smtpMails(tag + "-good").size(), 1);
 }
 
+TEST_F(Queue, FailedInsertIsShownAndLeavesNoSecretBehind) {
+  auto store = std::make_shared<platform::MemoryCredentialStore>();
+  platform::setCredentialStore(store);
+  sender();
+  ASSERT_TRUE(db->execute("DROP TABLE EmailQueue"));
+  ASSERT_TRUE(db->execute("DROP TABLE FBQueue"));
+  sender()->QueueMail(picture(20, 20), "a.jpg", mail(tag + "@example.org", peers::smtpPort()));
+  FBPropertiesRecord fb;
+  fb.PageToken = "page";
+  sender()->QueueFacebook("user", "page", "", picture(20, 20), "b.jpg", fb);
+  settle();
+  const QStringList texts = recorder->texts();
+  ASSERT_EQ(texts.size(), 4);
+  EXPECT_TRUE(texts[0].startsWith("Database Error: ")) << texts[0].toStdString();
+  EXPECT_EQ(texts[1], "There was a problem saving your settings.");
+  EXPECT_TRUE(texts[2].startsWith("Facebook Settings Error: ")) << texts[2].toStdString();
+  EXPECT_EQ(texts[3], "There was a problem saving your Facebook settings.");
+  EXPECT_EQ(store->size(), 0);
+}
+
 // Run by KillingTheProgramMidSendLosesNoRow in a child process.
 TEST_F(Queue, DISABLED_ChildSendsToAStalledServer) {
   const QByteArray config = qgetenv("BRISOLA_KILL_CONFIG");
@@ -407,4 +427,14 @@ TEST(NetworkCheck, GateOpensOnlyForTwoDifferentAddresses) {
     check.Event_Run();
     EXPECT_EQ(static_cast<bool>(::Setup.IsNetworkAvailable), c.open) << c.hosts;
   }
+}
+
+TEST(NetworkCheck, ClosedGateIsLookedAtAgainAtMostOnceAMinute) {
+  setenv("BRISOLA_NETCHECK_HOSTS", "127.0.0.1,127.0.0.1", 1);
+  EXPECT_FALSE(NetworkCheck::RecheckIfDue());  // never checked: checks now
+  setenv("BRISOLA_NETCHECK_HOSTS", "127.0.0.1,127.0.0.2", 1);
+  EXPECT_FALSE(NetworkCheck::RecheckIfDue());  // too soon
+  EXPECT_GT(NetworkCheck::SecondsUntilRecheck(), 50);
+  EXPECT_TRUE(NetworkCheck::Check());
+  EXPECT_TRUE(NetworkCheck::RecheckIfDue());
 }
