@@ -6,12 +6,16 @@
 #include <QPainter>
 
 #include <dlfcn.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 // Every host object starts with this header; an object's data follows it at
 // BRISOLA_OBJECT_DATA_OFFSET.
@@ -159,6 +163,44 @@ bool layoutOf(const QImage& image, int* depth, int* r, int* g, int* b) {
   }
 }
 
+// A new white picture. Large ones are filled by several threads: the fill
+// (and the first touch of every page) would otherwise be the one serial
+// step of an effect that spreads its rows over the cores.
+PicturePtr newWhitePicture(int32_t width, int32_t height, int32_t depth) {
+  QImage image(width, height, depth == 24 ? QImage::Format_RGB888 : QImage::Format_RGB32);
+  if (image.isNull()) return nullptr;
+  uchar* bits = image.bits();
+  const size_t size = static_cast<size_t>(image.sizeInBytes());
+  constexpr size_t kParallelFrom = size_t{4} << 20;
+  int tasks = 1;
+  if (size >= kParallelFrom) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+    tasks = std::clamp(cores, 1, 8);
+  }
+  // White is every byte 0xff in both formats (the unused byte included).
+  if (tasks == 1) {
+    std::memset(bits, 0xff, size);
+  } else {
+    const size_t chunk = (size / tasks + 4095) & ~size_t{4095};
+    std::vector<std::thread> threads;
+    size_t done = 0;
+    for (int i = 0; i < tasks && done < size; ++i) {
+      const size_t n = std::min(chunk, size - done);
+      try {
+        threads.emplace_back([p = bits + done, n] { std::memset(p, 0xff, n); });
+      } catch (const std::system_error&) {
+        std::memset(bits + done, 0xff, n);
+      }
+      done += n;
+    }
+    if (done < size) std::memset(bits + done, 0xff, size - done);
+    for (std::thread& t : threads) t.join();
+  }
+  return std::make_shared<Picture>(std::move(image));
+}
+
 }  // namespace
 
 // ---- the services handed to plug-ins ----
@@ -192,7 +234,7 @@ struct HostServices {
       std::lock_guard<std::mutex> lock(gFactoryMutex);
       factory = gPictureFactory;
     }
-    PicturePtr picture = factory ? factory(width, height, depth) : Picture::create(width, height, depth);
+    PicturePtr picture = factory ? factory(width, height, depth) : newWhitePicture(width, height, depth);
     if (!picture || picture->isNull()) return nullptr;
     return PluginHost::wrapPicture(picture).release();
   }

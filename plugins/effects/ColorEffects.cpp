@@ -34,24 +34,43 @@ P* ParamsOf(MPParamBlock* block) {
 
 // ---- per-effect parameter blocks and row workers ----
 
+// Channel-wise table lookup; the colour filter, brightness, contrast, sepia
+// and Map workers build (once per band) or receive one table per channel.
+struct TableFn {
+  const uint8_t* r;
+  const uint8_t* g;
+  const uint8_t* b;
+  Rgb operator()(const Rgb& s) const { return Rgb{r[s.r], g[s.g], b[s.b]}; }
+};
+
+// s + offset, limited to 0..255, for every channel value s.
+void OffsetTable(int32_t offset, uint8_t* table) {
+  for (int s = 0; s < 256; ++s) table[s] = static_cast<uint8_t>(Clamp255(s + offset));
+}
+
 struct ColorFilterParams {
   StdMPEffectParams std;
   int32_t red, green, blue;
 };
-struct ColorFilterFn {
-  int32_t dr, dg, db;
-  Rgb operator()(const Rgb& s) const { return Rgb{Clamp255(s.r + dr), Clamp255(s.g + dg), Clamp255(s.b + db)}; }
+struct OffsetTables {
+  uint8_t r[256], g[256], b[256];
 };
-ColorFilterFn MakeColorFilterFn(MPParamBlock* b) {
+void MakeColorFilterTables(MPParamBlock* b, OffsetTables* t) {
   auto* p = ParamsOf<ColorFilterParams>(b);
-  return ColorFilterFn{p->red, p->green, p->blue};
+  OffsetTable(p->red, t->r);
+  OffsetTable(p->green, t->g);
+  OffsetTable(p->blue, t->b);
 }
 int32_t ColorFilterPart(MPParamBlock* b) {
-  rowloop::Plain(b, MakeColorFilterFn(b));
+  OffsetTables t;
+  MakeColorFilterTables(b, &t);
+  rowloop::Plain(b, TableFn{t.r, t.g, t.b});
   return 0;
 }
 int32_t ColorFilterMaskedPart(MPParamBlock* b) {
-  rowloop::Masked(b, MakeColorFilterFn(b), MaskMix{});
+  OffsetTables t;
+  MakeColorFilterTables(b, &t);
+  rowloop::Masked(b, TableFn{t.r, t.g, t.b}, MaskMix{});
   return 0;
 }
 
@@ -59,27 +78,18 @@ struct BrightnessParams {
   StdMPEffectParams std;
   int32_t offset;
 };
-ColorFilterFn MakeBrightnessFn(MPParamBlock* b) {
-  const int32_t o = ParamsOf<BrightnessParams>(b)->offset;
-  return ColorFilterFn{o, o, o};
-}
 int32_t BrightnessPart(MPParamBlock* b) {
-  rowloop::Plain(b, MakeBrightnessFn(b));
+  uint8_t t[256];
+  OffsetTable(ParamsOf<BrightnessParams>(b)->offset, t);
+  rowloop::Plain(b, TableFn{t, t, t});
   return 0;
 }
 int32_t BrightnessMaskPart(MPParamBlock* b) {
-  rowloop::Masked(b, MakeBrightnessFn(b), MaskMix{});
+  uint8_t t[256];
+  OffsetTable(ParamsOf<BrightnessParams>(b)->offset, t);
+  rowloop::Masked(b, TableFn{t, t, t}, MaskMix{});
   return 0;
 }
-
-// Channel-wise table lookup; the contrast, sepia and Map workers build or
-// receive one table per channel.
-struct TableFn {
-  const uint8_t* r;
-  const uint8_t* g;
-  const uint8_t* b;
-  Rgb operator()(const Rgb& s) const { return Rgb{r[s.r], g[s.g], b[s.b]}; }
-};
 
 struct ContrastParams {
   StdMPEffectParams std;
