@@ -11,6 +11,10 @@ function(brisola_library name)
     set(srcs ${stub})
   endif()
   add_library(${name} STATIC ${srcs})
+  # With Ninja, moc's own dependency file only knows the headers it saw last
+  # time: a header added later (found by the glob) would never be moc'ed in an
+  # existing build tree. Listing the sources makes the autogen step rerun.
+  set_target_properties(${name} PROPERTIES AUTOGEN_TARGET_DEPENDS "${srcs}")
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_compile_definitions(${name} PUBLIC

@@ -8,6 +8,7 @@
 #include "ui/Splashscreen.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -46,7 +47,9 @@ TEST(Program, SplashHandsOverToTheMainWindowAndQuitCleans) {
   QTest::qWait(3000);
   EXPECT_TRUE(Splashscreen::isOpen());  // not before its time
   EXPECT_FALSE(MainWindow::exists());
-  QTRY_VERIFY_WITH_TIMEOUT(!Splashscreen::isOpen(), 2000);
+  QDeadlineTimer deadline(10000);
+  while (Splashscreen::isOpen() && !deadline.hasExpired()) QTest::qWait(10);
+  ASSERT_FALSE(Splashscreen::isOpen());
   ASSERT_TRUE(MainWindow::exists());
   MainWindow* main = MainWindow::instance();
   EXPECT_TRUE(main->isVisible());

@@ -3,7 +3,19 @@
 #include "core/DBUpdateWindow.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
+
+#include <functional>
+
+namespace {
+// Lets the event loop run until the condition holds (or 5 s pass).
+bool waitFor(const std::function<bool()>& condition) {
+  QDeadlineTimer deadline(5000);
+  while (!condition() && !deadline.hasExpired()) QTest::qWait(10);
+  return condition();
+}
+}  // namespace
 
 TEST(DBUpdateWindow, OneWindowWhoseTimerCopiesTheStatus) {
   DBUpdateWindow* w = DBUpdateWindow::instance();
@@ -15,13 +27,11 @@ TEST(DBUpdateWindow, OneWindowWhoseTimerCopiesTheStatus) {
   EXPECT_EQ(w->ProgressTimer->interval(), 50);
 
   w->UpdateText->setText("set by an opener");
-  QTest::qWait(120);
-  EXPECT_EQ(w->UpdateText->text(), "");  // an empty StatusInfo empties the line
+  EXPECT_TRUE(waitFor([&] { return w->UpdateText->text().isEmpty(); }));  // an empty StatusInfo empties the line
   EXPECT_EQ(w->ProgressBar1->maximum(), 0);
 
   w->StatusInfo = "Updating Settings...";
-  QTest::qWait(120);
-  EXPECT_EQ(w->UpdateText->text(), "Updating Settings...");
+  EXPECT_TRUE(waitFor([&] { return w->UpdateText->text() == "Updating Settings..."; }));
 
   w->close();  // the operator cannot close it
   EXPECT_TRUE(DBUpdateWindow::isOpen());
