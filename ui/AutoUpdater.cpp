@@ -1,0 +1,191 @@
+#include "ui/AutoUpdater.h"
+
+#include <QCoreApplication>
+#include <QXmlStreamReader>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+
+namespace {
+
+// A version document or marker file is tiny; anything larger is not one.
+constexpr qint64 kMaxBody = 1 << 20;
+
+std::atomic<bool> gAbort{false};
+std::mutex gRunningLock;
+std::set<AutoUpdater*> gRunning;
+
+QString envOr(const char* name, const QString& fallback) {
+  const QByteArray v = qgetenv(name);
+  return v.isEmpty() ? fallback : QString::fromUtf8(v);
+}
+
+struct Transfer {
+  QByteArray body;
+  bool tooLarge = false;
+};
+
+size_t onData(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (t->body.size() + static_cast<qint64>(n) > kMaxBody) {
+    t->tooLarge = true;
+    return 0;  // stops the transfer
+  }
+  t->body.append(data, static_cast<qsizetype>(n));
+  return n;
+}
+
+int onProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return gAbort.load() ? 1 : 0; }
+
+}  // namespace
+
+AutoUpdater::AutoUpdater(QObject* parent) : QThread(parent) {
+  std::lock_guard<std::mutex> g(gRunningLock);
+  gRunning.insert(this);
+}
+
+AutoUpdater::~AutoUpdater() {
+  {
+    std::lock_guard<std::mutex> g(gRunningLock);
+    gRunning.erase(this);
+  }
+  wait();
+}
+
+QString AutoUpdater::updateBase() {
+  QString base = envOr("BRISOLA_UPDATE_BASE", QStringLiteral("https://update.brisola.example"));
+  while (base.endsWith('/')) base.chop(1);
+  return base;
+}
+
+QString AutoUpdater::markerWord() { return envOr("BRISOLA_UPDATE_MARKER", QStringLiteral("brisolaupdatesok")); }
+
+QString AutoUpdater::downloadUrl() {
+#ifdef Q_OS_WIN
+  const QString package = QStringLiteral("/downloads/brisolawin.zip");
+#else
+  const QString package = QStringLiteral("/downloads/brisolamacos.zip");
+#endif
+  return envOr("BRISOLA_UPDATE_DOWNLOAD", updateBase() + package);
+}
+
+int AutoUpdater::timeoutSeconds() {
+  bool ok = false;
+  const int t = qEnvironmentVariable("BRISOLA_HTTP_TIMEOUT").toInt(&ok);
+  return ok && t > 0 ? t : 30;
+}
+
+QString AutoUpdater::ShortVersion() { return QStringLiteral(BRISOLA_VERSION_TEXT); }
+
+AutoUpdater* AutoUpdater::startCheck(QObject* receiver, const char* slot) {
+  auto* u = new AutoUpdater();
+  u->urltext = markerWord();
+  u->urltest = updateBase() + "/xml/who.txt";
+  u->updateurl = updateBase() + "/xml/brisola.xml";
+  if (receiver) connect(u, SIGNAL(updateAvailable()), receiver, slot, Qt::QueuedConnection);
+  connect(u, &QThread::finished, u, &QObject::deleteLater);
+  u->start(QThread::LowPriority);
+  return u;
+}
+
+void AutoUpdater::abortAll() {
+  gAbort = true;
+  std::set<AutoUpdater*> running;
+  {
+    std::lock_guard<std::mutex> g(gRunningLock);
+    running = gRunning;
+  }
+  for (AutoUpdater* u : running) u->wait();
+  gAbort = false;
+}
+
+void AutoUpdater::run() { Event_Run(); }
+
+std::optional<QByteArray> AutoUpdater::Fetch(const QString& url, int timeout) {
+  static std::once_flag init;
+  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  CURL* curl = curl_easy_init();
+  if (!curl) return std::nullopt;
+  Transfer t;
+  const QByteArray u = url.toUtf8();
+  curl_easy_setopt(curl, CURLOPT_URL, u.constData());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  const QByteArray ca = qgetenv("BRISOLA_CA_FILE");
+  if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+  // Give up when no data arrive for the whole time-out.
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeout) * 4);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+  const CURLcode rc = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+  if (rc != CURLE_OK || t.tooLarge || status < 200 || status > 299) return std::nullopt;
+  return t.body;
+}
+
+QStringList AutoUpdater::announcedVersions(const QByteArray& document) {
+  const QString text = QString::fromUtf8(document);
+  if (!text.left(5).startsWith(QLatin1String("<?xml"), Qt::CaseInsensitive)) return {};
+  QXmlStreamReader xml(text);
+  QStringList found;
+  int depth = 0;
+  qint64 tokenStart = 0;  // where the token being read began
+  qint64 versionStart = -1;
+  while (!xml.atEnd()) {
+    tokenStart = xml.characterOffset();
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      ++depth;
+      // A direct child of the root element named "version".
+      if (depth == 2 && xml.name().compare(QLatin1String("version"), Qt::CaseInsensitive) == 0)
+        versionStart = tokenStart;
+    } else if (token == QXmlStreamReader::EndElement) {
+      if (depth == 2 && versionStart >= 0) {
+        // The element as written: opening tag, version text, closing tag.
+        const QString element = text.mid(versionStart, xml.characterOffset() - versionStart);
+        const qsizetype keep = element.size() - 10;
+        QString version = keep > 0 ? element.left(keep) : QString();
+        const qsizetype rest = version.size() - 9;
+        version = rest > 0 ? version.right(rest) : QString();
+        found << version;
+        versionStart = -1;
+      }
+      --depth;
+    }
+  }
+  if (xml.hasError()) return {};
+  return found;
+}
+
+bool AutoUpdater::isNewer(const QString& current, const QString& announced) {
+  return QString::compare(current, announced, Qt::CaseInsensitive) < 0;
+}
+
+void AutoUpdater::Event_Run() {
+  if (urltest.isEmpty()) return;
+  const int timeout = timeoutSeconds();
+  const auto marker = Fetch(urltest, timeout);
+  if (!marker || marker->isEmpty()) return;
+  if (QString::fromUtf8(*marker).compare(urltext, Qt::CaseInsensitive) != 0) return;
+  if (updateurl.isEmpty()) return;
+  const auto document = Fetch(updateurl, timeout);
+  if (!document || document->isEmpty()) return;
+  const QString current = ShortVersion();
+  for (const QString& announced : announcedVersions(*document)) {
+    if (isNewer(current, announced)) emit updateAvailable();
+  }
+}

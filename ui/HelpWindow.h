@@ -1,0 +1,27 @@
+#pragma once
+// The help window: the page "help.html" of the folder "help" beside the
+// program, in a page viewer. Closing it destroys it; the next "Help..."
+// makes a new one.
+#include <QPointer>
+#include <QWidget>
+
+class QTextBrowser;
+
+class HelpWIndow : public QWidget {
+  Q_OBJECT
+ public:
+  // The open help window, or a new one (visible at once).
+  static HelpWIndow* instance();
+  static bool exists();
+
+  QTextBrowser* HTML() const { return HTML_; }
+  // The page the window shows: help/help.html beside the program.
+  static QString pagePath();
+
+ private:
+  HelpWIndow();
+  void HTML_Open();
+  void Event_Open();
+
+  QTextBrowser* HTML_ = nullptr;
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The "Error Log" window: one entry for every e-mail that was sent or
+// refused, kept for the whole run. Created hidden; the Window menu and its
+// "Close" button show and hide it, and it is never closed before the end.
+#include <QDateTime>
+#include <QWidget>
+
+#include "ui/WindowAnchors.h"
+
+class QPushButton;
+class QTextEdit;
+
+class WarningLog : public QWidget {
+  Q_OBJECT
+ public:
+  // The one error-log window, created hidden on first use.
+  static WarningLog* instance();
+  static bool exists();
+
+  QTextEdit* ErrorText() const { return ErrorText_; }
+  QPushButton* BevelButton1() const { return BevelButton1_; }
+
+  // The four-line entries, each line ended by a line end.
+  static QString messageSentEntry(const QDateTime& when);
+  static QString sendFailureEntry(const QDateTime& when, int code, const QString& message);
+
+ public slots:
+  // Appends one entry at the end, whether the window is shown or not.
+  void appendEntry(const QString& entry);
+  void MessageSent();
+  void ServerError(int code, const QString& message);
+  void BevelButton1_Action();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  WarningLog();
+  void Event_Open();
+
+  QTextEdit* ErrorText_ = nullptr;
+  QPushButton* BevelButton1_ = nullptr;
+  WindowAnchors anchors_{QSize(339, 188)};
+};
