@@ -31,15 +31,27 @@ function(brisola_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(props TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
   set(envs QT_QPA_PLATFORM=offscreen BRISOLA_PLUGIN_DIR=${BRISOLA_PLUGIN_DIR}
+           BRISOLA_CREDENTIAL_STORE=memory
            BRISOLA_PEER_DIR=${CMAKE_BINARY_DIR}/peers ${ARG_ENV})
-  list(APPEND props ENVIRONMENT "${envs}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
+                       PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # List-valued properties do not survive gtest_discover_tests' PROPERTIES
+  # (its lists are flattened), so a second include file, read after the
+  # discovered tests, sets them on every test of this executable.
+  set(script "foreach(t IN LISTS ${name}_TESTS)\n")
+  string(APPEND script "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${envs}\")\n")
+  if(ARG_LABELS)
+    string(APPEND script "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${ARG_LABELS}\")\n")
+  endif()
   if(ARG_FIXTURES)
-    list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    string(APPEND script "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n")
   endif()
   if(ARG_LOCKS)
-    list(APPEND props RESOURCE_LOCK "${ARG_LOCKS}")
+    string(APPEND script "  set_tests_properties(\"\${t}\" PROPERTIES RESOURCE_LOCK \"${ARG_LOCKS}\")\n")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  string(APPEND script "endforeach()\n")
+  set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake)
+  file(WRITE ${props_file} "${script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()

@@ -1,0 +1,87 @@
+#pragma once
+// Passwords, tokens and keys never sit in a database row in the clear. A row
+// holds a reference "keyring:<uuid>" naming an entry of the credential store
+// (attributes: application "Brisola", uuid <uuid>); a plain value found in an
+// old row is still read as it is.
+//
+// The program uses the desktop's Secret Service (libsecret). Unit tests use
+// the in-memory store: BRISOLA_CREDENTIAL_STORE=memory selects it as the
+// default, and setCredentialStore() replaces the default outright.
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+
+class CredentialStore {
+ public:
+  virtual ~CredentialStore() = default;
+  // Stores (or replaces) the secret of an entry; false when the store failed.
+  virtual bool store(const QString& uuid, const QString& secret, const QString& label) = 0;
+  // The secret of an entry; nullopt when there is none or the store failed.
+  virtual std::optional<QString> lookup(const QString& uuid) = 0;
+  // Removes an entry; true also when there was none.
+  virtual bool remove(const QString& uuid) = 0;
+  // A short description of the last failure (never contains a secret).
+  virtual QString lastError() const { return {}; }
+};
+
+class MemoryCredentialStore : public CredentialStore {
+ public:
+  bool store(const QString& uuid, const QString& secret, const QString& label) override;
+  std::optional<QString> lookup(const QString& uuid) override;
+  bool remove(const QString& uuid) override;
+  int size() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::map<QString, QString> entries_;
+};
+
+class SecretServiceCredentialStore : public CredentialStore {
+ public:
+  bool store(const QString& uuid, const QString& secret, const QString& label) override;
+  std::optional<QString> lookup(const QString& uuid) override;
+  bool remove(const QString& uuid) override;
+  QString lastError() const override;
+
+ private:
+  void setError(const QString& e) const;
+  mutable std::mutex lock_;
+  mutable QString error_;
+};
+
+// The store the program uses (created on first use; see the header comment).
+CredentialStore& credentialStore();
+void setCredentialStore(std::shared_ptr<CredentialStore> store);
+
+// Reference helpers for database columns.
+namespace credentials {
+
+inline constexpr const char* kPrefix = "keyring:";
+
+bool isReference(const QString& columnValue);
+// Stores a secret under a new entry and returns its reference; an empty
+// secret gives the empty text and stores nothing. On a store failure the
+// result is empty and *ok false (the secret is never written in the clear).
+QString storeSecret(const QString& secret, const QString& label, bool* ok = nullptr);
+// Replaces the secret behind an existing reference (kept), or stores a new
+// entry when the column held no reference. An empty secret removes the entry
+// and gives the empty text.
+QString updateSecret(const QString& columnValue, const QString& secret, const QString& label,
+                     bool* ok = nullptr);
+// The secret a column stands for: the store's entry for a reference, the
+// value itself for a plain old value; empty when the entry is missing.
+QString resolve(const QString& columnValue);
+// Removes the entry a column refers to (nothing for a plain value).
+void removeReferenced(const QString& columnValue);
+// Copies the secret behind a column into a new entry of its own (a queued
+// row owns its secrets); a plain value is stored as a new entry as well.
+QString copySecret(const QString& columnValue, const QString& label, bool* ok = nullptr);
+
+}  // namespace credentials
+
+}  // namespace platform

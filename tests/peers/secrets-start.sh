@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Starts a session bus and a gnome-keyring-daemon (secrets component only)
+# whose login keyring is created and unlocked with a password piped in.
+# State (bus address, process ids, keyring files) lives in $1.
+set -euo pipefail
+state=${1:?state folder}
+"$(dirname "$0")/secrets-stop.sh" "$state" || true
+rm -rf "$state"
+mkdir -p "$state/home/.local/share" "$state/home/.config" "$state/runtime"
+chmod 700 "$state/runtime"
+export HOME="$state/home" XDG_DATA_HOME="$state/home/.local/share" \
+  XDG_CONFIG_HOME="$state/home/.config" XDG_RUNTIME_DIR="$state/runtime"
+
+dbus-daemon --session --fork --print-address=3 --print-pid=4 \
+  3>"$state/bus-address.tmp" 4>"$state/dbus.pid" </dev/null
+addr=$(head -n1 "$state/bus-address.tmp")
+export DBUS_SESSION_BUS_ADDRESS="$addr"
+
+# The daemon reads the keyring password from standard input.
+printf 'brisola-test-keyring' | setsid gnome-keyring-daemon --foreground --unlock \
+  --components=secrets >"$state/keyring.log" 2>&1 &
+echo $! >"$state/keyring.pid"
+
+# Ready when an entry can be stored and read back.
+for _ in $(seq 1 100); do
+  if printf 'probe' | secret-tool store --label=probe application brisola-peer-probe 2>/dev/null &&
+     [ "$(secret-tool lookup application brisola-peer-probe 2>/dev/null)" = probe ]; then
+    secret-tool clear application brisola-peer-probe || true
+    mv "$state/bus-address.tmp" "$state/bus-address"
+    exit 0
+  fi
+  sleep 0.1
+done
+echo "secret service did not come up" >&2
+cat "$state/keyring.log" >&2 || true
+exit 1
