@@ -138,21 +138,22 @@ std::optional<QByteArray> AutoUpdater::Fetch(const QString& url, int timeout) {
 }
 
 QStringList AutoUpdater::announcedVersions(const QByteArray& document) {
+  // The first five bytes as received (a byte-order mark is not skipped).
+  if (document.left(5).toLower() != QByteArrayLiteral("<?xml")) return {};
   const QString text = QString::fromUtf8(document);
-  if (!text.left(5).startsWith(QLatin1String("<?xml"), Qt::CaseInsensitive)) return {};
   QXmlStreamReader xml(text);
   QStringList found;
   int depth = 0;
-  qint64 tokenStart = 0;  // where the token being read began
   qint64 versionStart = -1;
   while (!xml.atEnd()) {
-    tokenStart = xml.characterOffset();
     const auto token = xml.readNext();
     if (token == QXmlStreamReader::StartElement) {
       ++depth;
-      // A direct child of the root element named "version".
+      // A direct child of the root element named "version". Its start tag
+      // ends where the reader stands; it begins at the last "<" before that
+      // ("<" cannot occur inside a tag).
       if (depth == 2 && xml.name().compare(QLatin1String("version"), Qt::CaseInsensitive) == 0)
-        versionStart = tokenStart;
+        versionStart = text.lastIndexOf(QLatin1Char('<'), xml.characterOffset() - 1);
     } else if (token == QXmlStreamReader::EndElement) {
       if (depth == 2 && versionStart >= 0) {
         // The element as written: opening tag, version text, closing tag.
