@@ -1,0 +1,198 @@
+#include "engine/WatchFolderScan.h"
+
+#include "platform/Log.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutexLocker>
+
+namespace {
+
+bool endsWithCI(const QString& name, const char* tail) {
+  return name.endsWith(QLatin1String(tail), Qt::CaseInsensitive);
+}
+
+// Camera files of up to 100 megapixels must decode.
+void ensureAllocationLimit() {
+  if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < 1024)
+    QImageReader::setAllocationLimit(1024);
+}
+
+}  // namespace
+
+WatchFolderScan& WatchFolderScan::shared() {
+  static WatchFolderScan instance;
+  return instance;
+}
+
+bool WatchFolderScan::hasJpegName(const QString& name) {
+  return endsWithCI(name, "jpg") || endsWithCI(name, "jpeg") || endsWithCI(name, "jpe");
+}
+
+bool WatchFolderScan::isExcludedName(const QString& name) { return endsWithCI(name, "tmp"); }
+
+bool WatchFolderScan::endsWithEoi(const QByteArray& bytes) {
+  return bytes.size() >= 4 && bytes.endsWith(QByteArrayLiteral("\xFF\xD9"));
+}
+
+int WatchFolderScan::reductionFor(QSize stored, QSize cover) {
+  if (!stored.isValid() || !cover.isValid() || cover.isEmpty()) return 1;
+  const int sLong = qMax(stored.width(), stored.height());
+  const int sShort = qMin(stored.width(), stored.height());
+  const int cLong = qMax(cover.width(), cover.height());
+  const int cShort = qMin(cover.width(), cover.height());
+  // The cover resize lays the photo's longer side along the composite's
+  // longer side, so each must stay at least as long as its counterpart.
+  int best = 1;
+  for (int d : {2, 4, 8}) {
+    // libjpeg rounds a reduced size up.
+    if ((sLong + d - 1) / d >= cLong && (sShort + d - 1) / d >= cShort) best = d;
+    else break;
+  }
+  return best;
+}
+
+QImage WatchFolderScan::decode(const QByteArray& bytes, QSize cover, QSize* storedSize) {
+  ensureAllocationLimit();
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(false);
+  const QSize stored = reader.size();
+  if (storedSize) *storedSize = stored;
+  const int d = reductionFor(stored, cover);
+  if (d > 1 && reader.format() == "jpeg")
+    reader.setScaledSize(QSize((stored.width() + d - 1) / d, (stored.height() + d - 1) / d));
+  QImage image = reader.read();
+  if (image.isNull()) return {};
+  if (storedSize && !stored.isValid()) *storedSize = image.size();
+  if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+  return image;
+}
+
+WatchFolderScan::Outcome WatchFolderScan::scan(const QString& folderPath, const Options& options,
+                                               ScannedPicture* out) {
+  const QFileInfo folderInfo(folderPath);
+  if (folderPath.isEmpty() || !folderInfo.isDir()) return Outcome::MissingFolder;
+  const QDir folder(folderInfo.absoluteFilePath());
+  // Sorted by name, so pictures are taken in the order the camera numbered them.
+  const QFileInfoList entries =
+      folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name);
+  QSet<QString> present;
+  for (const QFileInfo& entry : entries) {
+    const QString path = entry.absoluteFilePath();
+    present.insert(path);
+    const QString name = entry.fileName();
+    const bool usable = !entry.isSymLink() && !entry.isDir() && !entry.isHidden() &&
+                        !name.startsWith(QLatin1Char('.')) && !isExcludedName(name) && entry.isFile();
+    if (!usable) continue;
+    const bool jpeg = hasJpegName(name);
+    if (!jpeg && !options.qtInstalled) continue;
+
+    const qint64 size = entry.size();
+    const QDateTime mtime = entry.lastModified();
+    {
+      QMutexLocker lock(&mutex_);
+      if (skipped_.contains(path)) continue;
+      Seen& seen = seen_[path];
+      if (seen.size != size || seen.mtime != mtime) {
+        // New or still growing: look again at the next pass.
+        seen.size = size;
+        seen.mtime = mtime;
+        seen.refused = false;
+        if (options.yield) options.yield();
+        continue;
+      }
+      if (seen.refused) continue;
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      skipForRun(path, QStringLiteral("Unable to read the camera file \"%1\": %2").arg(path, file.errorString()));
+      continue;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+    bool refuse = false;
+    QImage image;
+    QSize stored;
+    if (bytes.size() != size) {
+      // Changed between the listing and the read: look again next pass.
+      QMutexLocker lock(&mutex_);
+      seen_[path].size = -1;
+      continue;
+    }
+    if (jpeg) {
+      if (!endsWithEoi(bytes)) refuse = true;
+      else image = decode(bytes, options.coverSize, &stored);
+    } else {
+      QBuffer probe(&bytes);
+      probe.open(QIODevice::ReadOnly);
+      if (QImageReader(&probe).canRead()) image = decode(bytes, QSize(), &stored);
+      bytes.clear();
+    }
+    if (!refuse && (image.isNull() || stored.width() < 10 || stored.height() < 10)) refuse = true;
+    if (refuse) {
+      QMutexLocker lock(&mutex_);
+      seen_[path].refused = true;
+      if (options.yield) options.yield();
+      continue;
+    }
+    if (out) {
+      out->path = path;
+      out->bytes = jpeg ? std::move(bytes) : QByteArray();
+      out->image = std::move(image);
+      out->fullSize = stored;
+      out->isJpeg = jpeg;
+    }
+    QMutexLocker lock(&mutex_);
+    seen_.remove(path);
+    return Outcome::Found;
+  }
+  // Forget files that have left this folder.
+  QMutexLocker lock(&mutex_);
+  const QString prefix = folder.absolutePath() + QLatin1Char('/');
+  for (auto it = seen_.begin(); it != seen_.end();) {
+    if (it.key().startsWith(prefix) && !present.contains(it.key())) it = seen_.erase(it);
+    else ++it;
+  }
+  return Outcome::NoPicture;
+}
+
+void WatchFolderScan::skipForRun(const QString& path, const QString& why) {
+  {
+    QMutexLocker lock(&mutex_);
+    if (skipped_.contains(path)) return;
+    skipped_.insert(path);
+  }
+  platform::log(why + QStringLiteral("\nThe file is left in place and not taken again until the program restarts."));
+}
+
+bool WatchFolderScan::isSkipped(const QString& path) const {
+  QMutexLocker lock(&mutex_);
+  return skipped_.contains(path);
+}
+
+bool WatchFolderScan::firstReportOfMissingFolder(const QString& processID) {
+  QMutexLocker lock(&mutex_);
+  if (reportedMissing_.contains(processID)) return false;
+  reportedMissing_.insert(processID);
+  return true;
+}
+
+void WatchFolderScan::folderFound(const QString& processID) {
+  QMutexLocker lock(&mutex_);
+  reportedMissing_.remove(processID);
+}
+
+void WatchFolderScan::reset() {
+  QMutexLocker lock(&mutex_);
+  seen_.clear();
+  skipped_.clear();
+  reportedMissing_.clear();
+}

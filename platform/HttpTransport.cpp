@@ -1,0 +1,73 @@
+#include "platform/HttpTransport.h"
+
+#include "platform/NetSettings.h"
+#include "platform/NetTransport.h"
+
+#include <curl/curl.h>
+
+namespace platform {
+namespace {
+
+size_t collect(char* data, size_t size, size_t count, void* userp) {
+  static_cast<QByteArray*>(userp)->append(data, static_cast<qsizetype>(size * count));
+  return size * count;
+}
+
+HttpResult perform(const QString& url, const QByteArray* body, const QByteArray& contentType,
+                   const std::atomic<bool>* cancel) {
+  net::ensureCurl();
+  HttpResult result;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    result.error = QStringLiteral("HTTP client could not be created");
+    return result;
+  }
+  const QByteArray urlBytes = url.toUtf8();
+  curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  net::applyCommon(curl, networkTimeoutSeconds(), cancel);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
+
+  curl_slist* headers = nullptr;
+  if (body) {
+    const QByteArray typeHeader = "Content-Type: " + contentType;
+    headers = curl_slist_append(headers, typeHeader.constData());
+    // The whole body goes at once; no "100 Continue" round trip.
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
+  }
+
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+  const CURLcode rc = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  if (rc == CURLE_OK) {
+    result.transferred = true;
+    result.status = static_cast<int>(status);
+  } else {
+    result.body.clear();
+    result.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return result;
+}
+
+}  // namespace
+
+HttpResult HttpTransport::post(const QString& url, const QByteArray& body, const QByteArray& contentType,
+                               const std::atomic<bool>* cancel) {
+  return perform(url, &body, contentType, cancel);
+}
+
+HttpResult HttpTransport::get(const QString& url, const std::atomic<bool>* cancel) {
+  return perform(url, nullptr, QByteArray(), cancel);
+}
+
+}  // namespace platform

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "engine/ApprovalGate.h"
+#include "ui/InterruptWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <future>
+
+namespace {
+
+// Runs the asking side on its own thread, as a pass does, while the test
+// drives the window on the GUI thread.
+struct Asker {
+  std::future<ApprovalGate::Answer> result;
+  void start(const QImage& picture, const QString& copies) {
+    result = std::async(std::launch::async, [picture, copies] {
+      return ApprovalGate::instance().ask(ApprovalGate::previewFor(picture, {465, 465}), copies);
+    });
+  }
+  InterruptWindow* window() {
+    for (int i = 0; i < 500 && !InterruptWindow::current(); ++i) QTest::qWait(10);
+    return InterruptWindow::current();
+  }
+  ApprovalGate::Answer finish() {
+    while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+      QApplication::processEvents();
+    QApplication::processEvents();
+    return result.get();
+  }
+};
+
+QImage picture(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  return img;
+}
+
+class Approval : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool attached = false;
+    if (!attached) InterruptWindow::attachToGate();
+    attached = true;
+  }
+};
+
+}  // namespace
+
+TEST_F(Approval, WindowLayoutAndAcceptWithCopies) {
+  Asker a;
+  a.start(picture(1800, 1200), QStringLiteral("3"));
+  InterruptWindow* w = a.window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Print Interrupt"));
+  EXPECT_EQ(w->size(), QSize(483, 552));
+  EXPECT_EQ(w->InterruptCanvas->geometry(), QRect(9, 31, 465, 465));
+  EXPECT_EQ(w->StaticText1->text(), QStringLiteral("Process this image?"));
+  EXPECT_EQ(w->AllowBtn->text(), QStringLiteral("Accept"));
+  EXPECT_EQ(w->RejectBtn->text(), QStringLiteral("Reject"));
+  EXPECT_EQ(w->PrintDuplicateField->text(), QStringLiteral("3"));
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(w->InterruptCanvas->backdrop().pixelColor(5, 5).alpha() == 0);
+  EXPECT_EQ(w->InterruptCanvas->backdrop().pixelColor(232, 232), QColor(Qt::red));
+
+  // The Return key gives no answer.
+  QTest::keyClick(w->AllowBtn, Qt::Key_Return);
+  QTest::qWait(20);
+  EXPECT_TRUE(ApprovalGate::instance().isWaiting());
+
+  w->PrintDuplicateField->setText(QStringLiteral("5"));
+  // Pressed on Accept and released outside it still accepts.
+  QTest::mousePress(w->AllowBtn, Qt::LeftButton);
+  QTest::mouseRelease(w->AllowBtn, Qt::LeftButton, {}, QPoint(-50, -50));
+  const ApprovalGate::Answer ans = a.finish();
+  EXPECT_EQ(ans.verdict, ApprovalGate::Verdict::Accept);
+  EXPECT_EQ(ans.copies, QStringLiteral("5"));
+  QTest::qWait(20);
+  EXPECT_EQ(InterruptWindow::current(), nullptr);
+}
+
+TEST_F(Approval, RejectAndClosingCountAsReject) {
+  for (int way = 0; way < 3; ++way) {
+    Asker a;
+    a.start(picture(1200, 1800), QStringLiteral("1"));
+    InterruptWindow* w = a.window();
+    ASSERT_NE(w, nullptr);
+    // Each approval starts from a fresh window.
+    EXPECT_EQ(w->PrintDuplicateField->text(), QStringLiteral("1"));
+    if (way == 0) QTest::mouseClick(w->RejectBtn, Qt::LeftButton);
+    else if (way == 1) w->close();
+    else QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_EQ(a.finish().verdict, ApprovalGate::Verdict::Reject) << way;
+    QTest::qWait(20);
+  }
+}
+
+TEST_F(Approval, QuitReleasesAWaitingPass) {
+  Asker a;
+  a.start(picture(100, 100), QStringLiteral("1"));
+  ASSERT_NE(a.window(), nullptr);
+  ApprovalGate::instance().shutDown();
+  EXPECT_EQ(a.finish().verdict, ApprovalGate::Verdict::Abandoned);
+  // After quit no pass waits any more.
+  EXPECT_EQ(ApprovalGate::instance().ask(QImage(), "1").verdict, ApprovalGate::Verdict::Abandoned);
+  ApprovalGate::instance().reopen();
+}
+
+TEST_F(Approval, CopiesFieldRules) {
+  Asker a;
+  a.start(picture(100, 100), QStringLiteral("1"));
+  InterruptWindow* w = a.window();
+  ASSERT_NE(w, nullptr);
+  struct Case { QString text; QString down, up, leave; };
+  const Case cases[] = {
+      {"1", "1", "2", "1"},        {"7", "6", "8", "7"},          {"abc", "1", "1", "1"},
+      {"", "1", "1", "1"},         {"5000", "4999", "1000", "1000"}, {"999", "998", "1000", "999"},
+      {"0", "1", "1", "1"},        {"-3", "1", "-2", "1"},         {"1000.5", "999.5", "1000", "1000.5"},
+      {"12 cats", "11", "13", "12 cats"}, {"1001", "1000", "1000", "1000"},
+  };
+  for (const Case& c : cases) {
+    w->PrintDuplicateField->setText(c.text);
+    w->PrintDuplicateArrows_Down();
+    EXPECT_EQ(w->PrintDuplicateField->text(), c.down) << c.text.toStdString();
+    w->PrintDuplicateField->setText(c.text);
+    w->PrintDuplicateArrows->upButton()->click();
+    EXPECT_EQ(w->PrintDuplicateField->text(), c.up) << c.text.toStdString();
+    EXPECT_EQ(w->printDuplicateCount(), c.up);
+    w->PrintDuplicateField->setText(c.text);
+    w->PrintDuplicateField_LostFocus();
+    EXPECT_EQ(w->PrintDuplicateField->text(), c.leave) << c.text.toStdString();
+  }
+  QTest::mouseClick(w->RejectBtn, Qt::LeftButton);
+  a.finish();
+}
+
+TEST(ApprovalPreview, FittedAndCentred) {
+  struct Case { QSize pic; QRect rect; };
+  for (const Case& c : {Case{{1800, 1200}, {0, 77, 465, 310}}, Case{{1200, 1800}, {77, 0, 310, 465}},
+                        Case{{500, 500}, {0, 0, 465, 465}}}) {
+    QRect r;
+    ApprovalGate::previewFor(QImage(c.pic, QImage::Format_RGB32), {465, 465}, &r);
+    EXPECT_EQ(r, c.rect);
+  }
+}

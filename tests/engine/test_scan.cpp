@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "engine/WatchFolderScan.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray encode(int w, int h, const char* format = "JPG") {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(qRgb(200, 30, 40));
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, format);
+  return bytes;
+}
+
+struct Folder {
+  QTemporaryDir tmp;
+  QDir dir{tmp.path()};
+  void put(const QString& name, const QByteArray& bytes) {
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath(name), bytes));
+  }
+};
+
+// Two scans: the first sees the files, the second may take one.
+WatchFolderScan::Outcome scanTwice(WatchFolderScan& scan, const QString& path,
+                                   const WatchFolderScan::Options& o, ScannedPicture* out) {
+  scan.scan(path, o, out);
+  return scan.scan(path, o, out);
+}
+
+}  // namespace
+
+TEST(Scan, TakesAStableCompleteJpeg) {
+  Folder f;
+  const QByteArray bytes = encode(300, 200);
+  f.put("IMG_0001.JPG", bytes);
+  WatchFolderScan scan;
+  ScannedPicture pic;
+  EXPECT_EQ(scan.scan(f.dir.path(), {}, &pic), WatchFolderScan::Outcome::NoPicture);
+  EXPECT_EQ(scan.scan(f.dir.path(), {}, &pic), WatchFolderScan::Outcome::Found);
+  EXPECT_EQ(QFileInfo(pic.path).fileName(), QStringLiteral("IMG_0001.JPG"));
+  EXPECT_EQ(pic.bytes, bytes);
+  EXPECT_EQ(pic.image.size(), QSize(300, 200));
+  EXPECT_TRUE(pic.isJpeg);
+}
+
+TEST(Scan, FileStillBeingWrittenIsNotTaken) {
+  Folder f;
+  const QByteArray bytes = encode(300, 200);
+  f.put("IMG_0001.JPG", bytes.left(bytes.size() / 2));
+  WatchFolderScan scan;
+  ScannedPicture pic;
+  // Unchanged but without its end-of-image marker: a stalled copy.
+  EXPECT_EQ(scanTwice(scan, f.dir.path(), {}, &pic), WatchFolderScan::Outcome::NoPicture);
+  EXPECT_EQ(scan.scan(f.dir.path(), {}, &pic), WatchFolderScan::Outcome::NoPicture);
+  // The copy completes: the file is taken once it has stayed unchanged.
+  f.put("IMG_0001.JPG", bytes);
+  EXPECT_EQ(scan.scan(f.dir.path(), {}, &pic), WatchFolderScan::Outcome::NoPicture);
+  EXPECT_EQ(scan.scan(f.dir.path(), {}, &pic), WatchFolderScan::Outcome::Found);
+  EXPECT_EQ(pic.bytes, bytes);
+}
+
+TEST(Scan, SkipsWhatIsNotACameraPictureAndLeavesItUntouched) {
+  struct Case {
+    QString name;
+    QByteArray bytes;
+    bool qtInstalled;
+    bool taken;
+  };
+  const QByteArray garbage = QByteArray(600, 'x') + QByteArray("\xFF\xD9", 2);
+  const Case cases[] = {
+      {"IMG_0002.jpg.tmp", encode(300, 200), true, false},
+      {"IMG_0002.JPG.TMP", encode(300, 200), true, false},
+      {".hidden.jpg", encode(300, 200), true, false},
+      {"narrow.jpg", encode(9, 500), true, false},
+      {"flat.jpg", encode(500, 9), true, false},
+      {"tiny.jpg", encode(10, 10), true, true},
+      {"photo.jpg", garbage, true, false},
+      {"photo.jpe", encode(40, 30), true, true},
+      {"photojpeg", encode(40, 30), true, true},
+      {"picture.png", encode(40, 30, "PNG"), false, false},
+      {"picture.png", encode(40, 30, "PNG"), true, true},
+      {"notes.txt", "hello", true, false},
+  };
+  for (const Case& c : cases) {
+    Folder f;
+    f.put(c.name, c.bytes);
+    ASSERT_TRUE(f.dir.mkdir("Composites"));
+    f.put("Archive/IMG_0009.JPG", encode(300, 200));
+    WatchFolderScan scan;
+    WatchFolderScan::Options o;
+    o.qtInstalled = c.qtInstalled;
+    ScannedPicture pic;
+    const auto outcome = scanTwice(scan, f.dir.path(), o, &pic);
+    EXPECT_EQ(outcome == WatchFolderScan::Outcome::Found, c.taken) << c.name.toStdString();
+    if (c.taken) {
+      EXPECT_EQ(QFileInfo(pic.path).fileName(), c.name);
+      EXPECT_EQ(pic.bytes.isEmpty(), !WatchFolderScan::hasJpegName(c.name));
+    }
+    EXPECT_EQ(testsupport::readFile(f.dir.filePath(c.name)), c.bytes) << c.name.toStdString();
+  }
+}
+
+TEST(Scan, FirstUsableEntryWinsAndTheRestWait) {
+  Folder f;
+  f.put("a_narrow.jpg", encode(9, 500));
+  f.put("b_first.jpg", encode(10, 10));
+  f.put("c_second.jpg", encode(30, 20));
+  WatchFolderScan scan;
+  ScannedPicture pic;
+  ASSERT_EQ(scanTwice(scan, f.dir.path(), {}, &pic), WatchFolderScan::Outcome::Found);
+  EXPECT_EQ(QFileInfo(pic.path).fileName(), QStringLiteral("b_first.jpg"));
+  // A file that failed in a pass is skipped for the run.
+  scan.skipForRun(pic.path, QStringLiteral("test"));
+  ASSERT_EQ(scan.scan(f.dir.path(), {}, &pic), WatchFolderScan::Outcome::Found);
+  EXPECT_EQ(QFileInfo(pic.path).fileName(), QStringLiteral("c_second.jpg"));
+}
+
+TEST(Scan, MissingFolderAndReducedDecode) {
+  WatchFolderScan scan;
+  EXPECT_EQ(scan.scan(QStringLiteral("/nonexistent/brisola"), {}, nullptr),
+            WatchFolderScan::Outcome::MissingFolder);
+  EXPECT_EQ(scan.scan(QString(), {}, nullptr), WatchFolderScan::Outcome::MissingFolder);
+  EXPECT_TRUE(scan.firstReportOfMissingFolder("7"));
+  EXPECT_FALSE(scan.firstReportOfMissingFolder("7"));
+
+  // The longer side covers the longer side, the shorter the shorter.
+  EXPECT_EQ(WatchFolderScan::reductionFor({6000, 4000}, {1800, 1200}), 2);
+  EXPECT_EQ(WatchFolderScan::reductionFor({4000, 6000}, {1800, 1200}), 2);
+  EXPECT_EQ(WatchFolderScan::reductionFor({8000, 8000}, {1800, 1200}), 4);
+  EXPECT_EQ(WatchFolderScan::reductionFor({3000, 2000}, {1800, 1200}), 1);
+  EXPECT_EQ(WatchFolderScan::reductionFor({6000, 4000}, {}), 1);
+
+  Folder f;
+  f.put("IMG_0001.JPG", encode(2000, 1000));
+  WatchFolderScan::Options o;
+  o.coverSize = QSize(600, 400);
+  ScannedPicture pic;
+  ASSERT_EQ(scanTwice(scan, f.dir.path(), o, &pic), WatchFolderScan::Outcome::Found);
+  EXPECT_EQ(pic.fullSize, QSize(2000, 1000));
+  EXPECT_EQ(pic.image.size(), QSize(1000, 500));
+}

@@ -1,0 +1,1 @@
+brisola_peer(smtp smtp_start.sh smtp_stop.sh)

@@ -1,0 +1,76 @@
+#include "PeerSupport.h"
+
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+#include <QUuid>
+
+#include <cstdlib>
+
+namespace peers {
+namespace {
+
+int readPort(const QString& file) { return testsupport::readFile(file).trimmed().toInt(); }
+
+}  // namespace
+
+QString smtpDir() { return testsupport::peerDir("smtp"); }
+int smtpPort() { return readPort(smtpDir() + "/port"); }
+int smtpStartTlsPort() { return readPort(smtpDir() + "/starttls_port"); }
+QString smtpCert() { return smtpDir() + "/cert.pem"; }
+
+QList<StoredMail> smtpMails(const QString& tag, const QString& dir) {
+  QList<StoredMail> out;
+  QDir mail(dir + "/mail");
+  for (const QString& name : mail.entryList({"*.eml"}, QDir::Files, QDir::Name)) {
+    const QString base = mail.filePath(name.chopped(4));
+    const QJsonObject env = QJsonDocument::fromJson(testsupport::readFile(base + ".json")).object();
+    bool match = false;
+    for (const QJsonValue& r : env.value("rcpt_tos").toArray()) match = match || r.toString().contains(tag);
+    if (match) out.append({testsupport::readFile(base + ".eml"), env});
+  }
+  return out;
+}
+
+QString httpsDir() { return testsupport::peerDir("https"); }
+int httpsPort() { return readPort(httpsDir() + "/port"); }
+QString httpsCa() { return httpsDir() + "/ca.pem"; }
+QString httpsBase(const QString& tag, const QString& answer) {
+  return QStringLiteral("https://127.0.0.1:%1/%2/%3/").arg(httpsPort()).arg(tag, answer);
+}
+
+QList<QByteArray> httpsRequests(const QString& tag) {
+  QList<QByteArray> out;
+  QDir dir(httpsDir() + "/requests/" + tag);
+  for (const QString& name : dir.entryList({"*.bin"}, QDir::Files, QDir::Name))
+    out.append(testsupport::readFile(dir.filePath(name)));
+  return out;
+}
+
+QString uniqueTag() { return "t" + QUuid::createUuid().toString(QUuid::Id128).left(12); }
+
+void trustCertificates(const QStringList& pemFiles) {
+  QByteArray all;
+  for (const QString& f : pemFiles) all += testsupport::readFile(f) + "\n";
+  const QString path = testsupport::homeDir() + "/trusted.pem";
+  testsupport::writeFile(path, all);
+  setenv("BRISOLA_CA_FILE", path.toLocal8Bit().constData(), 1);
+}
+
+bool waitFor(const std::function<bool()>& predicate, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!predicate()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+}  // namespace peers

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "sharing/EmailMessage.h"
+
+#include <QTimeZone>
+
+namespace {
+
+QDateTime fixedDate() {
+  return QDateTime(QDate(2026, 12, 17), QTime(20, 5, 9), QTimeZone(3600));
+}
+
+}  // namespace
+
+TEST(EmailMessage, RecipientsSplitAtCommasAndLineEndsSkippingEmptyPieces) {
+  const struct {
+    QString to;
+    QStringList expected;
+  } cases[] = {
+      {"a@x, b@y", {"a@x", "b@y"}},
+      {"a@x, b@y,", {"a@x", "b@y"}},
+      {"a@x,\r\nb@y,\r\n", {"a@x", "b@y"}},
+      {"a@x\r\nb@y\rc@z\nd@w", {"a@x", "b@y", "c@z", "d@w"}},
+      {" , ,", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EmailMessage::Recipients(c.to), c.expected) << c.to.toStdString();
+}
+
+TEST(EmailMessage, MessageIsBuiltToTheByte) {
+  const QByteArray picture("\xFF\xD8\xFF\xE0 picture bytes \xFF\xD9", 22);
+  const QByteArray built = EmailMessage::Build({"a@x", "b@y"}, "booth@x", "Your photo", "Hello\rSee you",
+                                               "IMG_0001.jpg", picture, fixedDate());
+  const QByteArray expected =
+      "MIME-Version: 1.0\r\n"
+      "X-Mailer: Brisola 1.5 Merrowind (v1.3)\r\n"
+      "From: booth@x\r\n"
+      "To: a@x, b@y\r\n"
+      "Subject: Your photo\r\n"
+      "Date: Thu, 17 Dec 2026 20:05:09 +0100\r\n"
+      "Content-Type: multipart/mixed; boundary=\"fkdn2yqmpt4k\"\r\n"
+      "Content-transfer-encoding: 7bit\r\n"
+      "\r\n"
+      "--fkdn2yqmpt4k\r\n"
+      "Content-type: text/plain;charset=\"iso-8859-1\"\r\n"
+      "Content-transfer-encoding: 7bit\r\n"
+      "\r\n"
+      "Hello\r\nSee you\r\n"
+      "\r\n"
+      "\r\n"
+      "--fkdn2yqmpt4k\r\n"
+      "Content-Type: image/jpeg; name=\"IMG_0001.jpg\"\r\n"
+      "Content-Disposition: ATTACHMENT; filename=\"IMG_0001.jpg\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n"
+      "\r\n" +
+      picture.toBase64() +
+      "\r\n"
+      "\r\n"
+      "--fkdn2yqmpt4k--\r\n";
+  EXPECT_EQ(built, expected);
+}
+
+TEST(EmailMessage, Base64LinesHold76CharactersAndEveryByte) {
+  for (int n : {0, 1, 56, 57, 58, 1000}) {
+    QByteArray bytes(n, '\0');
+    for (int i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7);
+    const QByteArray lines = EmailMessage::Base64Lines(bytes);
+    qsizetype chars = 0;
+    const QList<QByteArray> split = lines.split('\n');
+    for (qsizetype i = 0; i + 1 < split.size(); ++i) {
+      ASSERT_TRUE(split[i].endsWith('\r'));
+      const qsizetype len = split[i].size() - 1;
+      if (i + 2 < split.size()) {
+        EXPECT_EQ(len, 76) << n;
+      }
+      EXPECT_LE(len, 76);
+      chars += len;
+    }
+    EXPECT_EQ(chars, 4 * ((n + 2) / 3)) << n;
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray(lines).replace("\r\n", "")), bytes);
+  }
+}
+
+TEST(EmailMessage, OutsideTextCannotAddHeadersOrBreakParameters) {
+  const QByteArray built =
+      EmailMessage::Build({"a@x"}, "booth@x\r\nBcc: spy@z", "Hi\nBcc: spy@z", "body", "a\"b\\c.jpg",
+                          QByteArray("x"), fixedDate());
+  const QByteArray head = built.left(built.indexOf("\r\n\r\n") + 2);
+  EXPECT_FALSE(head.contains("\nBcc:"));
+  EXPECT_EQ(head.count('\n'), head.count("\r\n"));
+  EXPECT_TRUE(head.contains("Subject: Hi Bcc: spy@z\r\n"));
+  EXPECT_TRUE(built.contains("name=\"a\\\"b\\\\c.jpg\"\r\n"));
+  EXPECT_TRUE(built.contains("filename=\"a\\\"b\\\\c.jpg\"\r\n"));
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "PeerSupport.h"
+#include "platform/Dns.h"
+#include "platform/HttpTransport.h"
+#include "platform/SmtpTransport.h"
+#include "sharing/EmailMessage.h"
+
+#include <QDateTime>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using platform::SmtpResult;
+
+namespace {
+
+platform::SmtpRequest mailTo(const QString& tag, int port, bool implicitTls) {
+  platform::SmtpRequest r;
+  r.server = "127.0.0.1";
+  r.port = port;
+  r.implicitTls = implicitTls;
+  r.userName = peers::kSmtpUser;
+  r.password = peers::kSmtpPassword;
+  r.from = "booth@example.org";
+  r.recipients = {tag + "-1@example.org", tag + "-2@example.org"};
+  r.message = EmailMessage::Build(r.recipients, r.from, "Photo", "Hi\r\n.leading dot\r\n", "a.jpg",
+                                  QByteArray("\xFF\xD8 jpeg \xFF\xD9"), QDateTime::currentDateTime());
+  return r;
+}
+
+// A loopback port nobody listens on.
+int closedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+TEST(SmtpTransport, ImplicitTlsDeliversTheBytesWithTheirEnvelope) {
+  peers::trustCertificates({peers::smtpCert()});
+  const QString tag = peers::uniqueTag();
+  const platform::SmtpRequest r = mailTo(tag, peers::smtpPort(), true);
+  const SmtpResult res = platform::SmtpTransport::send(r);
+  ASSERT_EQ(res.outcome, SmtpResult::Outcome::Sent) << res.error.toStdString();
+  const auto mails = peers::smtpMails(tag);
+  ASSERT_EQ(mails.size(), 1);
+  EXPECT_EQ(mails[0].content, r.message);
+  EXPECT_EQ(mails[0].envelope.value("mail_from").toString(), "booth@example.org");
+  EXPECT_EQ(mails[0].envelope.value("rcpt_tos").toVariant().toStringList(), r.recipients);
+  EXPECT_EQ(mails[0].envelope.value("auth").toString(), "brisola");
+}
+
+TEST(SmtpTransport, WithoutSslThePasswordGoesOnlyAfterStartTls) {
+  peers::trustCertificates({peers::smtpCert()});
+  const QString tag = peers::uniqueTag();
+  // The peer's plain port refuses AUTH before STARTTLS, so a delivery proves
+  // the upgrade happened.
+  const SmtpResult res = platform::SmtpTransport::send(mailTo(tag, peers::smtpStartTlsPort(), false));
+  ASSERT_EQ(res.outcome, SmtpResult::Outcome::Sent) << res.error.toStdString();
+  EXPECT_EQ(peers::smtpMails(tag).size(), 1);
+}
+
+TEST(SmtpTransport, WrongPasswordIsARefusalWithTheServersReply) {
+  peers::trustCertificates({peers::smtpCert()});
+  platform::SmtpRequest r = mailTo(peers::uniqueTag(), peers::smtpPort(), true);
+  r.password = "wrong";
+  const SmtpResult res = platform::SmtpTransport::send(r);
+  EXPECT_EQ(res.outcome, SmtpResult::Outcome::Refused);
+  EXPECT_EQ(res.replyCode, 535);
+  EXPECT_EQ(res.replyText, "5.7.8 Authentication credentials invalid");
+}
+
+TEST(SmtpTransport, UnreachableOrUntrustedServerIsTransient) {
+  peers::trustCertificates({peers::smtpCert()});
+  const SmtpResult closed = platform::SmtpTransport::send(mailTo("x", closedPort(), true));
+  EXPECT_EQ(closed.outcome, SmtpResult::Outcome::Transient);
+  EXPECT_EQ(closed.replyCode, 0);
+
+  peers::trustCertificates({});
+  const QString tag = peers::uniqueTag();
+  const SmtpResult untrusted = platform::SmtpTransport::send(mailTo(tag, peers::smtpPort(), true));
+  EXPECT_EQ(untrusted.outcome, SmtpResult::Outcome::Transient);
+  EXPECT_TRUE(peers::smtpMails(tag).isEmpty());
+}
+
+TEST(HttpTransport, PostCarriesTheBodyAndReportsTheStatus) {
+  peers::trustCertificates({peers::httpsCa()});
+  const QString tag = peers::uniqueTag();
+  const QByteArray body("----x\r\nbinary\0body", 17);
+  for (const QString answer : {"200", "400", "500"}) {
+    const platform::HttpResult res =
+        platform::HttpTransport::post(peers::httpsBase(tag, answer) + "me/photos", body, "multipart/form-data; boundary=x");
+    ASSERT_TRUE(res.transferred) << res.error.toStdString();
+    EXPECT_EQ(res.status, answer.toInt());
+  }
+  const auto requests = peers::httpsRequests(tag);
+  ASSERT_EQ(requests.size(), 3);
+  EXPECT_TRUE(requests[0].startsWith("POST /" + tag.toUtf8() + "/200/me/photos HTTP/1.1\r\n"));
+  EXPECT_TRUE(requests[0].contains("\r\nContent-Type: multipart/form-data; boundary=x\r\n"));
+  EXPECT_TRUE(requests[0].endsWith("\r\n\r\n" + body));
+}
+
+TEST(HttpTransport, StalledOrUntrustedServerGivesNoAnswer) {
+  setenv("BRISOLA_HTTP_TIMEOUT", "2", 1);
+  peers::trustCertificates({peers::httpsCa()});
+  const platform::HttpResult stalled =
+      platform::HttpTransport::post(peers::httpsBase(peers::uniqueTag(), "stall") + "me/photos", "x", "text/plain");
+  EXPECT_FALSE(stalled.transferred);
+  EXPECT_EQ(stalled.status, 0);
+
+  peers::trustCertificates({});
+  const QString tag = peers::uniqueTag();
+  const platform::HttpResult untrusted =
+      platform::HttpTransport::post(peers::httpsBase(tag, "200") + "me/photos", "x", "text/plain");
+  EXPECT_FALSE(untrusted.transferred);
+  EXPECT_TRUE(peers::httpsRequests(tag).isEmpty());
+}
+
+TEST(HttpTransport, CancelEndsATransferAtOnce) {
+  peers::trustCertificates({peers::httpsCa()});
+  std::atomic<bool> cancel{true};
+  const platform::HttpResult res = platform::HttpTransport::post(
+      peers::httpsBase(peers::uniqueTag(), "stall") + "me/photos", "x", "text/plain", &cancel);
+  EXPECT_FALSE(res.transferred);
+}
+
+TEST(Dns, ResolvesNamesAndGivesNothingForUnknownOnes) {
+  EXPECT_EQ(platform::resolveHostAddress("127.0.0.2"), "127.0.0.2");
+  EXPECT_EQ(platform::resolveHostAddress("localhost"), "127.0.0.1");
+  EXPECT_EQ(platform::resolveHostAddress("name.invalid"), "");
+  EXPECT_EQ(platform::resolveHostAddress(""), "");
+}
