@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QXmlStreamReader>
 
-#include <curl/curl.h>
+#include "platform/HttpTransport.h"
+#include "platform/NetSettings.h"
 
 #include <atomic>
 #include <mutex>
@@ -22,24 +23,6 @@ QString envOr(const char* name, const QString& fallback) {
   const QByteArray v = qgetenv(name);
   return v.isEmpty() ? fallback : QString::fromUtf8(v);
 }
-
-struct Transfer {
-  QByteArray body;
-  bool tooLarge = false;
-};
-
-size_t onData(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<Transfer*>(user);
-  const size_t n = size * count;
-  if (t->body.size() + static_cast<qint64>(n) > kMaxBody) {
-    t->tooLarge = true;
-    return 0;  // stops the transfer
-  }
-  t->body.append(data, static_cast<qsizetype>(n));
-  return n;
-}
-
-int onProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return gAbort.load() ? 1 : 0; }
 
 }  // namespace
 
@@ -73,11 +56,7 @@ QString AutoUpdater::downloadUrl() {
   return envOr("BRISOLA_UPDATE_DOWNLOAD", updateBase() + package);
 }
 
-int AutoUpdater::timeoutSeconds() {
-  bool ok = false;
-  const int t = qEnvironmentVariable("BRISOLA_HTTP_TIMEOUT").toInt(&ok);
-  return ok && t > 0 ? t : 30;
-}
+int AutoUpdater::timeoutSeconds() { return platform::networkTimeoutSeconds(); }
 
 QString AutoUpdater::ShortVersion() { return QStringLiteral(BRISOLA_VERSION_TEXT); }
 
@@ -105,36 +84,10 @@ void AutoUpdater::abortAll() {
 
 void AutoUpdater::run() { Event_Run(); }
 
-std::optional<QByteArray> AutoUpdater::Fetch(const QString& url, int timeout) {
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* curl = curl_easy_init();
-  if (!curl) return std::nullopt;
-  Transfer t;
-  const QByteArray u = url.toUtf8();
-  curl_easy_setopt(curl, CURLOPT_URL, u.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  const QByteArray ca = qgetenv("BRISOLA_CA_FILE");
-  if (!ca.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
-  // Give up when no data arrive for the whole time-out.
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeout) * 4);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-  const CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
-  if (rc != CURLE_OK || t.tooLarge || status < 200 || status > 299) return std::nullopt;
-  return t.body;
+std::optional<QByteArray> AutoUpdater::Fetch(const QString& url) {
+  const platform::HttpResult r = platform::HttpTransport::get(url, &gAbort);
+  if (!r.transferred || r.status < 200 || r.status > 299 || r.body.size() > kMaxBody) return std::nullopt;
+  return r.body;
 }
 
 QStringList AutoUpdater::announcedVersions(const QByteArray& document) {
@@ -178,12 +131,11 @@ bool AutoUpdater::isNewer(const QString& current, const QString& announced) {
 
 void AutoUpdater::Event_Run() {
   if (urltest.isEmpty()) return;
-  const int timeout = timeoutSeconds();
-  const auto marker = Fetch(urltest, timeout);
+  const auto marker = Fetch(urltest);
   if (!marker || marker->isEmpty()) return;
   if (QString::fromUtf8(*marker).compare(urltext, Qt::CaseInsensitive) != 0) return;
   if (updateurl.isEmpty()) return;
-  const auto document = Fetch(updateurl, timeout);
+  const auto document = Fetch(updateurl);
   if (!document || document->isEmpty()) return;
   const QString current = ShortVersion();
   for (const QString& announced : announcedVersions(*document)) {

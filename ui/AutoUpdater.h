@@ -42,9 +42,9 @@ class AutoUpdater : public QThread {
   // True when `announced` is newer than `current` (text comparison).
   static bool isNewer(const QString& current, const QString& announced);
 
-  // GET with a time-out; the body of a 2xx answer within the size cap,
-  // otherwise nothing. Certificates and host names are verified.
-  static std::optional<QByteArray> Fetch(const QString& url, int timeoutSeconds);
+  // GET with the network time-out; the body of a 2xx answer within the
+  // size cap, otherwise nothing. Certificates and host names are verified.
+  static std::optional<QByteArray> Fetch(const QString& url);
 
   // Ends every running check at once (program shut-down).
   static void abortAll();

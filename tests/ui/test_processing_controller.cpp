@@ -86,6 +86,7 @@ TEST(ProcessingController, OnePassAtATimeEvenWhenTheTimerIsArmedDuringAPass) {
 TEST(ProcessingController, EditorOpenLeavesTheTimerOffUntilSaveOrCancel) {
   ProcessingController c;
   FakePasses passes;
+  passes.workMs = 400;
   bool editorOpen = false;
   c.setEditorOpen([&editorOpen] { return editorOpen; });
   c.setPassStarter(passes.starter());
@@ -93,6 +94,7 @@ TEST(ProcessingController, EditorOpenLeavesTheTimerOffUntilSaveOrCancel) {
   c.arm();
   QTRY_COMPARE_WITH_TIMEOUT(passes.started.load(), 1, 2000);
   editorOpen = true;  // the editor opens while the pass runs
+  EXPECT_EQ(finished.count(), 0);
   QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 2000);
   EXPECT_FALSE(c.PrintTimer()->isActive());
   QTest::qWait(600);
