@@ -61,6 +61,7 @@ bool PrintPage::begin(const PrinterPageSetup& setup, const QString& printerName,
   }
   printer_->setDocName(jobName);
   printer_->setCopyCount(1);
+  printer_->setColorMode(QPrinter::Color);
   printer_->setResolution(setup.resolution);
   // The whole sheet is the drawing surface and the margins are laid by us,
   // so the printer's own minimum margins never move the picture.
