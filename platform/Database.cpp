@@ -40,6 +40,8 @@ int bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::QByteArray: {
       const QByteArray b = v.toByteArray();
+      // An empty blob is a value, not NULL (a null pointer would bind NULL).
+      if (b.isEmpty()) return sqlite3_bind_zeroblob(st, index, 0);
       return sqlite3_bind_blob64(st, index, b.constData(), static_cast<sqlite3_uint64>(b.size()),
                                  SQLITE_TRANSIENT);
     }
@@ -147,7 +149,7 @@ bool Database::openWith(int flags) {
   return true;
 }
 
-bool Database::connect() { return openWith(SQLITE_OPEN_READWRITE); }
+bool Database::connect(bool readOnly) { return openWith(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE); }
 
 bool Database::createDatabaseFile() { return openWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); }
 

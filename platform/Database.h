@@ -69,7 +69,7 @@ class Database {
   QString databaseFile() const { return path_; }
 
   // Opens the existing file and probes it, so a damaged file fails here.
-  bool connect();
+  bool connect(bool readOnly = false);
   // Creates the file (and any missing parent folder is NOT created) and
   // connects; an existing file is opened as it is.
   bool createDatabaseFile();
@@ -172,11 +172,13 @@ class RecordSet {
   // Row-wise access without moving the cursor.
   const std::vector<QVariant>& row(int index0) const { return rows_[static_cast<size_t>(index0)]; }
 
+  // The text and byte forms of a single value, as text() and bytes() give them.
+  static QString textOf(const QVariant& v);
+  static QByteArray bytesOf(const QVariant& v);
+
  private:
   friend class Database;
   int indexOf(const QString& name) const;
-  static QString textOf(const QVariant& v);
-  static QByteArray bytesOf(const QVariant& v);
 
   bool valid_ = false;
   QStringList names_;

@@ -27,6 +27,9 @@ QString desktopFolder() {
 }
 
 QString applicationFolder() {
+  // Tests point this at a folder of their own.
+  const QByteArray forced = qgetenv("BRISOLA_APPLICATION_DIR");
+  if (!forced.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(forced));
   QString p = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
   if (p.isEmpty()) p = QDir::currentPath();
   return QDir::cleanPath(p);

@@ -10,7 +10,7 @@ QString preferencesFolder();
 QString documentsFolder();
 // The user's desktop folder.
 QString desktopFolder();
-// The folder that holds the program.
+// The folder that holds the program (BRISOLA_APPLICATION_DIR overrides it).
 QString applicationFolder();
 
 }  // namespace platform

@@ -1,0 +1,3 @@
+#include "core/FBProperties.h"
+
+FBPropertiesRecord FBProperties;

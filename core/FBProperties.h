@@ -1,0 +1,31 @@
+#pragma once
+// The Facebook values of the process in hand. One global instance,
+// FBProperties, belongs to the GUI thread; a pass copies it. The secrets
+// (APIKey, SecretKey, Token, PageToken) are held here in the clear while in
+// hand; in the databases they are keyring references.
+#include <QString>
+
+struct FBPropertiesRecord {
+  QString APIKey;
+  QString ClientID;
+  QString SecretKey;
+  QString Token;
+  QString ContactEmail;
+  QString SiteURL;
+  QString FBAcctName;
+  QString AlbumDescription;
+  QString AlbumID;
+  QString AlbumLocation;
+  QString AlbumName;
+  bool PostToFacebook = false;
+  bool IsAlbum = false;
+  bool FBAskToPost = false;
+  bool AllowTagging = false;
+  bool IsPage = false;
+  QString PageToken;
+  // The application id the sign-in uses when ClientID is empty; set at every
+  // start, never stored.
+  QString IDKey;
+};
+
+extern FBPropertiesRecord FBProperties;
