@@ -15,7 +15,13 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "core/App.h"
+#include "core/FBProperties.h"
+#include "core/PrintCounter.h"
+#include "core/Setup.h"
+#include "platform/CredentialStore.h"
 #include "platform/Database.h"
+#include "platform/NumberText.h"
 #include "platform/Graphics.h"
 #include "ui/AboutWindow.h"
 #include "ui/AutoUpdater.h"
@@ -28,15 +34,19 @@
 // ---- what the window uses of the application core ---------------------
 namespace {
 
-platform::Database* settingsDb() { return nullptr; }
-[[maybe_unused]] platform::Database* fbDb() { return nullptr; }
-[[maybe_unused]] platform::Database* emailDb() { return nullptr; }
-void clearSetupRecord() {}
-void setIsNewSetup(bool) {}
-bool editorOpen() { return false; }
-void setSettingsListCount(int) {}
+platform::Database* settingsDb() { return App::BsSettingsDB.get(); }
+platform::Database* fbDb() { return App::FBSettingsDB.get(); }
+platform::Database* emailDb() { return App::EmailSettingsDB.get(); }
+bool editorOpen() { return Setup.WindowChecker != 0; }
 void startNetworkCheck() {}
-void handOutSamplePictures() {}
+
+void handOutSamplePictures() {
+  Setup.ChromaSample = UiPicture("GS_Sample");
+  if (const PicturePtr sample = UiPicture("ColorSample")) {
+    Setup.ColorAdjustCanvasImage = sample->clone();
+    Setup.ColorAdjustResize();
+  }
+}
 
 }  // namespace
 // -----------------------------------------------------------------------
@@ -275,7 +285,8 @@ void MainWindow::Event_Resized() {
 }
 
 void MainWindow::applyColumnWidths() {
-  const int total = PrintListBox_->viewport()->width();
+  // The nine visible columns share the list's width (known before it is shown).
+  const int total = PrintListBox_->contentsRect().width();
   for (int c = 0; c < 9; ++c) PrintListBox_->setColumnWidth(c, total * kWidthPercent[c] / 100);
 }
 
@@ -334,9 +345,18 @@ void MainWindow::UpdateText_MouseUp() { QDesktopServices::openUrl(QUrl(AutoUpdat
 
 // ---- print counter -------------------------------------------------------
 
-void MainWindow::PrintCountBtn_Open() {}
+void MainWindow::PrintCountBtn_Open() {
+  PrintCounter& counter = PrintCounter::instance();
+  connect(&counter, &PrintCounter::countChanged, PrintCountBtn_, &QPushButton::setText, Qt::QueuedConnection);
+  counter.setDatabase(App::BsLogDB.get());
+  counter.Load();
+  PrintCountBtn_->setText(counter.count());
+}
 
-void MainWindow::PrintCountBtn_MouseUp() {}
+void MainWindow::PrintCountBtn_MouseUp() {
+  PrintCounter::instance().Reset();
+  PrintCountBtn_->setText(PrintCounter::instance().count());
+}
 
 // ---- process list --------------------------------------------------------
 
@@ -364,7 +384,7 @@ void MainWindow::PopulateListBox(QTreeWidget* list, const QList<QStringList>& ro
   filling_ = true;
   list->clear();
   int count = 0;
-  setSettingsListCount(0);
+  Setup.SettingsListCount = 0;
   for (const QStringList& row : rows) {
     auto* item = new QTreeWidgetItem();
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
@@ -373,7 +393,7 @@ void MainWindow::PopulateListBox(QTreeWidget* list, const QList<QStringList>& ro
     // Names and paths are shown as they are, never as markup.
     for (int c = 1; c < 23; ++c) item->setText(c, row.value(c));
     list->addTopLevelItem(item);
-    setSettingsListCount(++count);
+    Setup.SettingsListCount = ++count;
   }
   list->clearSelection();
   list->setCurrentItem(nullptr);
@@ -397,8 +417,8 @@ void MainWindow::PrintListBox_Change() {
 
 void MainWindow::AddPrinterBtn_MouseDown() {
   IsNewChromaSetup = true;
-  clearSetupRecord();
-  setIsNewSetup(true);
+  Setup.ClearSet();
+  Setup.IsNewSetup = true;
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->resize(502, 435);
 }
@@ -408,13 +428,150 @@ void MainWindow::RemovePrinterBtn_MouseUp() {
   RemovePrinterBtn_->setEnabled(false);
 }
 
-void MainWindow::DeletePrinter() {}
+namespace {
 
-void MainWindow::PrintListBox_DoubleClick() {}
+// The credential references of a process's rows in one settings table.
+QStringList credentialRefs(platform::Database* db, const QStringList& columns, const QString& id) {
+  QStringList refs;
+  if (!db) return refs;
+  QStringList quoted;
+  for (const QString& c : columns) quoted << platform::quoteIdentifier(c);
+  platform::RecordSet rs =
+      db->select(QStringLiteral("SELECT %1 FROM Settings WHERE ProcessID = ?").arg(quoted.join(',')), {id});
+  for (; rs.isValid() && !rs.eof(); rs.moveNext()) {
+    for (int i = 1; i <= columns.size(); ++i) {
+      if (platform::credentials::isReference(rs.text(i))) refs << rs.text(i);
+    }
+  }
+  return refs;
+}
 
-void MainWindow::FBLoadPrefs(const QString&) {}
+// Deletes a process's rows of one settings table, then their credentials.
+void deleteSettingsRows(platform::Database* db, const QStringList& credentialColumns, const QString& id) {
+  if (!db) return;
+  const QStringList refs = credentialRefs(db, credentialColumns, id);
+  if (db->execute(QStringLiteral("DELETE FROM Settings WHERE ProcessID = ?"), {id})) {
+    db->commit();
+    for (const QString& ref : refs) platform::credentials::removeReferenced(ref);
+  }
+}
 
-void MainWindow::EmailLoadPrefs(const QString&) {}
+}  // namespace
+
+void MainWindow::DeletePrinter() {
+  QTreeWidgetItem* row = PrintListBox_->currentItem();
+  if (!row || !row->isSelected()) return;  // nothing selected: nothing to delete
+  const QString id = row->text(kIdColumn);
+  platform::Database* db = settingsDb();
+  if (!db) return;
+  if (!db->execute(QStringLiteral("DELETE FROM Setup WHERE ID = ?"), {id})) {
+    App::DisplayDatabaseError(true, db);
+    return;
+  }
+  db->commit();
+  // Its Facebook and e-mail rows go with it, and so do their keyring entries.
+  deleteSettingsRows(fbDb(), {"APIKey", "SecretKey", "Token", "PageToken"}, id);
+  deleteSettingsRows(emailDb(), {"EmailPassword"}, id);
+  searchdb();
+}
+
+void MainWindow::PrintListBox_DoubleClick() {
+  QTreeWidgetItem* row = PrintListBox_->currentItem();
+  if (!row) return;  // a double click beside the rows loads nothing
+  Setup.ClearSet();
+  const QString id = row->text(kIdColumn);
+  platform::Database* db = settingsDb();
+  if (!db) return;
+  // The columns a process is loaded from: every column but the key and the
+  // ones that are written only (or fixed).
+  QStringList columns;
+  for (const SetupColumn& c : setupColumns()) {
+    switch (c.kind) {
+      case SetupColumnKind::Key:
+      case SetupColumnKind::FolderName:
+      case SetupColumnKind::WriteOnlyDouble:
+      case SetupColumnKind::EmptyBoolean:
+      case SetupColumnKind::Constant:
+        break;
+      default:
+        columns << platform::quoteIdentifier(QString::fromLatin1(c.name));
+    }
+  }
+  platform::RecordSet rs =
+      db->select(QStringLiteral("SELECT %1 FROM Setup WHERE ID = ?").arg(columns.join(',')), {id});
+  Setup.ID = static_cast<qint32>(platform::integerValue(id));
+  if (!rs.isValid()) {
+    App::DisplayDatabaseError(true, db);
+    return;
+  }
+  if (rs.eof()) return;  // the process is gone (deleted meanwhile): nothing to edit
+  Setup.loadRow(rs);
+  Setup.PaperWidth = Setup.PInchW;
+  Setup.Paperheight = Setup.PInchH;
+  rs.close();
+  FBLoadPrefs(id);
+  EmailLoadPrefs(id);
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  editor->resize(editor->width(), 435);
+}
+
+void MainWindow::FBLoadPrefs(const QString& id) {
+  platform::Database* db = fbDb();
+  if (!db) return;
+  platform::RecordSet rs = db->select(
+      QStringLiteral("SELECT APIKey, ClientID, SecretKey, Token, ContactEmail, SiteURL, FBAcctName, "
+                     "AlbumDescription, AlbumID, AlbumLocation, AlbumName, IsAlbum, FBAskToPost, AllowTagging, "
+                     "IsPage, PageToken FROM Settings WHERE ProcessID = ?"),
+      {id});
+  if (!rs.isValid()) return;
+  using platform::credentials::resolve;
+  if (rs.eof()) {
+    // No Facebook row: the process starts from empty values, never from the
+    // previous process's account and secrets.
+    const QString idKey = FBProperties.IDKey;
+    const bool post = FBProperties.PostToFacebook;
+    FBProperties = FBPropertiesRecord{};
+    FBProperties.IDKey = idKey;
+    FBProperties.PostToFacebook = post;
+    return;
+  }
+  FBProperties.APIKey = resolve(rs.text(QStringLiteral("APIKey")));
+  FBProperties.ClientID = rs.text(QStringLiteral("ClientID"));
+  FBProperties.SecretKey = resolve(rs.text(QStringLiteral("SecretKey")));
+  FBProperties.Token = resolve(rs.text(QStringLiteral("Token")));
+  FBProperties.ContactEmail = rs.text(QStringLiteral("ContactEmail"));
+  FBProperties.SiteURL = rs.text(QStringLiteral("SiteURL"));
+  FBProperties.FBAcctName = rs.text(QStringLiteral("FBAcctName"));
+  FBProperties.AlbumDescription = rs.text(QStringLiteral("AlbumDescription"));
+  FBProperties.AlbumID = rs.text(QStringLiteral("AlbumID"));
+  FBProperties.AlbumLocation = rs.text(QStringLiteral("AlbumLocation"));
+  FBProperties.AlbumName = rs.text(QStringLiteral("AlbumName"));
+  FBProperties.IsAlbum = textBool(rs.text(QStringLiteral("IsAlbum")));
+  FBProperties.FBAskToPost = textBool(rs.text(QStringLiteral("FBAskToPost")));
+  FBProperties.AllowTagging = textBool(rs.text(QStringLiteral("AllowTagging")));
+  FBProperties.IsPage = textBool(rs.text(QStringLiteral("IsPage")));
+  FBProperties.PageToken = resolve(rs.text(QStringLiteral("PageToken")));
+}
+
+void MainWindow::EmailLoadPrefs(const QString& id) {
+  platform::Database* db = emailDb();
+  if (!db) return;
+  platform::RecordSet rs = db->select(
+      QStringLiteral("SELECT ToField, FromField, TheSubject, TheBody, EmailUserName, EmailPassword, "
+                     "EmailSMTPServer, EmailSMTPPort, EmailSSL FROM Settings WHERE ProcessID = ?"),
+      {id});
+  if (!rs.isValid()) return;
+  const bool none = rs.eof();  // no e-mail row: empty values
+  Setup.EmailToField = none ? QString() : rs.text(QStringLiteral("ToField"));
+  Setup.EmailFromField = none ? QString() : rs.text(QStringLiteral("FromField"));
+  Setup.EmailSubject = none ? QString() : rs.text(QStringLiteral("TheSubject"));
+  Setup.EmailBody = none ? QString() : rs.text(QStringLiteral("TheBody"));
+  Setup.EmailUserName = none ? QString() : rs.text(QStringLiteral("EmailUserName"));
+  Setup.EmailPassword = none ? QString() : platform::credentials::resolve(rs.text(QStringLiteral("EmailPassword")));
+  Setup.EmailSMTPServer = none ? QString() : rs.text(QStringLiteral("EmailSMTPServer"));
+  Setup.EmailSMTPPort = none ? QString() : rs.text(QStringLiteral("EmailSMTPPort"));
+  Setup.EmailSSL = none ? false : textBool(rs.text(QStringLiteral("EmailSSL")));
+}
 
 // ---- menus ---------------------------------------------------------------
 
@@ -429,7 +586,7 @@ bool MainWindow::_FileAboutBrisola_Action() {
 }
 
 bool MainWindow::_FileNew_Action() {
-  setIsNewSetup(true);
+  Setup.IsNewSetup = true;
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->resize(editor->width(), 435);
   IsNewChromaSetup = true;

@@ -4,17 +4,9 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "core/Setup.h"
 #include "ui/MainWindow.h"
 
-// ---- what the editor uses of the application core -----------------------
-namespace {
-void clearSetupRecord() {}
-void setWindowChecker(bool) {}
-bool isNewSetup() { return false; }
-void setIsNewSetup(bool) {}
-int settingsListCount() { return 0; }
-}  // namespace
-// -----------------------------------------------------------------------
 
 namespace {
 QPointer<PreferencesWindow>& theEditor() {
@@ -50,21 +42,20 @@ PreferencesWindow::PreferencesWindow() : QDialog(nullptr) {
 }
 
 void PreferencesWindow::Event_Open() {
-  if (isNewSetup()) {
-    const int n = settingsListCount();
-    setWindowTitle(QStringLiteral("Settings %1").arg(n + 1));
+  if (Setup.IsNewSetup) {
+    setWindowTitle(QStringLiteral("Settings %1").arg(Setup.SettingsListCount + 1));
   } else {
     setWindowTitle(QStringLiteral("Settings"));
   }
   if (MainWindow::exists()) MainWindow::instance()->hide();
-  setWindowChecker(true);
+  Setup.WindowChecker = 1;
 }
 
 void PreferencesWindow::finish() {
   if (finished_) return;
   finished_ = true;
-  clearSetupRecord();
-  setWindowChecker(false);
+  Setup.ClearSet();
+  Setup.WindowChecker = 0;
   if (MainWindow::exists()) {
     MainWindow::instance()->armPrintTimer();
     MainWindow::instance()->show();
@@ -90,4 +81,4 @@ void PreferencesWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void PreferencesWindow::Event_Close() { setIsNewSetup(false); }
+void PreferencesWindow::Event_Close() { Setup.IsNewSetup = false; }
