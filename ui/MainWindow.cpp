@@ -151,6 +151,7 @@ void MainWindow::CreateControls() {
 
   Canvas1_ = label("Canvas1", QString());
   Canvas1_->setFocusPolicy(Qt::NoFocus);
+  Canvas1_->setAttribute(Qt::WA_TransparentForMouseEvents);
   anchors_.add(Canvas1_, QRect(85, 1, 664, 263), A::Right | A::Bottom);
 
   // The notice sits on the backdrop; it is placed by the resize handler.
