@@ -1,6 +1,56 @@
+// The program: runs the open sequence (databases, splash), then the event
+// loop until the main window closes, and reports exceptions that nothing
+// else handled into the daily log.
 #include <QApplication>
+#include <QFile>
+
+#include "core/App.h"
+#include "platform/DialogService.h"
+#include "ui/Program.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Exceptions that escape an event handler reach the crash report, then the
+// framework's own handling (the program ends).
+class BrisolaApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      App::ReportCurrentException();
+      throw;
+    }
+  }
+};
+
+// For tests of the whole program: BRISOLA_DIALOG_RECORD=<file> answers every
+// dialog with its default and appends its text to the file.
+std::unique_ptr<platform::DialogRecorder> recordDialogs() {
+  const QString path = QString::fromLocal8Bit(qgetenv("BRISOLA_DIALOG_RECORD"));
+  if (path.isEmpty()) return nullptr;
+  auto recorder = std::make_unique<platform::DialogRecorder>();
+  recorder->setResponder([path](const platform::DialogRequest& r) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(r.text.toUtf8() + "\n--\n");
+    platform::DialogAnswer a;
+    a.button = r.kind == platform::DialogKind::Choice ? r.defaultButton : 0;
+    return a;
+  });
+  return recorder;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return 0;
+  BrisolaApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Brisola"));
+  QApplication::setApplicationVersion(QStringLiteral(BRISOLA_VERSION_TEXT));
+  const auto recorder = recordDialogs();
+  if (!Program::start()) return EXIT_FAILURE;  // a loader stopped the start
+  return app.exec();
 }

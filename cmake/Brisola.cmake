@@ -11,6 +11,10 @@ function(brisola_library name)
     set(srcs ${stub})
   endif()
   add_library(${name} STATIC ${srcs})
+  # With Ninja, moc's own dependency file only knows the headers it saw last
+  # time: a header added later (found by the glob) would never be moc'ed in an
+  # existing build tree. Listing the sources makes the autogen step rerun.
+  set_target_properties(${name} PROPERTIES AUTOGEN_TARGET_DEPENDS "${srcs}")
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_compile_definitions(${name} PUBLIC
@@ -33,7 +37,15 @@ function(brisola_test name)
   endif()
   set(envs QT_QPA_PLATFORM=offscreen BRISOLA_PLUGIN_DIR=${BRISOLA_PLUGIN_DIR}
            BRISOLA_CREDENTIAL_STORE=memory
-           BRISOLA_PEER_DIR=${CMAKE_BINARY_DIR}/peers ${ARG_ENV})
+           BRISOLA_PEER_DIR=${CMAKE_BINARY_DIR}/peers)
+  # A test of a private cupsd (tests/peers/cupsd.cmake) talks to it only.
+  foreach(f IN LISTS ARG_FIXTURES)
+    if(f MATCHES "^cupsd")
+      list(APPEND envs CUPS_SERVER=${CMAKE_BINARY_DIR}/peers/${f}/cups.sock
+                       CUPS_SERVERROOT=${CMAKE_BINARY_DIR}/peers/${f}/etc)
+    endif()
+  endforeach()
+  list(APPEND envs ${ARG_ENV})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   # List-valued properties do not survive gtest_discover_tests' PROPERTIES

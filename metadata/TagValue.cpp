@@ -255,7 +255,9 @@ QString formatHashPattern(double v, int decimals) {
   const double scale = std::pow(10.0, decimals);
   const double scaled = std::round(std::fabs(v) * scale);  // half away from zero
   const bool negative = v < 0 && scaled != 0;
-  QString digits = QString::number(scaled / scale, 'f', decimals);
+  // Numbers too large for decimals to matter are written whole.
+  QString digits = std::isfinite(scaled) ? QString::number(scaled / scale, 'f', decimals)
+                                         : QString::number(std::fabs(v), 'f', 0);
   QString intPart = digits, fracPart;
   const qsizetype dot = digits.indexOf(QLatin1Char('.'));
   if (dot >= 0) {
@@ -273,7 +275,8 @@ QString formatZeroPattern(double v, int decimals) {
   const double scale = std::pow(10.0, decimals);
   const double scaled = std::round(std::fabs(v) * scale);
   const bool negative = v < 0 && scaled != 0;
-  QString digits = QString::number(scaled / scale, 'f', decimals);
+  QString digits = std::isfinite(scaled) ? QString::number(scaled / scale, 'f', decimals)
+                                         : QString::number(std::fabs(v), 'f', decimals);
   if (decimals > 0) digits.replace(QLatin1Char('.'), decimalSeparator());
   return (negative ? QStringLiteral("-") : QString()) + digits;
 }

@@ -131,6 +131,8 @@ class TiffDataCoreClass {
   // Direct access to the key -> list dictionary, for subclasses that keep a
   // whole list under a key (the IPTC keyword lists).
   void putValueList(const QString& key, const ValueListRef& list);
+  // Takes a key away with all its values (nothing when it is not held).
+  void removeKey(const QString& key) { eraseKey(key); }
 
   // The caches; absent (nullopt) until built.
   using NameCache = std::map<QString, QString, TagKeyLess>;

@@ -18,8 +18,9 @@ QString DefaultFolder();
 // Loads EffectsPlugin, then ChromaKeyPlugin, from `folder` (an absolute
 // path; nothing is looked up in the working directory or a search path) and
 // resolves every binding. Returns false when nothing could be bound; the
-// program still runs, every binding then gives no picture. Calling it again
-// does nothing and returns the first result.
+// program still runs, every binding then gives no picture. Only the first
+// call loads; later ones return its result. A binding called before Load()
+// loads from DefaultFolder().
 bool Load(const QString& folder);
 
 // True once a binding resolved (for diagnostics and tests).

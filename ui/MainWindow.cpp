@@ -98,6 +98,8 @@ MainWindow::MainWindow()
                                Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
   theWindow() = this;
   setObjectName("MainWindow");
+  // Update checks still waiting for the host end with the program.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [] { AutoUpdater::abortAll(); });
   Layout();
   CreateControls();
   AddMenuHandlers();

@@ -238,6 +238,7 @@ TEST(Rational, ValuesAndTexts) {
                         Case{10, 3, false, "3.33"}, Case{1, 250, false, ""}, Case{5, 0, false, "INF"}}) {
     EXPECT_EQ(Rational(c.n, c.d, c.sign).StringValue(), c.text) << c.n << "/" << c.d;
   }
+  EXPECT_EQ(Rational(1e308, 1, false).StringValue().size(), 309);  // whole, no overflow into INF
   EXPECT_TRUE(std::isinf(Rational(5, 0, false).Value()));
   EXPECT_TRUE(std::isnan(Rational(0, 0, false).Value()));
   EXPECT_EQ(Rational(7, 2, false).Operator_Convert(), 3);

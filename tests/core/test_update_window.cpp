@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "core/DBUpdateWindow.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+// Lets the event loop run until the condition holds (or 5 s pass).
+bool waitFor(const std::function<bool()>& condition) {
+  QDeadlineTimer deadline(5000);
+  while (!condition() && !deadline.hasExpired()) QTest::qWait(10);
+  return condition();
+}
+}  // namespace
+
+TEST(DBUpdateWindow, OneWindowWhoseTimerCopiesTheStatus) {
+  DBUpdateWindow* w = DBUpdateWindow::instance();
+  EXPECT_EQ(DBUpdateWindow::instance(), w);  // no second window
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), "Updating Preferences");
+  EXPECT_EQ(w->size(), QSize(298, 91));
+  EXPECT_EQ(w->UpdateText->text(), "Updating Facebook Preferences");
+  EXPECT_EQ(w->ProgressTimer->interval(), 50);
+
+  w->UpdateText->setText("set by an opener");
+  EXPECT_TRUE(waitFor([&] { return w->UpdateText->text().isEmpty(); }));  // an empty StatusInfo empties the line
+  EXPECT_EQ(w->ProgressBar1->maximum(), 0);
+
+  w->StatusInfo = "Updating Settings...";
+  EXPECT_TRUE(waitFor([&] { return w->UpdateText->text() == "Updating Settings..."; }));
+
+  w->close();  // the operator cannot close it
+  EXPECT_TRUE(DBUpdateWindow::isOpen());
+  EXPECT_TRUE(w->isVisible());
+
+  w->closeWindow();
+  EXPECT_FALSE(DBUpdateWindow::isOpen());
+  DBUpdateWindow* fresh = DBUpdateWindow::instance();
+  EXPECT_TRUE(fresh->StatusInfo.isEmpty());
+  EXPECT_EQ(fresh->DBProgressVal, 0);
+  fresh->closeWindow();
+}

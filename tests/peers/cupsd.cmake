@@ -1,0 +1,5 @@
+# A private cupsd with the cups-pdf queue "PDF" (PDFs in <state>/pdf), and a
+# second one without queues. A test naming one of them in FIXTURES gets
+# CUPS_SERVER and CUPS_SERVERROOT pointed at it (cmake/Brisola.cmake).
+brisola_peer(cupsd cupsd-start.sh cupsd-stop.sh)
+brisola_peer(cupsd-empty cupsd-empty-start.sh cupsd-stop.sh)

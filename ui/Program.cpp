@@ -1,0 +1,29 @@
+#include "ui/Program.h"
+
+#include "core/App.h"
+#include "ui/Splashscreen.h"
+
+#include <QApplication>
+
+namespace Program {
+
+bool start() {
+  App::OpenSplash = [] { Splashscreen::instance(); };
+  bool started = false;
+  try {
+    started = App::Event_Open();
+  } catch (...) {
+    App::ReportCurrentException();
+    throw;
+  }
+  if (!started) return false;
+  QApplication::setQuitOnLastWindowClosed(true);
+  static bool connected = false;
+  if (!connected) {
+    connected = true;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { App::Event_Close(); });
+  }
+  return true;
+}
+
+}  // namespace Program
