@@ -1,0 +1,280 @@
+// Picture operations on print-size pictures: decode of a 6000 x 4000 camera
+// JPEG plus cover resize to 1800 x 1200 against the floor (the decode at the
+// same DCT scale and a copy of its result), the colour chain, white frame,
+// caption, QR code and chroma keying at 1800 x 1200.
+//
+// BRISOLA_BENCH_SMOKE=1 shrinks every picture by 5 so a run takes seconds.
+#include <benchmark/benchmark.h>
+
+#include "engine/ImageAssembly.h"
+#include "platform/EffectBindings.h"
+#include "platform/PictureServices.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+bool smoke() { return std::getenv("BRISOLA_BENCH_SMOKE") != nullptr; }
+int scaleDown() { return smoke() ? 5 : 1; }
+int camW() { return 6000 / scaleDown(); }
+int camH() { return 4000 / scaleDown(); }
+int printW() { return 1800 / scaleDown(); }
+int printH() { return 1200 / scaleDown(); }
+
+// A camera-like picture: smooth shapes and gradients with fine grain, so
+// that the JPEG's size and decode cost resemble a real photograph's.
+QImage cameraLike(int w, int h) {
+  QImage im(w, h, QImage::Format_RGB32);
+  std::mt19937 rng(42);
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(im.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const double fx = double(x) / w, fy = double(y) / h;
+      const int grain = int(rng() % 17) - 8;
+      const int r = int(128 + 90 * std::sin(fx * 13 + fy * 3)) + grain;
+      const int g = int(120 + 80 * std::cos(fy * 11 - fx * 5)) + grain;
+      const int b = int(110 + 70 * std::sin((fx + fy) * 17)) + grain;
+      row[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+    }
+  }
+  return im;
+}
+
+const QByteArray& cameraJpeg() {
+  static const QByteArray bytes = platform::encodeJpeg(Picture(cameraLike(camW(), camH())), 92);
+  return bytes;
+}
+
+PicturePtr printPhoto() {
+  static const PicturePtr pic = std::make_shared<Picture>(cameraLike(printW(), printH()));
+  return pic;
+}
+
+// A subject in front of a green screen, at print size.
+PicturePtr greenScreen() {
+  static const PicturePtr pic = [] {
+    const int w = printW(), h = printH();
+    QImage im = cameraLike(w, h);
+    std::mt19937 rng(3);
+    for (int y = 0; y < h; ++y) {
+      QRgb* row = reinterpret_cast<QRgb*>(im.scanLine(y));
+      for (int x = 0; x < w; ++x) {
+        const double dx = (x - w / 2.0) / (w / 4.0), dy = (y - h / 2.0) / (h / 2.5);
+        if (dx * dx + dy * dy > 1) {
+          const int j = int(rng() % 21) - 10;
+          row[x] = qRgb(30 + j, 180 + j, 40 + j);
+        }
+      }
+    }
+    return std::make_shared<Picture>(im);
+  }();
+  return pic;
+}
+
+ImageAssembly::ChromaSettings chromaSettings() {
+  ImageAssembly::ChromaSettings s;
+  s.ChromaColorMin = 0.25;
+  s.ChromaColorMax = 0.42;
+  s.ChromaSaturationMin = 0.4;
+  s.ChromaSaturationMax = 1;
+  s.ChromaBrightnessMin = 0.3;
+  s.ChromaBrightnessMax = 1;
+  s.ChromaLuminanceMin = 0.25;
+  s.ChromaLuminanceMax = 0.42;
+  s.ChromaDropOff = -1;
+  s.ChromaBlur = 2;
+  return s;
+}
+
+ImageAssembly::ColorSettings colourSettings() {
+  ImageAssembly::ColorSettings c;
+  c.sepiachecker = true;
+  c.AutoLevelsCheck = true;
+  c.RedSliderval = 10;
+  c.GreenSliderVal = -5;
+  c.BlueSliderVal = 5;
+  c.contrastsliderval = 20;
+  c.brightnesssliderval = 10;
+  return c;
+}
+
+bool effectsLoaded() {
+  static const bool loaded = [] {
+    QString dir = qEnvironmentVariable("BRISOLA_PLUGIN_DIR");
+    if (dir.isEmpty()) dir = QStringLiteral(BRISOLA_BENCH_PLUGIN_DIR);
+    return EffectBindings::Load(dir);
+  }();
+  return loaded;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Peak signal-to-noise ratio of a against b, in dB.
+double psnr(const QImage& a, const QImage& b) {
+  double se = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      const int dr = qRed(p[x]) - qRed(q[x]), dg = qGreen(p[x]) - qGreen(q[x]), db = qBlue(p[x]) - qBlue(q[x]);
+      se += dr * dr + dg * dg + db * db;
+    }
+  }
+  const double mse = se / (3.0 * a.width() * a.height());
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// ---- decode and cover resize against the floor ------------------------------
+
+void BM_DecodeFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    PicturePtr pic = platform::decodeJpegCovering(cameraJpeg(), printW(), printH());
+    QImage copy = pic->image().copy();
+    benchmark::DoNotOptimize(copy.constBits());
+  }
+}
+BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeAndCoverResize(benchmark::State& state) {
+  for (auto _ : state) {
+    PicturePtr pic = platform::decodeJpegCovering(cameraJpeg(), printW(), printH());
+    PicturePtr out = ImageAssembly::MasterResize(pic, printW(), printH());
+    benchmark::DoNotOptimize(out->constBits());
+  }
+}
+BENCHMARK(BM_DecodeAndCoverResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullDecodeAndCoverResize(benchmark::State& state) {
+  for (auto _ : state) {
+    PicturePtr pic = platform::decodePicture(cameraJpeg());
+    PicturePtr out = ImageAssembly::MasterResize(pic, printW(), printH());
+    benchmark::DoNotOptimize(out->constBits());
+  }
+}
+BENCHMARK(BM_FullDecodeAndCoverResize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both paths alternately in one run: the ratio to the floor (target <= 1.3)
+// and the quality lost to the reduced DCT scale against a full-size decode.
+void BM_CoverResizeTarget(benchmark::State& state) {
+  double floorTime = 0, resizeTime = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    PicturePtr a = platform::decodeJpegCovering(cameraJpeg(), printW(), printH());
+    QImage copy = a->image().copy();
+    benchmark::DoNotOptimize(copy.constBits());
+    auto t1 = std::chrono::steady_clock::now();
+    PicturePtr b = platform::decodeJpegCovering(cameraJpeg(), printW(), printH());
+    PicturePtr out = ImageAssembly::MasterResize(b, printW(), printH());
+    benchmark::DoNotOptimize(out->constBits());
+    auto t2 = std::chrono::steady_clock::now();
+    floorTime += seconds(t1 - t0);
+    resizeTime += seconds(t2 - t1);
+  }
+  state.counters["ratio_to_floor"] = resizeTime / floorTime;
+  const QImage reduced =
+      ImageAssembly::MasterResize(platform::decodeJpegCovering(cameraJpeg(), printW(), printH()), printW(), printH())
+          ->image();
+  const QImage full = ImageAssembly::MasterResize(platform::decodePicture(cameraJpeg()), printW(), printH())->image();
+  state.counters["psnr_vs_full_decode_db"] = psnr(reduced, full);
+}
+BENCHMARK(BM_CoverResizeTarget)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(smoke() ? 2 : 20);
+
+// ---- the other steps at print size -----------------------------------------
+
+void BM_ColourChain(benchmark::State& state) {
+  if (!effectsLoaded()) {
+    state.SkipWithError("effect plug-ins not loadable");
+    return;
+  }
+  const auto c = colourSettings();
+  for (auto _ : state) {
+    PicturePtr out = ImageAssembly::ColorAdjustment(printPhoto(), c);
+    benchmark::DoNotOptimize(out.get());
+  }
+}
+BENCHMARK(BM_ColourChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WhiteFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    PicturePtr out = ImageAssembly::WhiteFrame(printPhoto(), 90, true);
+    benchmark::DoNotOptimize(out->constBits());
+  }
+}
+BENCHMARK(BM_WhiteFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Caption(benchmark::State& state) {
+  ImageAssembly::CaptionSettings s;
+  s.FontSize = "24";
+  s.TextBackingVal = true;
+  for (auto _ : state) {
+    auto strip = ImageAssembly::RenderCaption("IMG_0042.jpg", printW(), 300, s);
+    benchmark::DoNotOptimize(strip.TextTag.get());
+  }
+}
+BENCHMARK(BM_Caption)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QRCode(benchmark::State& state) {
+  ImageAssembly::QRSettings s;
+  s.QRStringVal = "https://photos.example.org/event/2026";
+  s.QRAppendName = true;
+  s.QRCorrectionValue = "M";
+  for (auto _ : state) {
+    auto qr = ImageAssembly::RenderQR(ImageAssembly::QRContent(s, "IMG_0042.jpg"), s);
+    benchmark::DoNotOptimize(qr.QRPic.get());
+  }
+}
+BENCHMARK(BM_QRCode)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChromaKeying(benchmark::State& state) {
+  const auto s = chromaSettings();
+  const PicturePtr background = printPhoto();
+  for (auto _ : state) {
+    QByteArray png = ImageAssembly::ChromaKeying(greenScreen(), background, s);
+    benchmark::DoNotOptimize(png.constData());
+  }
+}
+BENCHMARK(BM_ChromaKeying)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Chroma keying against the colour chain (target: under 4x).
+void BM_ChromaTarget(benchmark::State& state) {
+  if (!effectsLoaded()) {
+    state.SkipWithError("effect plug-ins not loadable");
+    return;
+  }
+  const auto s = chromaSettings();
+  const auto c = colourSettings();
+  const PicturePtr background = printPhoto();
+  double chain = 0, chroma = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    PicturePtr out = ImageAssembly::ColorAdjustment(printPhoto(), c);
+    benchmark::DoNotOptimize(out.get());
+    auto t1 = std::chrono::steady_clock::now();
+    QByteArray png = ImageAssembly::ChromaKeying(greenScreen(), background, s);
+    benchmark::DoNotOptimize(png.constData());
+    auto t2 = std::chrono::steady_clock::now();
+    chain += seconds(t1 - t0);
+    chroma += seconds(t2 - t1);
+  }
+  state.counters["ratio_to_colour_chain"] = chroma / chain;
+}
+BENCHMARK(BM_ChromaTarget)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(smoke() ? 2 : 20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);  // fonts for the caption
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::fprintf(stderr, "camera JPEG %d x %d: %lld bytes\n", camW(), camH(), static_cast<long long>(cameraJpeg().size()));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

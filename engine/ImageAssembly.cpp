@@ -1,0 +1,280 @@
+#include "engine/ImageAssembly.h"
+
+#include "platform/Graphics.h"
+#include "platform/Log.h"
+#include "platform/PictureServices.h"
+#include "platform/QREncoder.h"
+
+#include <QFontInfo>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- cover resize -------------------------------------------------------------
+
+ImageAssembly::CoverPlacement ImageAssembly::CoverGeometry(int W, int H, int a, int b) {
+  // Sizes, scale factors and offsets in double precision; every whole pixel
+  // count or position truncates toward zero.
+  const double L = b < a ? a : b;
+  const double s = std::min(L / H, L / W);
+  int t = int(s * W), u = int(s * H);
+  if (t < a) {
+    const double k = double(a) / t;
+    t = int(k * t);
+    u = int(k * u);
+  } else if (u < b) {
+    const double k = double(b) / u;
+    t = int(k * t);
+    u = int(k * u);
+  }
+  // k x t can come out a hair below the target and truncate one pixel short
+  // (4288 x 2848 into 2100 x 1500 gives 1499 rows), which would leave a white
+  // row or column on the print. Bring a short side up to the target.
+  t = std::max(t, a);
+  u = std::max(u, b);
+  CoverPlacement p;
+  p.t = t;
+  p.u = u;
+  p.x = int((L - t) / 2) + int(a / 2.0 - L / 2);
+  p.y = int((L - u) / 2) + int(b / 2.0 - L / 2);
+  return p;
+}
+
+PicturePtr ImageAssembly::MasterResize(const PicturePtr& picture, int width, int height) {
+  if (!picture || picture->isNull() || width < 1 || height < 1) return nullptr;
+  const CoverPlacement p = CoverGeometry(picture->width(), picture->height(), width, height);
+  auto out = Picture::create(width, height);
+  if (out->isNull()) return nullptr;
+  // One scaled draw at the combined offset: the same pixels as scaling into
+  // an L x L square and drawing that centred on the result.
+  platform::drawScaled(platform::flattenedOnWhite(*picture), out->image(), p.x, p.y, p.t, p.u);
+  return out;
+}
+
+// ---- white frame --------------------------------------------------------------
+
+PicturePtr ImageAssembly::WhiteFrame(const PicturePtr& picture, int percent, bool evenBorders) {
+  if (!picture || picture->isNull()) return nullptr;
+  const int W = picture->width(), H = picture->height();
+  const double f = percent * 0.01;
+  const int w = int(W * f), h = int(H * f);
+  if (w < 1 || h < 1) return nullptr;
+  QImage frame(W, H, QImage::Format_RGB32);
+  if (frame.isNull()) return nullptr;
+  frame.fill(Qt::white);
+  const int x = int((W - w) / 2.0), y = int((H - h) / 2.0);
+  platform::drawScaled(platform::flattenedOnWhite(*picture), frame, x, y, w, h);
+  if (evenBorders) {
+    QPainter p(&frame);
+    if (W >= H) {
+      const int T = int((W - w) / 2.0);
+      if (T > 0) {
+        p.fillRect(QRect(0, 0, W, T), Qt::white);
+        p.fillRect(QRect(0, H - T, W, T), Qt::white);
+      }
+    } else {
+      const int T = int((H - h) / 2.0);
+      if (T > 0) {
+        p.fillRect(QRect(0, 0, T, H), Qt::white);
+        p.fillRect(QRect(W - T, 0, T, H), Qt::white);
+      }
+    }
+  }
+  return std::make_shared<Picture>(frame.convertToFormat(QImage::Format_RGB888));
+}
+
+// ---- caption strip ------------------------------------------------------------
+
+namespace {
+
+// The leading decimal number of a text, 0 when it holds none.
+double leadingNumber(const QString& text) {
+  static const QRegularExpression re(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
+  const auto m = re.match(text);
+  if (!m.hasMatch()) return 0;
+  bool ok = false;
+  const double v = m.captured(1).toDouble(&ok);  // QString::toDouble is locale-independent
+  return ok && std::isfinite(v) ? v : 0;
+}
+
+void setCaptionFont(Graphics& g, const QString& family, int pixels, const ImageAssembly::CaptionSettings& s) {
+  g.setTextFont(family);
+  g.setTextSize(pixels);
+  g.setBold(s.BoldVal);
+  g.setItalic(s.ItalicVal);
+  g.setUnderline(s.UnderlineVal);
+}
+
+// Copies src onto dst at (x, y) as it is, without blending.
+void copyAt(QImage& dst, const QImage& src, int x, int y) {
+  QPainter p(&dst);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(x, y, src);
+}
+
+}  // namespace
+
+int ImageAssembly::CaptionFontPixels(const QString& fontSize, double rez) {
+  const double inches = leadingNumber(fontSize) * 0.01;
+  const double px = std::ceil(inches * rez);
+  return px >= 1 && px < 100000 ? int(px) : 1;
+}
+
+PicturePtr ImageAssembly::TextBacking() {
+  static const PicturePtr backing = [] {
+    QImage res(QStringLiteral(":/Text-Backing.png"));
+    if (!res.isNull()) return Picture::fromImage(res);
+    auto pic = Picture::create(64, 16);
+    pic->image().fill(Qt::black);
+    pic->ensureMask();  // opaque
+    return pic;
+  }();
+  return backing;
+}
+
+ImageAssembly::CaptionStrip ImageAssembly::RenderCaption(const QString& textIn, int width, double rez,
+                                                         const CaptionSettings& s, const PicturePtr& backingIn) {
+  CaptionStrip out;
+  QString text = textIn;
+  if (s.IncludeExtension) text.chop(4);
+  const QString family = s.TypeFontName == QLatin1String("Select Font...") ? QStringLiteral("Verdana") : s.TypeFontName;
+  const double c = std::clamp(s.CyanVal, 0, 100) * 0.01, m = std::clamp(s.MagentaVal, 0, 100) * 0.01,
+               y = std::clamp(s.YellowVal, 0, 100) * 0.01;
+  const QColor colour = QColor::fromRgbF(float(1 - c), float(1 - m), float(1 - y));
+  const int S = CaptionFontPixels(s.FontSize, rez);
+  out.fontPixels = S;
+
+  // Measure with the font that will be drawn.
+  auto probe = Picture::create(1, 1);
+  Graphics pg = probe->graphics();
+  setCaptionFont(pg, family, S, s);
+  out.drawnFamily = QFontInfo(pg.font()).family();
+  const double A = pg.textAscent(), Ht = pg.textHeight();
+  const int Wd = int(pg.stringWidth(text));
+
+  const int bw = int(Wd + Wd / 8.0), bh = std::max(1, int(Ht + Ht / 2));
+  if (width < 1) return out;
+  out.TextTag = Picture::create(width, bh);
+  if (out.TextTag->isNull()) {
+    out.TextTag.reset();
+    return out;
+  }
+  out.TextTagMask = out.TextTag->ensureMask();
+  out.TextTagMask->image().fill(Qt::white);
+  if (bw < 1) return out;  // nothing to draw: the strip stays transparent
+
+  auto block = Picture::create(bw, bh);
+  auto blockMask = block->ensureMask();
+  blockMask->image().fill(Qt::white);
+  if (s.TextBackingVal) {
+    const PicturePtr backing = backingIn ? backingIn : TextBacking();
+    platform::drawScaled(platform::rgb32(*backing), block->image(), 0, 0, bw, bh);
+    if (backing->hasMask()) {
+      platform::drawScaled(platform::rgb32(*backing->mask()), blockMask->image(), 0, 0, bw, bh);
+    } else {
+      blockMask->image().fill(Qt::black);
+    }
+  }
+  const int tx = int(bw / 2.0 - Wd / 2.0), ty = int(A + Ht / 4);
+  {
+    Graphics g = block->graphics();
+    setCaptionFont(g, family, S, s);
+    g.setForeColor(colour);
+    g.drawString(text, tx, ty);
+  }
+  {
+    Graphics g = blockMask->graphics();
+    setCaptionFont(g, family, S, s);
+    g.setForeColor(Qt::black);
+    g.drawString(text, tx, ty);
+  }
+
+  int x;
+  if (s.TextAlign.compare(QLatin1String("Right"), Qt::CaseInsensitive) == 0)
+    x = width - bw;
+  else if (s.TextAlign.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0)
+    x = 0;
+  else
+    x = int(width / 2.0 - bw / 2.0);
+  const int by = int(bh / 2.0 - bh / 2.0);
+  // The block's colours go onto the strip as they are; the strip's mask
+  // takes the block's mask, so only glyphs (and backing) show.
+  copyAt(out.TextTag->image(), block->image(), x, by);
+  copyAt(out.TextTagMask->image(), blockMask->image(), x, by);
+  return out;
+}
+
+void ImageAssembly::DrawText(const QString& text, int width, const CaptionSettings& s) {
+  CaptionStrip strip = RenderCaption(text, width, rez, s);
+  TextTag = strip.TextTag;
+  TextTagMask = strip.TextTagMask;
+}
+
+// ---- QR code picture ------------------------------------------------------------
+
+QString ImageAssembly::QRContent(const QRSettings& s, const QString& compositeFileName) {
+  return s.QRAppendName ? s.QRStringVal + QLatin1Char('/') + compositeFileName : s.QRStringVal;
+}
+
+ImageAssembly::QRPicture ImageAssembly::RenderQR(const QString& content, const QRSettings& s) {
+  QRPicture out;
+  platform::QREncoder enc;
+  enc.content = content.toUtf8();
+  const QString lv = s.QRCorrectionValue;
+  if (lv.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0)
+    enc.level = platform::QREncoder::Level::M;
+  else if (lv.compare(QLatin1String("Q"), Qt::CaseInsensitive) == 0)
+    enc.level = platform::QREncoder::Level::Q;
+  else if (lv.compare(QLatin1String("H"), Qt::CaseInsensitive) == 0)
+    enc.level = platform::QREncoder::Level::H;
+  else
+    enc.level = platform::QREncoder::Level::L;
+  const int dot = std::max(1, s.QRDotSize);
+  const int marginFactor = std::max(0, s.QRMarginSize);
+  enc.moduleSize = dot;
+  enc.margin = 0;
+  if (!enc.encode()) {
+    platform::log(QStringLiteral("No QR code drawn: %1").arg(enc.errorText()));
+    return out;
+  }
+  const qint64 P = qint64(enc.modules()) * dot;
+  const qint64 D = qint64(dot) * dot * marginFactor;
+  const qint64 side = P + 2 * D;
+  // Far beyond any print; refused rather than allocating gigabytes.
+  if (side > 20000) {
+    platform::log(QStringLiteral("No QR code drawn: a dot size of %1 and a margin of %2 make a code of %3 pixels.")
+                      .arg(s.QRDotSize)
+                      .arg(s.QRMarginSize)
+                      .arg(side));
+    return out;
+  }
+  out.version = enc.version();
+  out.modules = enc.modules();
+  // The symbol's canvas is the symbol itself, so no symbol is ever clipped.
+  out.PQR = Picture::create(int(P), int(P));
+  enc.paint(*out.PQR, 0, 0, false);
+  out.PQR->ensureMask();  // opaque over the whole symbol
+  out.QRPic = Picture::create(int(side), int(side));
+  enc.paint(*out.QRPic, int(D), int(D), false);
+  return out;
+}
+
+void ImageAssembly::QRGenerate(const QRSettings& s) {
+  QRPicture qr = RenderQR(QRContent(s, CompositeFileName), s);
+  PQR = qr.PQR;
+  QRPic = qr.QRPic;
+}
+
+// ---- stored pictures -----------------------------------------------------------
+
+PicturePtr ImageAssembly::DecodeStoredPicture(const QByteArray& bytes, const QString& what) {
+  if (bytes.isEmpty()) return nullptr;
+  PicturePtr pic = platform::decodePicture(bytes);
+  if (!pic)
+    platform::log(QStringLiteral("The %1 (%2 bytes) could not be read as a picture; going on without it.")
+                      .arg(what)
+                      .arg(bytes.size()));
+  return pic;
+}

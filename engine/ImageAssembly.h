@@ -1,0 +1,153 @@
+#pragma once
+// ImageAssembly: the object that turns one camera picture into a print.
+//
+// This file holds its picture operations: cover resize, colour adjustment,
+// white frame, caption strip, QR code picture and chroma keying. Each takes
+// everything it needs as arguments (a settings struct where a step reads
+// several of the process's settings), so the settings windows' previews and
+// the test print call the very same functions with their own values, with no
+// processing pass running. The pass itself adds its state and steps to this
+// class.
+#include "platform/Picture.h"
+
+#include <QByteArray>
+#include <QString>
+
+class ImageAssembly {
+ public:
+  // ---- settings a step reads, named as the process's settings -------------
+
+  struct ColorSettings {
+    bool graychecker = false;
+    bool sepiachecker = false;
+    int RedSliderval = 0;
+    int GreenSliderVal = 0;
+    int BlueSliderVal = 0;
+    int contrastsliderval = 0;
+    int brightnesssliderval = 0;
+    bool AutoLevelsCheck = false;
+  };
+
+  struct CaptionSettings {
+    bool IncludeExtension = false;  // the editor's "Exclude Extension"
+    QString TypeFontName = QStringLiteral("Select Font...");
+    QString FontSize;               // hundredths of an inch, as text
+    bool BoldVal = false;
+    bool UnderlineVal = false;
+    bool ItalicVal = false;
+    int CyanVal = 0;                // 0..100
+    int MagentaVal = 0;
+    int YellowVal = 0;
+    bool TextBackingVal = false;
+    QString TextAlign;              // "Left", "Center" or "Right"
+  };
+
+  struct QRSettings {
+    QString QRStringVal;
+    bool QRAppendName = false;
+    QString QRCorrectionValue;      // "L", "M", "Q" or "H"
+    int QRDotSize = 4;              // pixels per module
+    int QRMarginSize = 2;           // quiet-zone factor
+  };
+
+  struct ChromaSettings {
+    double ChromaColorMin = 0, ChromaColorMax = 0;            // hue range of the screen
+    double ChromaSaturationMin = 0, ChromaSaturationMax = 0;  // its saturation range
+    double ChromaBrightnessMin = 0, ChromaBrightnessMax = 0;  // its value range
+    double ChromaLuminanceMin = 0, ChromaLuminanceMax = 0;    // hue range of the spill removal
+    double ChromaDropOff = 0;
+    int ChromaBlur = 0;
+    bool ColorAdjustCheck = false;
+    ColorSettings color;
+  };
+
+  // ---- cover resize --------------------------------------------------------
+
+  // Where the picture lands: scaled to t x u with its top-left corner at
+  // (x, y) of the a x b result.
+  struct CoverPlacement {
+    int t = 0, u = 0, x = 0, y = 0;
+  };
+  static CoverPlacement CoverGeometry(int W, int H, int a, int b);
+
+  // A new a x b RGB32 picture: the picture scaled, aspect kept, to cover it
+  // and cropped centred. Null for a missing picture or a size below 1.
+  static PicturePtr MasterResize(const PicturePtr& picture, int width, int height);
+
+  // ---- colour adjustment -----------------------------------------------------
+
+  // Tone (grayscale wins over sepia), automatic levels, colour filter,
+  // contrast, brightness, through the effect plug-ins. A new picture, or null
+  // when none is given or an effect gives none.
+  static PicturePtr ColorAdjustment(const PicturePtr& picture, bool grayscale, bool sepia, int red, int green,
+                                    int blue, int contrast, int brightness, bool autoLevels);
+  static PicturePtr ColorAdjustment(const PicturePtr& picture, const ColorSettings& s);
+
+  // ---- white frame -------------------------------------------------------------
+
+  // The photo reduced to percent % and centred on white of its full size;
+  // with evenBorders the two thinner borders are widened to the others. A new
+  // 24-bit picture without a mask, or null.
+  static PicturePtr WhiteFrame(const PicturePtr& picture, int percent, bool evenBorders);
+
+  // ---- caption strip --------------------------------------------------------------
+
+  struct CaptionStrip {
+    PicturePtr TextTag;      // width x block height, its mask set
+    PicturePtr TextTagMask;  // TextTag's mask
+    QString drawnFamily;     // the font family actually drawn (a substitute when the named one is missing)
+    int fontPixels = 0;      // S
+  };
+  // The caption strip of `text`, `width` pixels wide, at `rez` pixels per inch.
+  // `backing` is drawn stretched behind the text when the settings ask for it
+  // (null: the built-in TextBacking()).
+  static CaptionStrip RenderCaption(const QString& text, int width, double rez, const CaptionSettings& s,
+                                    const PicturePtr& backing = nullptr);
+  // Font size in pixels: Ceil((Val(FontSize) x 0.01) x rez).
+  static int CaptionFontPixels(const QString& fontSize, double rez);
+  // The black backing picture offered by the editor.
+  static PicturePtr TextBacking();
+
+  // Sets TextTag and TextTagMask from RenderCaption(text, width, rez, s).
+  void DrawText(const QString& text, int width, const CaptionSettings& s);
+
+  // ---- QR code picture ---------------------------------------------------------------
+
+  struct QRPicture {
+    PicturePtr PQR;    // the bare symbol, opaque over it
+    PicturePtr QRPic;  // the symbol inside its white quiet zone, no mask
+    int version = 0;
+    int modules = 0;
+  };
+  // The text the QR code carries: QRStringVal, then "/" and the composite's
+  // file name when QRAppendName is set.
+  static QString QRContent(const QRSettings& s, const QString& compositeFileName);
+  // Null pictures (and one log line) when the content cannot be encoded.
+  static QRPicture RenderQR(const QString& content, const QRSettings& s);
+  // Sets PQR and QRPic for CompositeFileName.
+  void QRGenerate(const QRSettings& s);
+
+  // ---- chroma keying -----------------------------------------------------------------
+
+  // The photo keyed over the background (null: none), spill removed, edge
+  // feathered, colour-adjusted when the settings ask for it; returned as PNG
+  // bytes (with the transparency of the screen area when there is no
+  // background). Throws std::invalid_argument for a missing photo.
+  static QByteArray ChromaKeying(const PicturePtr& photo, const PicturePtr& background, const ChromaSettings& s);
+
+  // ---- stored pictures ---------------------------------------------------------------
+
+  // Decodes a background or overlay stored with the process. Empty data
+  // gives null silently; data that does not decode gives null and one log
+  // line naming `what`, so the step goes on without it.
+  static PicturePtr DecodeStoredPicture(const QByteArray& bytes, const QString& what);
+
+  // ---- state of the picture in hand -----------------------------------------------
+
+  double rez = 300;              // pixels per inch of the composite
+  QString CompositeFileName;     // file name of the composite in hand
+  PicturePtr TextTag;            // caption strip
+  PicturePtr TextTagMask;        // its mask
+  PicturePtr PQR;                // bare QR symbol
+  PicturePtr QRPic;              // QR code with its quiet zone
+};

@@ -1,0 +1,87 @@
+#pragma once
+// Picture services the engine and the windows rest on: JPEG and PNG to and
+// from bytes and files, the is-a-picture test, a JPEG decode at a reduced DCT
+// scale, quarter-turn rotation, box blur, automatic levels and a
+// high-quality scaled draw.
+//
+// Every function works on its arguments only and may be called from any
+// thread. A function that yields a picture returns null when it has none
+// (bytes that do not decode, a picture that cannot be allocated).
+#include "platform/Picture.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+// ---- codecs -------------------------------------------------------------
+
+// Decodes JPEG, PNG or any format Qt's readers know (TIFF with the image
+// formats plug-ins). Never applies the EXIF orientation; accepts pictures of
+// up to about 100 megapixels. A PNG's transparency becomes the mask.
+PicturePtr decodePicture(const QByteArray& bytes);
+PicturePtr loadPicture(const QString& path);
+// True when the file holds a picture a reader can decode (the header is
+// checked, the pixels are not decoded).
+bool isPicture(const QString& path);
+
+// Decodes a JPEG at the smallest DCT scale (1/8, 1/4, 3/8 or 1/2) whose
+// result still covers width x height when scaled with its aspect ratio kept;
+// at full size when the picture is less than twice the target in both
+// directions or the bytes are no JPEG TurboJPEG can read (then through the
+// general decoder).
+PicturePtr decodeJpegCovering(const QByteArray& bytes, int width, int height);
+
+// JPEG with quality 0..100 (the mask is not stored: JPEG has none).
+QByteArray encodeJpeg(const Picture& pic, int quality);
+// PNG; compression 0 (none, fastest) to 9 (smallest), -1 for the default.
+// With keepMask the mask is written as the alpha channel.
+QByteArray encodePng(const Picture& pic, int compression = -1, bool keepMask = true);
+// Written through a temporary file renamed into place.
+bool saveJpeg(const Picture& pic, const QString& path, int quality);
+bool savePng(const Picture& pic, const QString& path, int compression = -1, bool keepMask = true);
+
+// ---- geometry -------------------------------------------------------------
+
+// A new picture turned clockwise by quarterTurns x 90 degrees (any integer;
+// negative turns go anticlockwise). The mask turns with it.
+PicturePtr rotateQuarterTurns(const Picture& pic, int quarterTurns);
+
+// Draws src scaled to w x h with its top-left corner at (x, y) of dst,
+// clipped to dst. Reduction averages every source pixel the target pixel
+// covers (area filter); enlargement interpolates linearly. src's mask is not
+// applied: colours are copied. dst must be RGB32.
+void drawScaled(const QImage& src, QImage& dst, int x, int y, int w, int h);
+// A new RGB32 picture of w x h holding src scaled (src's mask is not
+// carried); null for a size below 1.
+PicturePtr scaled(const Picture& src, int w, int h);
+
+// ---- filters ----------------------------------------------------------------
+
+// Box blur: every channel becomes the rounded mean over the (2r + 1) x
+// (2r + 1) square around the pixel, pixels beyond the edges repeating the
+// edge pixel. Separable running sums: the cost per pixel does not grow with
+// the radius. A radius below 1 gives an unchanged copy. The mask is kept.
+PicturePtr boxBlur(const Picture& pic, int radius);
+// The same on a grey plane of one byte per pixel, in place.
+void boxBlurPlane(uchar* plane, int width, int height, qsizetype stride, int radius);
+
+// Automatic levels: a copy whose red, green and blue channels are each
+// stretched to the full 0..255 range. See the definition beside the code.
+PicturePtr autoLevels(const Picture& pic);
+
+// ---- helpers ------------------------------------------------------------------
+
+// The picture's pixels as RGB32 (a shallow copy when they already are).
+QImage rgb32(const Picture& pic);
+// The picture as drawn on white: its mask (and transparent white) applied,
+// RGB32, no mask.
+QImage flattenedOnWhite(const Picture& pic);
+
+// Runs fn(begin, end) over [0, count) split into slices on up to eight
+// threads (one when the work is small); returns when all are done.
+void parallelFor(int count, const std::function<void(int, int)>& fn, int minPerThread = 64);
+
+}  // namespace platform

@@ -1,0 +1,268 @@
+// The chroma-key pixel module and the chroma keying of a photo over a
+// background.
+#include <gtest/gtest.h>
+
+#include "engine/ChromaKeyModule.h"
+#include "engine/ImageAssembly.h"
+#include "platform/Log.h"
+#include "platform/PictureServices.h"
+
+#include <random>
+
+namespace {
+
+PicturePtr filled(int w, int h, QRgb colour) {
+  auto pic = Picture::create(w, h);
+  pic->image().fill(colour);
+  return pic;
+}
+
+PicturePtr noise(int w, int h, unsigned seed) {
+  auto pic = Picture::create(w, h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pic->image().setPixel(x, y, qRgb(rng() & 255, rng() & 255, rng() & 255));
+  return pic;
+}
+
+constexpr double kGreen = 1.0 / 3.0;
+
+// A subject (skin-coloured with a blue patch) in front of a noisy green
+// screen. The subject covers x 40..79, y 20..59.
+PicturePtr greenScreen() {
+  auto pic = Picture::create(120, 80);
+  std::mt19937 rng(7);
+  auto jitter = [&rng](int v) { return std::clamp(v + int(rng() % 21) - 10, 0, 255); };
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const bool subject = x >= 40 && x < 80 && y >= 20 && y < 60;
+      const bool patch = x >= 55 && x < 65 && y >= 35 && y < 45;
+      QRgb c = patch ? qRgb(jitter(40), jitter(60), jitter(200))
+                     : subject ? qRgb(jitter(220), jitter(170), jitter(140))
+                               : qRgb(jitter(30), jitter(180), jitter(40));
+      pic->image().setPixel(x, y, c);
+    }
+  return pic;
+}
+
+ImageAssembly::ChromaSettings greenSettings() {
+  ImageAssembly::ChromaSettings s;
+  s.ChromaColorMin = 0.25;
+  s.ChromaColorMax = 0.42;
+  s.ChromaSaturationMin = 0.4;
+  s.ChromaSaturationMax = 1.0;
+  s.ChromaBrightnessMin = 0.3;
+  s.ChromaBrightnessMax = 1.0;
+  s.ChromaLuminanceMin = 0.25;
+  s.ChromaLuminanceMax = 0.42;
+  s.ChromaDropOff = -1;
+  return s;
+}
+
+bool deepInsideSubject(int x, int y, int margin) {
+  return x >= 40 + margin && x < 80 - margin && y >= 20 + margin && y < 60 - margin;
+}
+bool deepInsideScreen(int x, int y, int margin) {
+  return x < 40 - margin || x >= 80 + margin || y < 20 - margin || y >= 60 + margin;
+}
+
+}  // namespace
+
+TEST(ChromaKeyHSV, ClosedBoundsInTheOrderHueValueSaturation) {
+  auto pic = Picture::create(4, 1);
+  pic->image().setPixel(0, 0, qRgb(0, 255, 0));      // hue 1/3, s 1, v 1
+  pic->image().setPixel(1, 0, qRgb(100, 150, 100));  // hue 1/3, s 1/3
+  pic->image().setPixel(2, 0, qRgb(255, 0, 0));      // hue 0
+  pic->image().setPixel(3, 0, qRgb(0, 50, 0));       // hue 1/3, v 0.196
+  auto key = ChromaKeyModule::ChromaKeyHSV(pic, kGreen, kGreen, 0.5, 1.0, 0.5, 1.0);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->image().pixel(0, 0), qRgb(255, 255, 255));  // on both hue bounds: white
+  EXPECT_EQ(key->image().pixel(1, 0), qRgb(0, 0, 0));        // saturation below the minimum
+  EXPECT_EQ(key->image().pixel(2, 0), qRgb(0, 0, 0));        // hue outside
+  EXPECT_EQ(key->image().pixel(3, 0), qRgb(0, 0, 0));        // value below the minimum
+  auto none = ChromaKeyModule::ChromaKeyHSV(pic, 0.5, 0.2, 0, 1, 0, 1);
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(none->image().pixel(x, 0), qRgb(0, 0, 0));
+  EXPECT_FALSE(ChromaKeyModule::ChromaKeyHSV(nullptr, 0, 1, 0, 1, 0, 1));
+}
+
+TEST(SelectiveLuminance, DropOffMovesTheChosenHuesToGrey) {
+  auto pic = Picture::create(2, 1);
+  pic->image().setPixel(0, 0, qRgb(0, 255, 0));
+  pic->image().setPixel(1, 0, qRgb(255, 0, 0));
+  auto a = pic->clone();
+  ChromaKeyModule::SelectiveLuminance(a, 0.25, 0.42, true, -1);
+  EXPECT_EQ(a->image().pixel(0, 0), qRgb(150, 150, 150));  // L = trunc(0.59 x 255)
+  EXPECT_EQ(a->image().pixel(1, 0), qRgb(255, 0, 0));
+  auto b = pic->clone();
+  ChromaKeyModule::SelectiveLuminance(b, 0.25, 0.42, false, -1);
+  EXPECT_EQ(b->image().pixel(0, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(b->image().pixel(1, 0), qRgb(76, 76, 76));
+  auto c = pic->clone();
+  ChromaKeyModule::SelectiveLuminance(c, 0.25, 0.42, true, 0);
+  EXPECT_EQ(c->image(), pic->image());
+  auto d = pic->clone();
+  ChromaKeyModule::SelectiveLuminance(d, 0.25, 0.42, true, -0.5);
+  EXPECT_EQ(d->image().pixel(0, 0), qRgb(75, 203, 75));  // half way: C + trunc(-0.5 (C - 150))
+  ChromaKeyModule::SelectiveLuminance(nullptr, 0, 1, true, -1);
+}
+
+TEST(Blur, AmountsModesAndExpand) {
+  auto pic = noise(40, 30, 3);
+  EXPECT_EQ(ChromaKeyModule::Blur(pic, 0, 2), pic);
+  EXPECT_FALSE(ChromaKeyModule::Blur(nullptr, 3, 0));
+  auto half = ChromaKeyModule::Blur(pic, 0.5, 0);
+  EXPECT_NE(half, pic);
+  EXPECT_EQ(half->image(), pic->image());
+  // Amount 1 in mode 2 takes the direct path.
+  EXPECT_EQ(ChromaKeyModule::Blur(pic, 1, 2)->image(), ChromaKeyModule::Blur(pic, 1, 0)->image());
+  EXPECT_NE(ChromaKeyModule::Blur(pic, 1, 0)->image(), pic->image());
+  // Amount 5 in mode 2: half size, step 3.
+  auto viaHalf = ChromaKeyModule::Resize(
+      ChromaKeyModule::Blur(ChromaKeyModule::Resize(pic, 50.0), 3, 0, 0, false, false), 40, 30, 0);
+  EXPECT_EQ(ChromaKeyModule::Blur(pic, 5, 2)->image(), viaHalf->image());
+  // Amount 10 in mode 2: quarter size, blurs of 3 and then 4, working size.
+  auto q = ChromaKeyModule::Resize(pic, 25.0);
+  q = ChromaKeyModule::Blur(q, 3, 0, 0, false, false);
+  q = ChromaKeyModule::Resize(q, 200.0);
+  q = ChromaKeyModule::Blur(q, 4, 0, 0, false, false);
+  q = ChromaKeyModule::Resize(q, 40, 30, 0);
+  auto ten = ChromaKeyModule::Blur(pic, 10, 2);
+  EXPECT_EQ(ten->image().size(), QSize(40, 30));
+  EXPECT_EQ(ten->image(), q->image());
+  // Amount 3 in mode 1: step 2 at half size, one more blur of 1.
+  auto m1 = ChromaKeyModule::Blur(
+      ChromaKeyModule::Resize(ChromaKeyModule::Blur(ChromaKeyModule::Resize(pic, 50.0), 2, 0, 0, false, false), 40,
+                              30, 0),
+      1, 0, 0, false, false);
+  EXPECT_EQ(ChromaKeyModule::Blur(pic, 3, 1)->image(), m1->image());
+  // Expand grows by 2 x trunc(3.3 x amount).
+  auto expanded = ChromaKeyModule::Blur(pic, 2, 0, 1, false, true);
+  EXPECT_EQ(expanded->image().size(), QSize(40 + 12, 30 + 12));
+  // A flat picture stays flat on the direct path.
+  auto flat = filled(9, 9, qRgb(90, 90, 90));
+  EXPECT_EQ(ChromaKeyModule::Blur(flat, 2, 0, 1, false)->image(), flat->image());
+}
+
+TEST(Resize, PercentSizeAndScalePicture) {
+  auto pic = noise(200, 100, 11);
+  EXPECT_EQ(ChromaKeyModule::Resize(pic, 100.0), pic);
+  auto inPlaceHalf = ChromaKeyModule::Resize(pic, 50.0, 0, true);
+  EXPECT_NE(inPlaceHalf, pic);
+  EXPECT_EQ(inPlaceHalf->image().size(), QSize(100, 50));
+  auto enlargedInPlace = ChromaKeyModule::Resize(pic, 200.0, 0, true);
+  EXPECT_EQ(enlargedInPlace->image().size(), QSize(200, 100));
+  EXPECT_EQ(ChromaKeyModule::Resize(pic, 10.0, 4, false)->image().size(), QSize(20, 10));
+  EXPECT_EQ(ChromaKeyModule::Resize(pic, 30.0, 1, false)->image().size(), QSize(60, 30));  // row by row
+  EXPECT_EQ(ChromaKeyModule::Resize(pic, 200, 50, 3), pic);
+  EXPECT_EQ(ChromaKeyModule::Resize(pic, 50, 50, 1)->image().size(), QSize(100, 50));
+  EXPECT_EQ(ChromaKeyModule::Resize(pic, 80, 80, 2)->image().size(), QSize(80, 40));
+  EXPECT_EQ(ChromaKeyModule::Resize(pic, 500, 500, 2)->image().size(), QSize(200, 100));
+  {
+    QStringList lines;
+    platform::setLogSink([&lines](const QString& t) { lines << t; });
+    EXPECT_FALSE(ChromaKeyModule::Resize(pic, 50, 50, 4));
+    platform::setLogSink({});
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0], "kResizeModeRestrictToPercent not implemented.");
+  }
+
+  auto scaled = ChromaKeyModule::ScalePicture(pic, 100, 50);
+  ASSERT_TRUE(scaled);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) {
+      int sum[3] = {0, 0, 0};
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const QRgb p = pic->image().pixel(2 * x + dx, 2 * y + dy);
+          sum[0] += qRed(p);
+          sum[1] += qGreen(p);
+          sum[2] += qBlue(p);
+        }
+      ASSERT_EQ(scaled->image().pixel(x, y), qRgb(sum[0] / 4, sum[1] / 4, sum[2] / 4)) << x << "," << y;
+    }
+}
+
+TEST(ThumbResize, FitsAndTransparentBands) {
+  auto landscape = filled(400, 300, qRgb(200, 10, 10));
+  auto t = ChromaKeyModule::ChromaThumbResize(landscape, 200, 200);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->image().size(), QSize(200, 200));
+  ASSERT_TRUE(t->hasMask());
+  EXPECT_EQ(t->mask()->image().pixel(100, 24), qRgb(255, 255, 255));
+  EXPECT_EQ(t->mask()->image().pixel(100, 25), qRgb(0, 0, 0));
+  EXPECT_EQ(t->mask()->image().pixel(100, 174), qRgb(0, 0, 0));
+  EXPECT_EQ(t->mask()->image().pixel(100, 175), qRgb(255, 255, 255));
+  EXPECT_EQ(t->image().pixel(100, 10), qRgb(255, 255, 255));
+  EXPECT_EQ(t->image().pixel(100, 100), qRgb(200, 10, 10));
+
+  auto portrait = filled(300, 400, qRgb(10, 10, 200));
+  auto p = ChromaKeyModule::ChromaThumbResize(portrait, 200, 100);
+  EXPECT_EQ(p->image().size(), QSize(200, 100));
+  EXPECT_EQ(p->mask()->image().pixel(61, 50), qRgb(255, 255, 255));
+  EXPECT_EQ(p->mask()->image().pixel(62, 50), qRgb(0, 0, 0));
+  EXPECT_EQ(p->mask()->image().pixel(136, 50), qRgb(0, 0, 0));
+  EXPECT_EQ(p->mask()->image().pixel(137, 50), qRgb(255, 255, 255));
+
+  EXPECT_EQ(ChromaKeyModule::ChromaPrefThumbResize(landscape, 200, 100)->image().size(), QSize(200, 150));
+}
+
+TEST(ChromaKeying, BackgroundShowsWhereTheScreenWasAndTheSubjectIsUnchanged) {
+  auto photo = greenScreen();
+  const QImage before = photo->image().copy();
+  // A background of another size: stretched to the photo's.
+  auto background = noise(60, 40, 21);
+  const QImage backdrop = platform::scaled(*background, 120, 80)->image();
+  for (int blur : {0, 3, -2}) {
+    auto s = greenSettings();
+    s.ChromaBlur = blur;
+    const QByteArray png = ImageAssembly::ChromaKeying(photo, background, s);
+    auto out = platform::decodePicture(png);
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->image().size(), QSize(120, 80));
+    EXPECT_FALSE(out->hasMask());
+    const int margin = 3 + std::max(blur, 0) * 2;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 120; ++x) {
+        if (deepInsideScreen(x, y, margin)) {
+          ASSERT_EQ(out->image().pixel(x, y), backdrop.pixel(x, y)) << "screen " << x << "," << y << " blur " << blur;
+        }
+        if (deepInsideSubject(x, y, margin)) {
+          ASSERT_EQ(out->image().pixel(x, y), before.pixel(x, y)) << "subject " << x << "," << y << " blur " << blur;
+        }
+      }
+    // The rim of the subject fades into the backdrop.
+    const QRgb rim = out->image().pixel(40, 40);
+    EXPECT_NE(rim, before.pixel(40, 40));
+  }
+  EXPECT_EQ(photo->image(), before);
+}
+
+TEST(ChromaKeying, WithoutBackgroundTheScreenIsTransparentWhite) {
+  auto photo = greenScreen();
+  const QByteArray png = ImageAssembly::ChromaKeying(photo, nullptr, greenSettings());
+  auto out = platform::decodePicture(png);
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->hasMask());
+  EXPECT_EQ(out->image().pixel(5, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(out->mask()->image().pixel(5, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(out->mask()->image().pixel(60, 30), qRgb(0, 0, 0));
+  EXPECT_EQ(out->image().pixel(60, 30), photo->image().pixel(60, 30));
+  // The edge is feathered: partly transparent just inside the subject.
+  const int g = qRed(out->mask()->image().pixel(40, 40));
+  EXPECT_GT(g, 0);
+  EXPECT_LT(g, 255);
+}
+
+TEST(ChromaKeying, AnEmptyHueRangeKeysNothingButStillRemovesSpill) {
+  auto photo = greenScreen();
+  auto s = greenSettings();
+  s.ChromaColorMin = 0.5;
+  s.ChromaColorMax = 0.2;
+  auto out = platform::decodePicture(ImageAssembly::ChromaKeying(photo, filled(120, 80, qRgb(0, 0, 255)), s));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->image().pixel(60, 30), photo->image().pixel(60, 30));  // skin
+  const QRgb screen = out->image().pixel(5, 5);                         // green turned grey, not backdrop
+  EXPECT_EQ(qRed(screen), qGreen(screen));
+  EXPECT_EQ(qGreen(screen), qBlue(screen));
+  EXPECT_THROW(ImageAssembly::ChromaKeying(nullptr, nullptr, s), std::invalid_argument);
+}
