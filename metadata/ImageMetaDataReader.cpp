@@ -29,6 +29,7 @@
 #include <QtDebug>
 
 #include <chrono>
+#include <exception>
 #include <set>
 
 namespace {
@@ -110,7 +111,7 @@ void ImageMetaData::ReadFile(const QByteArray& data, const QString& file, bool t
     MyFileData = data;  // our own copy (shared bytes, never written)
     ByteReader s(data);
     const bool isCR2 = file.endsWith(QLatin1String(".CR2"), Qt::CaseInsensitive);
-    readAll(s, tiffOnly, isCR2, file);
+    guardedRead(s, tiffOnly, isCR2, file);
     timeTaken = nowMicros() - start;
 }
 
@@ -131,8 +132,20 @@ void ImageMetaData::ReadBis(const QByteArray* stream, bool tiffOnly, bool isCR2,
         return;
     }
     MyFileData = *stream;
-    readAll(s, tiffOnly, isCR2, QString());
+    guardedRead(s, tiffOnly, isCR2, QString());
     timeTaken = nowMicros() - t0;
+}
+
+// Nothing a file holds may throw out of a read: a store that objects to a
+// value ends the read with what was filled so far.
+void ImageMetaData::guardedRead(ByteReader& s, bool tiffOnly, bool isCR2, const QString& fileName)
+{
+    try {
+        readAll(s, tiffOnly, isCR2, fileName);
+    } catch (const std::exception& e) {
+        walk_ = nullptr;
+        qDebug("Metadata: reading stopped: %s", e.what());
+    }
 }
 
 // The walk itself; runs the XMP step at its end unless the directory walk
