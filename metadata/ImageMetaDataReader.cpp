@@ -350,9 +350,11 @@ void ImageMetaData::readAll(ByteReader& s, bool tiffOnly, bool isCR2, const QStr
                         const int seq = static_cast<quint8>(data[12]);
                         const int count = static_cast<quint8>(data[13]);
                         if (seq >= 1 && count >= 1 && seq <= count) {
-                            if (!ColorProfile) {
-                                ColorProfile = std::make_shared<ColorProfileObject>();
+                            if (!ColorProfile || iccChunks_.empty()) {
+                                if (!ColorProfile)
+                                    ColorProfile = std::make_shared<ColorProfileObject>();
                                 iccChunks_.clear();
+                                ColorProfile->RawData.clear();
                             }
                             ColorProfile->parent = this;
                             ColorProfile->Stored = QStringLiteral("In ") + markerText(m) + QStringLiteral(" marker");
@@ -360,14 +362,19 @@ void ImageMetaData::readAll(ByteReader& s, bool tiffOnly, bool isCR2, const QStr
                             for (const auto& c : iccChunks_)
                                 known = known || c.first == seq;
                             if (!known) {
+                                const bool inOrder = iccChunks_.empty() || iccChunks_.back().first < seq;
                                 iccChunks_.emplace_back(seq, data.sliced(14).toByteArray());
-                                std::stable_sort(iccChunks_.begin(), iccChunks_.end(),
-                                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                                if (inOrder) {
+                                    ColorProfile->RawData += iccChunks_.back().second;
+                                } else {
+                                    std::stable_sort(iccChunks_.begin(), iccChunks_.end(),
+                                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                                    QByteArray joined;
+                                    for (const auto& c : iccChunks_)
+                                        joined += c.second;
+                                    ColorProfile->RawData = joined;
+                                }
                             }
-                            QByteArray joined;
-                            for (const auto& c : iccChunks_)
-                                joined += c.second;
-                            ColorProfile->RawData = joined;
                             ColorProfile->PartCount = seq;
                             ColorProfile->MaxParts = count;
                             // Parts are joined by their sequence numbers; the
