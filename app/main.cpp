@@ -3,13 +3,12 @@
 // else handled into the daily log.
 #include <QApplication>
 #include <QFile>
+#include <cstdlib>
+#include <memory>
 
 #include "core/App.h"
 #include "platform/DialogService.h"
 #include "ui/Program.h"
-
-#include <cstdlib>
-#include <memory>
 
 namespace {
 

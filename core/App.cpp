@@ -1,21 +1,20 @@
 #include "core/App.h"
 
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QImageReader>
+#include <cstdlib>
+#include <typeinfo>
+
 #include "core/PrinterChanger.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SystemFacts.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QImageReader>
-
-#include <cxxabi.h>
-#include <execinfo.h>
-
-#include <cstdlib>
-#include <typeinfo>
 
 QString App::PrefsFolder() { return platform::preferencesFolder() + QStringLiteral("/Brisola 1.5 Prefs"); }
 

@@ -10,16 +10,15 @@
 // "Quitting" before the event loop runs: a loader that must stop the
 // program shows its message and returns false; Event_Open then returns
 // false and main() ends with a non-zero exit code.
-#include "platform/Database.h"
-#include "platform/Picture.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
+
+#include "platform/Database.h"
+#include "platform/Picture.h"
 
 using DatabasePtr = std::shared_ptr<platform::Database>;
 

@@ -1,9 +1,9 @@
 // The log, paper-preset and media-queue databases: small files without a
 // migration, opened (or created) once at start-up.
+#include <QFileInfo>
+
 #include "core/AppDbSupport.h"
 #include "platform/DialogService.h"
-
-#include <QFileInfo>
 
 namespace appdb {
 
@@ -42,10 +42,10 @@ void insertVersion(platform::Database& db, const QString& version, bool facebook
 
 }  // namespace appdb
 
-using appdb::Opened;
-using appdb::openInto;
 using appdb::createFile;
 using appdb::insertVersion;
+using appdb::Opened;
+using appdb::openInto;
 
 namespace {
 
@@ -110,11 +110,20 @@ bool App::CreatePaperSizeDatabaseFile() {
 
 void App::PopulatePaperDB() {
   static const char* const presets[][3] = {
-      {"2.5x3.5 (2R)", "2.5", "3.5"}, {"3.5x5 (3R)", "3.5", "5"},       {"4x6 (4R)", "4", "6"},
-      {"5x7 (5R)", "5", "7"},         {"5x7.5 (2LW)", "5", "7.5"},      {"6x8", "6", "8"},
-      {"6x9", "6", "9"},              {"8x10 (8R)", "8", "10"},         {"8x12", "8", "12"},
-      {"11x14 (11R)", "11", "14"},    {"11.7x16.5 (A3)", "11.7", "16.5"}, {"8.3x11.7 (A4)", "8.3", "11.7"},
-      {"5.8x8.3 (A5)", "5.8", "8.3"}, {"4.1x5.8 (A6)", "4.1", "5.8"},
+      {"2.5x3.5 (2R)", "2.5", "3.5"},
+      {"3.5x5 (3R)", "3.5", "5"},
+      {"4x6 (4R)", "4", "6"},
+      {"5x7 (5R)", "5", "7"},
+      {"5x7.5 (2LW)", "5", "7.5"},
+      {"6x8", "6", "8"},
+      {"6x9", "6", "9"},
+      {"8x10 (8R)", "8", "10"},
+      {"8x12", "8", "12"},
+      {"11x14 (11R)", "11", "14"},
+      {"11.7x16.5 (A3)", "11.7", "16.5"},
+      {"8.3x11.7 (A4)", "8.3", "11.7"},
+      {"5.8x8.3 (A5)", "5.8", "8.3"},
+      {"4.1x5.8 (A6)", "4.1", "5.8"},
   };
   platform::Database& db = *PaperSizeDB;
   for (const auto& p : presets) {
@@ -166,4 +175,3 @@ bool App::CreateMediaQueueDatabaseFile() {
   insertVersion(db, QStringLiteral("1.0"), false);
   return true;
 }
-

@@ -1,5 +1,8 @@
 // The Facebook and e-mail settings databases ("FBSettings", "EmailSettings"),
 // the Facebook file's migration and the Facebook application id.
+#include <QFile>
+#include <QFileInfo>
+
 #include "core/AppDbSupport.h"
 #include "core/DBUpdateWindow.h"
 #include "core/FBProperties.h"
@@ -9,9 +12,6 @@
 #include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -72,11 +72,12 @@ bool App::LoadFBDB() {
 bool App::CreateFBDB() {
   return createSettingsFile(
       FBSettingsDB, QStringLiteral("There was an error when creating the Facebook Settings file."),
-      QStringLiteral("CREATE TABLE Settings (ID integer NOT NULL PRIMARY KEY, APIKey varchar, ClientID varchar, "
-                     "SecretKey varchar, Token varchar, ContactEmail varchar, SiteURL varchar, FBAcctName varchar, "
-                     "AlbumDescription varchar, AlbumID varchar, AlbumLocation varchar, AlbumName varchar, "
-                     "PostToFacebook varchar, IsAlbum varchar, FBAskToPost varchar, AllowTagging varchar, "
-                     "IsPage varchar, PageToken varchar, ProcessID varchar)"),
+      QStringLiteral(
+          "CREATE TABLE Settings (ID integer NOT NULL PRIMARY KEY, APIKey varchar, ClientID varchar, "
+          "SecretKey varchar, Token varchar, ContactEmail varchar, SiteURL varchar, FBAcctName varchar, "
+          "AlbumDescription varchar, AlbumID varchar, AlbumLocation varchar, AlbumName varchar, "
+          "PostToFacebook varchar, IsAlbum varchar, FBAskToPost varchar, AllowTagging varchar, "
+          "IsPage varchar, PageToken varchar, ProcessID varchar)"),
       QStringLiteral("There is a problem with your Facebook Settings file."));
 }
 
@@ -100,8 +101,9 @@ bool App::FBDBVersionCheck() {
   bool ok = true;
   if (!BackupFolderCheck(kFBFile)) {
     // One message; the program goes on with the file as it is.
-    platform::messageBox(QStringLiteral("Your Facebook settings file could not be moved into the Backup folder.\n"
-                                        "It has not been updated."));
+    platform::messageBox(
+        QStringLiteral("Your Facebook settings file could not be moved into the Backup folder.\n"
+                       "It has not been updated."));
     FBSettingsDB = std::make_shared<platform::Database>(PrefsFile(kFBFile));
     if (!FBSettingsDB->connect()) {
       DisplayDatabaseErrorFB(false, FBSettingsDB.get());
@@ -120,9 +122,10 @@ bool App::FBDBVersionCheck() {
 
 void App::FBLoadPrefs() {
   const platform::RecordSet rs = FBSettingsDB->select(
-      QStringLiteral("SELECT ID, APIKey, ClientID, SecretKey, Token, ContactEmail, SiteURL, FBAcctName, "
-                     "AlbumDescription, AlbumID, AlbumLocation, AlbumName, PostToFacebook, IsAlbum, FBAskToPost, "
-                     "AllowTagging FROM Settings WHERE ID = ?"),
+      QStringLiteral(
+          "SELECT ID, APIKey, ClientID, SecretKey, Token, ContactEmail, SiteURL, FBAcctName, "
+          "AlbumDescription, AlbumID, AlbumLocation, AlbumName, PostToFacebook, IsAlbum, FBAskToPost, "
+          "AllowTagging FROM Settings WHERE ID = ?"),
       {1});
   if (!rs.isValid() || rs.rowCount() == 0) return;
   using platform::credentials::resolve;
@@ -159,7 +162,8 @@ void App::FBSavePrefs() {
   r.setColumn(QStringLiteral("AlbumID"), FBProperties.AlbumID);
   r.setColumn(QStringLiteral("AlbumLocation"), FBProperties.AlbumLocation);
   r.setColumn(QStringLiteral("AlbumName"), FBProperties.AlbumName);
-  if (!FBProperties.Token.isEmpty()) r.setColumn(QStringLiteral("PostToFacebook"), boolText(FBProperties.PostToFacebook));
+  if (!FBProperties.Token.isEmpty())
+    r.setColumn(QStringLiteral("PostToFacebook"), boolText(FBProperties.PostToFacebook));
   r.setColumn(QStringLiteral("IsAlbum"), boolText(FBProperties.IsAlbum));
   r.setColumn(QStringLiteral("FBAskToPost"), boolText(FBProperties.FBAskToPost));
   r.setColumn(QStringLiteral("AllowTagging"), boolText(FBProperties.AllowTagging));
@@ -172,7 +176,8 @@ void App::FBSavePrefs() {
   if (!FBSettingsDB->insertRecord(QStringLiteral("Settings"), r)) {
     DisplayDatabaseErrorFB(true, FBSettingsDB.get());
     platform::messageBox(QStringLiteral("There was a problem saving your Facebook settings."));
-    for (const QString& ref : {apiKey, secret, token, pageToken}) platform::credentials::removeReferenced(ref);
+    for (const QString& ref : {apiKey, secret, token, pageToken})
+      platform::credentials::removeReferenced(ref);
   }
   FBSettingsDB->commit();
 }
@@ -181,9 +186,9 @@ void App::LoadFBIDKey() {
   const QString marker = platform::applicationFolder() + QStringLiteral("/FB ID Key.txt");
   FBProperties.IDKey = DefaultFacebookAppId();
   if (!QFileInfo::exists(marker)) return;
-  const QString chosen = platform::openFileDialog(QStringLiteral("Choose the Facebook ID key file"),
-                                                  QStringLiteral("Text files (*.txt)"),
-                                                  platform::applicationFolder());
+  const QString chosen =
+      platform::openFileDialog(QStringLiteral("Choose the Facebook ID key file"),
+                               QStringLiteral("Text files (*.txt)"), platform::applicationFolder());
   if (chosen.isEmpty()) return;
   QFile f(chosen);
   if (!f.open(QIODevice::ReadOnly)) return;
@@ -209,8 +214,9 @@ bool App::LoadEmailDB() {
 bool App::CreateEmail() {
   return createSettingsFile(
       EmailSettingsDB, QStringLiteral("There was an error when creating the Email Settings file."),
-      QStringLiteral("CREATE TABLE Settings (ID integer NOT NULL PRIMARY KEY, ToField varchar, FromField varchar, "
-                     "TheSubject varchar, TheBody varchar, EmailSSL varchar, EmailUserName varchar, "
-                     "EmailPassword varchar, EmailSMTPServer varchar, EmailSMTPPort varchar, ProcessID varchar)"),
+      QStringLiteral(
+          "CREATE TABLE Settings (ID integer NOT NULL PRIMARY KEY, ToField varchar, FromField varchar, "
+          "TheSubject varchar, TheBody varchar, EmailSSL varchar, EmailUserName varchar, "
+          "EmailPassword varchar, EmailSMTPServer varchar, EmailSMTPPort varchar, ProcessID varchar)"),
       QStringLiteral("There is a problem with your Email Settings file."));
 }

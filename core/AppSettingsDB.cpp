@@ -1,19 +1,18 @@
 // The settings database "Brisola Settings.db": open, create, version check
 // and migration of an older file.
-#include "core/AppDbSupport.h"
-#include "core/DBUpdateWindow.h"
-#include "core/Setup.h"
-#include "platform/DialogService.h"
-#include "platform/Log.h"
-
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-
 #include <algorithm>
+
+#include "core/AppDbSupport.h"
+#include "core/DBUpdateWindow.h"
+#include "core/Setup.h"
+#include "platform/DialogService.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -54,8 +53,8 @@ void closeProgress() {
 }  // namespace
 
 bool App::LoadSettingsDB() {
-  switch (appdb::openInto(BsSettingsDB, kSettingsFile, QStringLiteral("There is a problem with your settings file."),
-                          false)) {
+  switch (appdb::openInto(BsSettingsDB, kSettingsFile,
+                          QStringLiteral("There is a problem with your settings file."), false)) {
     case appdb::Opened::Existing:
       return true;
     case appdb::Opened::Failed:
@@ -68,7 +67,8 @@ bool App::LoadSettingsDB() {
 
 bool App::CreateSettingsDatabaseFile() {
   platform::Database& db = *BsSettingsDB;
-  if (!appdb::createFile(db, QStringLiteral("There was an error when creating the Settings file."))) return false;
+  if (!appdb::createFile(db, QStringLiteral("There was an error when creating the Settings file.")))
+    return false;
   createSettingsTables(db);
   return true;
 }
@@ -83,8 +83,8 @@ bool App::CheckSettings() {
     if (t.compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0) sawVersion = true;
   }
   if (!sawVersion) return false;
-  const platform::RecordSet rs =
-      BsSettingsDB->select(QStringLiteral("SELECT Version FROM Version WHERE Version = ?"), {kCurrentVersion});
+  const platform::RecordSet rs = BsSettingsDB->select(
+      QStringLiteral("SELECT Version FROM Version WHERE Version = ?"), {kCurrentVersion});
   return rs.isValid() && rs.rowCount() == 1;
 }
 
@@ -135,7 +135,8 @@ bool App::CheckSettingsUpdate() {
   // The new file, at the current version.
   auto target = std::make_shared<platform::Database>(newPath);
   if (!target->createDatabaseFile()) {
-    platform::messageBox(QStringLiteral("Database Error\n\nThere was an error when creating the Settings file."));
+    platform::messageBox(
+        QStringLiteral("Database Error\n\nThere was an error when creating the Settings file."));
     cleanup(nullptr);
     return false;
   }
@@ -145,7 +146,8 @@ bool App::CheckSettingsUpdate() {
   }
 
   QStringList tables = TheDBTables;
-  tables.removeIf([](const QString& t) { return t.compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0; });
+  tables.removeIf(
+      [](const QString& t) { return t.compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0; });
   const bool noTables = TheDBTables.isEmpty();
 
   bool copyOk = true;
@@ -157,16 +159,18 @@ bool App::CheckSettingsUpdate() {
       if (newColumns.isEmpty()) {
         const platform::RecordSet count =
             TempDBLoader->select(QStringLiteral("SELECT count(*) FROM ") + platform::quoteIdentifier(table));
-        platform::log(QStringLiteral("Updating Settings: table \"%1\" is not part of version %2; its %3 rows stay "
-                                     "in Backup/%4.")
-                          .arg(table, kCurrentVersion, count.text(1), kSettingsFile));
+        platform::log(
+            QStringLiteral("Updating Settings: table \"%1\" is not part of version %2; its %3 rows stay "
+                           "in Backup/%4.")
+                .arg(table, kCurrentVersion, count.text(1), kSettingsFile));
         continue;
       }
       QStringList common;
       QStringList dropped;
       for (const QString& c : oldColumns) {
-        const bool known = std::any_of(newColumns.cbegin(), newColumns.cend(),
-                                       [&](const QString& n) { return n.compare(c, Qt::CaseInsensitive) == 0; });
+        const bool known = std::any_of(newColumns.cbegin(), newColumns.cend(), [&](const QString& n) {
+          return n.compare(c, Qt::CaseInsensitive) == 0;
+        });
         (known ? common : dropped) << c;
       }
       if (!dropped.isEmpty()) {
@@ -177,9 +181,9 @@ bool App::CheckSettingsUpdate() {
       if (common.isEmpty()) continue;
       QStringList quoted;
       for (const QString& c : common) quoted << platform::quoteIdentifier(c);
-      const platform::RecordSet rows = TempDBLoader->select(QStringLiteral("SELECT %1 FROM %2")
-                                                                .arg(quoted.join(QLatin1Char(',')),
-                                                                     platform::quoteIdentifier(table)));
+      const platform::RecordSet rows =
+          TempDBLoader->select(QStringLiteral("SELECT %1 FROM %2")
+                                   .arg(quoted.join(QLatin1Char(',')), platform::quoteIdentifier(table)));
       if (!rows.isValid()) {
         DisplayDatabaseError(false, TempDBLoader.get());
         copyOk = false;
@@ -203,9 +207,10 @@ bool App::CheckSettingsUpdate() {
           DisplayDatabaseError(false, target.get());
           platform::messageBox(QStringLiteral("Something went wrong with moving ") + kCurrentVersion +
                                QStringLiteral(" Settings Records.\n") + target->errorMessage());
-          platform::log(QStringLiteral("Updating Settings: a row of \"%1\" could not be copied (%2); it stays in "
-                                       "Backup/%3.")
-                            .arg(table, target->errorMessage(), kSettingsFile));
+          platform::log(
+              QStringLiteral("Updating Settings: a row of \"%1\" could not be copied (%2); it stays in "
+                             "Backup/%3.")
+                  .arg(table, target->errorMessage(), kSettingsFile));
         }
       }
     }
@@ -223,8 +228,9 @@ bool App::CheckSettingsUpdate() {
 
   // Swap: the old file into "Backup", the new one into its place.
   if (!BackupFolderCheck(kSettingsFile)) {
-    platform::messageBox(QStringLiteral("Your settings file could not be moved into the Backup folder.\n"
-                                        "It has not been updated."));
+    platform::messageBox(
+        QStringLiteral("Your settings file could not be moved into the Backup folder.\n"
+                       "It has not been updated."));
     cleanup(nullptr);
     return false;
   }

@@ -33,7 +33,8 @@ DBUpdateWindow* DBUpdateWindow::instance() {
 
 bool DBUpdateWindow::isOpen() { return current != nullptr; }
 
-DBUpdateWindow::DBUpdateWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+DBUpdateWindow::DBUpdateWindow()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("DBUpdateWindow"));
   setWindowTitle(QStringLiteral("Updating Preferences"));
   setWindowModality(Qt::ApplicationModal);

@@ -5,9 +5,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTimer>
 #include <QString>
-
+#include <QTimer>
 
 class DBUpdateWindow : public QDialog {
   Q_OBJECT

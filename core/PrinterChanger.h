@@ -3,7 +3,6 @@
 // server), in the system's order.
 #include <QString>
 #include <QStringList>
-
 #include <atomic>
 
 namespace PrinterChanger {

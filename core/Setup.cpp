@@ -1,11 +1,10 @@
 #include "core/Setup.h"
 
-#include "platform/NumberText.h"
-
 #include <QDir>
 #include <QFileInfo>
-
 #include <limits>
+
+#include "platform/NumberText.h"
 
 SetupRecord Setup;
 

@@ -1,15 +1,14 @@
 // The daily log: one text file a day in "Brisola 1.5 Logs" of the documents
 // folder. Each call opens, appends one whole entry and closes, under one
 // process-wide lock, so entries of different threads never interleave.
-#include "core/Setup.h"
-#include "platform/SpecialFolders.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-
 #include <mutex>
+
+#include "core/Setup.h"
+#include "platform/SpecialFolders.h"
 
 bool SetupRecord::LogFileWrite(const QString& message) {
   static std::mutex lock;

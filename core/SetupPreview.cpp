@@ -1,11 +1,11 @@
 // The small preview pictures of the settings windows, and the Temp folder.
-#include "core/App.h"
-#include "core/Setup.h"
-#include "platform/Graphics.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include "core/App.h"
+#include "core/Setup.h"
+#include "platform/Graphics.h"
 
 namespace {
 

@@ -75,9 +75,9 @@ bool SecretServiceCredentialStore::store(const QString& uuid, const QString& sec
   const QByteArray u = uuid.toUtf8();
   const QByteArray s = secret.toUtf8();
   const QByteArray l = (label.isEmpty() ? QStringLiteral("Brisola") : label).toUtf8();
-  const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, l.constData(), s.constData(),
-                                                 nullptr, &error, "application", "Brisola", "uuid", u.constData(),
-                                                 nullptr);
+  const gboolean ok =
+      secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, l.constData(), s.constData(), nullptr,
+                                 &error, "application", "Brisola", "uuid", u.constData(), nullptr);
   if (!ok) {
     setError(takeError(error));
     return false;
@@ -88,8 +88,8 @@ bool SecretServiceCredentialStore::store(const QString& uuid, const QString& sec
 std::optional<QString> SecretServiceCredentialStore::lookup(const QString& uuid) {
   GError* error = nullptr;
   const QByteArray u = uuid.toUtf8();
-  gchar* pw = secret_password_lookup_sync(schema(), nullptr, &error, "application", "Brisola", "uuid", u.constData(),
-                                          nullptr);
+  gchar* pw = secret_password_lookup_sync(schema(), nullptr, &error, "application", "Brisola", "uuid",
+                                          u.constData(), nullptr);
   if (error) {
     setError(takeError(error));
     return std::nullopt;
@@ -103,7 +103,8 @@ std::optional<QString> SecretServiceCredentialStore::lookup(const QString& uuid)
 bool SecretServiceCredentialStore::remove(const QString& uuid) {
   GError* error = nullptr;
   const QByteArray u = uuid.toUtf8();
-  secret_password_clear_sync(schema(), nullptr, &error, "application", "Brisola", "uuid", u.constData(), nullptr);
+  secret_password_clear_sync(schema(), nullptr, &error, "application", "Brisola", "uuid", u.constData(),
+                             nullptr);
   if (error) {
     setError(takeError(error));
     return false;
@@ -153,7 +154,8 @@ QString uuidOf(const QString& ref) { return ref.mid(static_cast<qsizetype>(qstrl
 }  // namespace
 
 bool isReference(const QString& columnValue) {
-  return columnValue.startsWith(QLatin1String(kPrefix)) && columnValue.size() > static_cast<qsizetype>(qstrlen(kPrefix));
+  return columnValue.startsWith(QLatin1String(kPrefix)) &&
+         columnValue.size() > static_cast<qsizetype>(qstrlen(kPrefix));
 }
 
 QString storeSecret(const QString& secret, const QString& label, bool* ok) {

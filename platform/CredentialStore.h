@@ -8,7 +8,6 @@
 // the in-memory store: BRISOLA_CREDENTIAL_STORE=memory selects it as the
 // default, and setCredentialStore() replaces the default outright.
 #include <QString>
-
 #include <map>
 #include <memory>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "platform/Database.h"
 
-#include "platform/NumberText.h"
-
 #include <sqlite3.h>
+
+#include "platform/NumberText.h"
 
 namespace platform {
 
@@ -149,7 +149,9 @@ bool Database::openWith(int flags) {
   return true;
 }
 
-bool Database::connect(bool readOnly) { return openWith(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE); }
+bool Database::connect(bool readOnly) {
+  return openWith(readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+}
 
 bool Database::createDatabaseFile() { return openWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); }
 
@@ -192,7 +194,8 @@ bool Database::runStatement(const QString& sql, const QVariantList& values, Reco
     const int params = sqlite3_bind_parameter_count(st);
     if (params != values.size()) {
       sqlite3_finalize(st);
-      return fail(SQLITE_RANGE, QStringLiteral("Statement expects %1 values, %2 given").arg(params).arg(values.size()));
+      return fail(SQLITE_RANGE,
+                  QStringLiteral("Statement expects %1 values, %2 given").arg(params).arg(values.size()));
     }
     for (int i = 0; i < params; ++i) {
       rc = bindValue(st, i + 1, values[i]);

@@ -17,7 +17,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <map>
 #include <memory>
 #include <mutex>
@@ -153,9 +152,14 @@ class RecordSet {
 
   bool eof() const { return row_ >= rows_.size(); }
   bool bof() const { return rows_.empty(); }
-  void moveNext() { if (row_ < rows_.size()) ++row_; }
+  void moveNext() {
+    if (row_ < rows_.size()) ++row_;
+  }
   void moveFirst() { row_ = 0; }
-  void close() { rows_.clear(); row_ = 0; }
+  void close() {
+    rows_.clear();
+    row_ = 0;
+  }
 
   // Raw value of the current row: null, qint64, double, QString or QByteArray.
   QVariant value(const QString& name) const;

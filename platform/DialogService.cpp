@@ -7,7 +7,6 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QThread>
-
 #include <atomic>
 
 namespace platform {

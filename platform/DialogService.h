@@ -10,7 +10,6 @@
 // request is recorded and answered by the recorder, from whatever thread.
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -42,8 +41,8 @@ struct DialogAnswer {
 void messageBox(const QString& text, const QString& title = {});
 // A modal box with the given buttons; returns the chosen index or -1.
 // The Escape key and the window's close box choose cancelButton.
-int choiceBox(const QString& text, const QStringList& buttons, int defaultButton = 0,
-              int cancelButton = -1, const QString& title = {});
+int choiceBox(const QString& text, const QStringList& buttons, int defaultButton = 0, int cancelButton = -1,
+              const QString& title = {});
 // Open dialogs; empty when cancelled.
 QString openFileDialog(const QString& prompt, const QString& filter = {}, const QString& startPath = {});
 QString saveFileDialog(const QString& prompt, const QString& defaultPath = {}, const QString& filter = {});

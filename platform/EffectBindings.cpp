@@ -41,11 +41,17 @@ bool gLoaded = false;
 
 bool DoLoad(const QString& folder) {
   PluginHost& host = PluginHost::program();
-  const QString dir = QDir(folder).absolutePath();
-  for (const char* name : {"EffectsPlugin.so", "ChromaKeyPlugin.so"}) {
-    const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-    if (QFileInfo::exists(path)) host.load(path);
-    else platform::log(QStringLiteral("Plug-in %1 not found").arg(path));
+  // Only the program's own folder, by absolute path: a relative one would
+  // depend on the working folder.
+  if (QDir::isAbsolutePath(folder)) {
+    const QString dir = QDir::cleanPath(folder);
+    for (const char* name : {"EffectsPlugin.so", "ChromaKeyPlugin.so"}) {
+      const QString path = dir + QLatin1Char('/') + QLatin1String(name);
+      if (QFileInfo::exists(path)) host.load(path);
+      else platform::log(QStringLiteral("Plug-in %1 not found").arg(path));
+    }
+  } else {
+    platform::log(QStringLiteral("Plug-in folder %1 is not an absolute path; no plug-in loaded").arg(folder));
   }
   bool any = false;
   for (Binding& b : gBindings) {

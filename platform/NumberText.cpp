@@ -1,7 +1,6 @@
 #include "platform/NumberText.h"
 
 #include <QLocale>
-
 #include <cmath>
 #include <limits>
 

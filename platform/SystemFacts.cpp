@@ -1,10 +1,10 @@
 #include "platform/SystemFacts.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QSysInfo>
 #include <QTextStream>
-
-#include <unistd.h>
 
 namespace platform {
 
@@ -25,7 +25,8 @@ SystemFacts systemFacts() {
       const QString key = line.left(colon).trimmed();
       const QString value = line.mid(colon + 1).trimmed();
       if (f.processorBrand.isEmpty() && key == QLatin1String("model name")) f.processorBrand = value;
-      if (f.processorSpeed == 0 && key == QLatin1String("cpu MHz")) f.processorSpeed = static_cast<qint64>(value.toDouble());
+      if (f.processorSpeed == 0 && key == QLatin1String("cpu MHz"))
+        f.processorSpeed = static_cast<qint64>(value.toDouble());
     }
   }
   if (f.processorBrand.isEmpty()) f.processorBrand = QSysInfo::currentCpuArchitecture();

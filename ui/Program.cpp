@@ -1,9 +1,9 @@
 #include "ui/Program.h"
 
+#include <QApplication>
+
 #include "core/App.h"
 #include "ui/Splashscreen.h"
-
-#include <QApplication>
 
 namespace Program {
 

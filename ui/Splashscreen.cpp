@@ -1,13 +1,13 @@
 #include "ui/Splashscreen.h"
 
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
 #include "core/App.h"
 #include "platform/Graphics.h"
 #include "ui/MainWindow.h"
 #include "ui/UiPictures.h"
-
-#include <QGuiApplication>
-#include <QPainter>
-#include <QScreen>
 
 namespace {
 Splashscreen* current = nullptr;

@@ -1,12 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "core/App.h"
-#include "platform/DialogService.h"
-#include "support/TestSupport.h"
-#include "ui/MainWindow.h"
-#include "ui/Program.h"
-#include "ui/Splashscreen.h"
-
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,6 +7,13 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QTest>
+
+#include "core/App.h"
+#include "platform/DialogService.h"
+#include "support/TestSupport.h"
+#include "ui/MainWindow.h"
+#include "ui/Program.h"
+#include "ui/Splashscreen.h"
 
 namespace {
 QString program() { return testsupport::binaryDir() + "/bin/brisola"; }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/DBUpdateWindow.h"
-#include "support/TestSupport.h"
-#include "ui/Splashscreen.h"
-
 #include <QDir>
 #include <QGuiApplication>
 #include <QTest>
+
+#include "core/DBUpdateWindow.h"
+#include "support/TestSupport.h"
+#include "ui/Splashscreen.h"
 
 namespace {
 QString artifact(const QString& name) {

@@ -1,12 +1,12 @@
 #pragma once
 // Helpers of the core tests.
-#include "core/App.h"
-#include "platform/Database.h"
-#include "support/TestSupport.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+
+#include "core/App.h"
+#include "platform/Database.h"
+#include "support/TestSupport.h"
 
 namespace coretest {
 

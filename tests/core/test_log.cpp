@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QRegularExpression>
+#include <thread>
+
 #include "CoreTestSupport.h"
 #include "core/Setup.h"
 #include "platform/Log.h"
 
-#include <QDate>
-#include <QRegularExpression>
-
-#include <thread>
-
 namespace {
 QString todaysLog() {
   const QDate d = QDate::currentDate();
-  return testsupport::homeDir() +
-         QString("/Documents/Brisola 1.5 Logs/Brisola 1.5 Log %1-%2-%3.Log").arg(d.year()).arg(d.month()).arg(d.day());
+  return testsupport::homeDir() + QString("/Documents/Brisola 1.5 Logs/Brisola 1.5 Log %1-%2-%3.Log")
+                                      .arg(d.year())
+                                      .arg(d.month())
+                                      .arg(d.day());
 }
 }  // namespace
 
@@ -25,7 +26,8 @@ TEST(DailyLog, FirstEntryCreatesFileWithBannerThenEntriesAppend) {
   const QStringList lines = QString::fromUtf8(testsupport::readFile(todaysLog())).split('\n');
   ASSERT_EQ(lines.size(), 6);
   EXPECT_EQ(lines[0], QString(29, '/') + "Brisola 1.5 Log " + day + QString(29, '/'));
-  EXPECT_TRUE(QRegularExpression("\\d{1,2}:\\d\\d:\\d\\d").match(lines[1]).hasMatch()) << lines[1].toStdString();
+  EXPECT_TRUE(QRegularExpression("\\d{1,2}:\\d\\d:\\d\\d").match(lines[1]).hasMatch())
+      << lines[1].toStdString();
   EXPECT_EQ(lines[2], "first");
   EXPECT_EQ(lines[4], "");  // an empty message still has its line
   EXPECT_EQ(lines[5], "");

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTimer>
+
 #include "CoreTestSupport.h"
 #include "core/DBUpdateWindow.h"
 #include "core/FBProperties.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
-
-#include <QFile>
-#include <QTimer>
 
 using namespace coretest;
 
@@ -35,12 +35,14 @@ void writeOldSettings(const QStringList& versions, bool versionTable = true) {
     ASSERT_TRUE(db.execute("CREATE TABLE Version (version varchar)"));
     for (const QString& v : versions) ASSERT_TRUE(db.execute("INSERT INTO Version VALUES (?)", {v}));
   }
-  ASSERT_TRUE(db.execute("INSERT INTO Setup (ID, Enabled, SettingsName, BorderLandscape, ChromaPortrait, PInchH, "
-                         "Brightness, OldColumn) VALUES (3, 'True', 'Booth A', ?, ?, '4', '-20', 'x')",
-                         {kPng, kJpeg}));
-  ASSERT_TRUE(db.execute("INSERT INTO Setup (ID, Enabled, SettingsName, ChromaColorMin, PrintFolderAbsolute, "
-                         "WMPortrait) VALUES (9, 'False', 'It''s \"B\"', '0.125', '/events/b', ?)",
-                         {QByteArray()}));
+  ASSERT_TRUE(
+      db.execute("INSERT INTO Setup (ID, Enabled, SettingsName, BorderLandscape, ChromaPortrait, PInchH, "
+                 "Brightness, OldColumn) VALUES (3, 'True', 'Booth A', ?, ?, '4', '-20', 'x')",
+                 {kPng, kJpeg}));
+  ASSERT_TRUE(
+      db.execute("INSERT INTO Setup (ID, Enabled, SettingsName, ChromaColorMin, PrintFolderAbsolute, "
+                 "WMPortrait) VALUES (9, 'False', 'It''s \"B\"', '0.125', '/events/b', ?)",
+                 {QByteArray()}));
   db.close();
 }
 
@@ -89,8 +91,8 @@ TEST(SettingsMigration, OldFileIsBackedUpAndEveryRowCopied) {
   EXPECT_EQ(rs.bytes("ChromaPortrait"), kJpeg);
   EXPECT_EQ(rs.text("PInchH"), "4");
   EXPECT_EQ(rs.text("Brightness"), "-20");
-  EXPECT_EQ(rs.text("Chroma"), "");           // NULL in the old row: empty text
-  EXPECT_TRUE(rs.isNull("ShrinkPortrait"));   // a column the old table lacked
+  EXPECT_EQ(rs.text("Chroma"), "");          // NULL in the old row: empty text
+  EXPECT_TRUE(rs.isNull("ShrinkPortrait"));  // a column the old table lacked
   rs.moveNext();
   EXPECT_EQ(rs.text("ID"), "9");
   EXPECT_EQ(rs.text("SettingsName"), "It's \"B\"");
@@ -103,7 +105,9 @@ TEST(SettingsMigration, OldFileIsBackedUpAndEveryRowCopied) {
   const QDate d = QDate::currentDate();
   const QString log = QString::fromUtf8(testsupport::readFile(
       testsupport::homeDir() + QString("/Documents/Brisola 1.5 Logs/Brisola 1.5 Log %1-%2-%3.Log")
-                                   .arg(d.year()).arg(d.month()).arg(d.day())));
+                                   .arg(d.year())
+                                   .arg(d.month())
+                                   .arg(d.day())));
   EXPECT_EQ(log.count("OldColumn"), 1) << log.toStdString();
 
   // A second start finds the file current.
@@ -121,7 +125,7 @@ TEST(SettingsMigration, AnyVersionButOneRowOfCurrentMigrates) {
     QStringList versions;
     bool table;
     bool migrates;
-  } cases[] = {{{"1.8"}, true, false}, {{"1.7"}, true, true},       {{}, false, true},
+  } cases[] = {{{"1.8"}, true, false}, {{"1.7"}, true, true},        {{}, false, true},
                {{}, true, true},       {{"1.8", "1.8"}, true, true}, {{"1.9"}, true, true}};
   for (const auto& c : cases) {
     QDir(prefs()).removeRecursively();
@@ -194,14 +198,16 @@ void writeOldFacebook(const QString& version) {
   QDir().mkpath(prefs());
   platform::Database db(prefsFile("FBSettings"));
   ASSERT_TRUE(db.createDatabaseFile());
-  ASSERT_TRUE(db.execute("CREATE TABLE Settings (ID integer NOT NULL PRIMARY KEY, APIKey varchar, ClientID varchar, "
-                         "SecretKey varchar, Token varchar, ContactEmail varchar, SiteURL varchar, FBAcctName varchar, "
-                         "AlbumDescription varchar, AlbumID varchar, AlbumLocation varchar, AlbumName varchar, "
-                         "PostToFacebook varchar, IsAlbum varchar, FBAskToPost varchar, AllowTagging varchar)"));
+  ASSERT_TRUE(db.execute(
+      "CREATE TABLE Settings (ID integer NOT NULL PRIMARY KEY, APIKey varchar, ClientID varchar, "
+      "SecretKey varchar, Token varchar, ContactEmail varchar, SiteURL varchar, FBAcctName varchar, "
+      "AlbumDescription varchar, AlbumID varchar, AlbumLocation varchar, AlbumName varchar, "
+      "PostToFacebook varchar, IsAlbum varchar, FBAskToPost varchar, AllowTagging varchar)"));
   ASSERT_TRUE(db.execute("CREATE TABLE Version (Version varchar)"));
   ASSERT_TRUE(db.execute("INSERT INTO Version VALUES (?)", {version}));
-  ASSERT_TRUE(db.execute("INSERT INTO Settings (APIKey, ClientID, SecretKey, Token, AlbumName, IsAlbum, AllowTagging) "
-                         "VALUES ('api-plain', 'client-1', 'secret-plain', 'token-plain', 'Album', 'True', 'False')"));
+  ASSERT_TRUE(db.execute(
+      "INSERT INTO Settings (APIKey, ClientID, SecretKey, Token, AlbumName, IsAlbum, AllowTagging) "
+      "VALUES ('api-plain', 'client-1', 'secret-plain', 'token-plain', 'Album', 'True', 'False')"));
   ASSERT_TRUE(db.execute("INSERT INTO Settings (APIKey, AlbumName) VALUES ('second', 'lost')"));
 }
 }  // namespace

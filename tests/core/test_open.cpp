@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "CoreTestSupport.h"
 #include "core/FBProperties.h"
 #include "core/PrinterChanger.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
-
-#include <QFile>
 
 using namespace coretest;
 
@@ -18,8 +18,8 @@ TEST(AppOpen, FreshHomeCreatesTheSixDatabases) {
   EXPECT_TRUE(splash);
   EXPECT_TRUE(PrinterChanger::HasSession());
   EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(" | ").toStdString();
-  EXPECT_EQ(prefsEntries(), (QStringList{"Brisola Log.db", "Brisola Settings.db", "EmailSettings", "FBSettings",
-                                         "MediaQueue", "PaperSize.db"}));
+  EXPECT_EQ(prefsEntries(), (QStringList{"Brisola Log.db", "Brisola Settings.db", "EmailSettings",
+                                         "FBSettings", "MediaQueue", "PaperSize.db"}));
 
   platform::Database s;
   open(s, prefsFile("Brisola Settings.db"));
@@ -31,12 +31,14 @@ TEST(AppOpen, FreshHomeCreatesTheSixDatabases) {
 
   platform::Database p;
   open(p, prefsFile("PaperSize.db"));
-  EXPECT_EQ(column(p, "SELECT ID || ':' || Name || ':' || PageHeight || 'x' || PageWidth || ':' || Blank2 || Blank5 "
-                      "FROM Paper ORDER BY ID"),
-            (QStringList{"1:2.5x3.5 (2R):2.5x3.5:", "2:3.5x5 (3R):3.5x5:", "3:4x6 (4R):4x6:", "4:5x7 (5R):5x7:",
-                         "5:5x7.5 (2LW):5x7.5:", "6:6x8:6x8:", "7:6x9:6x9:", "8:8x10 (8R):8x10:",
-                         "9:8x12:8x12:", "10:11x14 (11R):11x14:", "11:11.7x16.5 (A3):11.7x16.5:",
-                         "12:8.3x11.7 (A4):8.3x11.7:", "13:5.8x8.3 (A5):5.8x8.3:", "14:4.1x5.8 (A6):4.1x5.8:"}));
+  EXPECT_EQ(
+      column(p,
+             "SELECT ID || ':' || Name || ':' || PageHeight || 'x' || PageWidth || ':' || Blank2 || Blank5 "
+             "FROM Paper ORDER BY ID"),
+      (QStringList{"1:2.5x3.5 (2R):2.5x3.5:", "2:3.5x5 (3R):3.5x5:", "3:4x6 (4R):4x6:", "4:5x7 (5R):5x7:",
+                   "5:5x7.5 (2LW):5x7.5:", "6:6x8:6x8:", "7:6x9:6x9:", "8:8x10 (8R):8x10:", "9:8x12:8x12:",
+                   "10:11x14 (11R):11x14:", "11:11.7x16.5 (A3):11.7x16.5:", "12:8.3x11.7 (A4):8.3x11.7:",
+                   "13:5.8x8.3 (A5):5.8x8.3:", "14:4.1x5.8 (A6):4.1x5.8:"}));
 
   for (const char* f : {"FBSettings", "EmailSettings"}) {
     platform::Database d;
@@ -71,12 +73,17 @@ TEST(AppOpen, DamagedFileStopsWithItsLoadersMessage) {
   } cases[] = {
       {"Brisola Log.db", "There is a problem with your Brisola Log file.", {}},
       {"PaperSize.db", "There is a problem with your settings file.", {"Brisola Log.db"}},
-      {"Brisola Settings.db", "There is a problem with your settings file.", {"Brisola Log.db", "PaperSize.db"}},
-      {"FBSettings", "There is a problem with your Facebook settings file.",
+      {"Brisola Settings.db",
+       "There is a problem with your settings file.",
+       {"Brisola Log.db", "PaperSize.db"}},
+      {"FBSettings",
+       "There is a problem with your Facebook settings file.",
        {"Brisola Log.db", "Brisola Settings.db", "PaperSize.db"}},
-      {"EmailSettings", "There is a problem with your Email settings file.",
+      {"EmailSettings",
+       "There is a problem with your Email settings file.",
        {"Brisola Log.db", "Brisola Settings.db", "FBSettings", "PaperSize.db"}},
-      {"MediaQueue", "There is a problem with your Email file.",
+      {"MediaQueue",
+       "There is a problem with your Email file.",
        {"Brisola Log.db", "Brisola Settings.db", "EmailSettings", "FBSettings", "PaperSize.db"}},
   };
   for (const auto& c : cases) {
@@ -132,7 +139,8 @@ TEST(AppOpen, FileThatCannotBeCreatedStopsWithTheCreatorsText) {
   App::Reset();
   platform::DialogRecorder boxes;
   EXPECT_FALSE(App::Event_Open());
-  EXPECT_EQ(boxes.texts(), QStringList{"Database Error\n\nThere was an error when creating the Orders database."});
+  EXPECT_EQ(boxes.texts(),
+            QStringList{"Database Error\n\nThere was an error when creating the Orders database."});
 }
 
 TEST(AppOpen, QuitRemovesTheTempFolder) {
@@ -190,4 +198,12 @@ TEST(AppOpen, FacebookIdKeyFileBesideTheProgramAsksForTheId) {
 
   App::LoadFBIDKey();  // cancelled
   EXPECT_EQ(FBProperties.IDKey, "default-id");
+}
+
+TEST(AppOpen, PictureFormatsBeyondJpegFollowQtsReaders) {
+  App::QTChecker();
+  EXPECT_TRUE(App::QTInstalled);  // PNG and TIFF readers are installed
+  qputenv("BRISOLA_QT_FORMATS", "0");
+  App::QTChecker();
+  EXPECT_FALSE(App::QTInstalled);
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/Setup.h"
-
 #include <QBuffer>
+
+#include "core/Setup.h"
 
 namespace {
 QByteArray encode(const QImage& img, const char* fmt) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "core/PrinterChanger.h"
 #include "support/TestSupport.h"
-
-#include <QStringList>
 
 namespace {
 int lpadmin(const QStringList& args) {
@@ -21,7 +21,12 @@ QStringList lpstatNames() {
 // Against the private cupsd: its queue "PDF" and a second one added here.
 TEST(PrinterList, NamesInTheSystemsOrderWithTrailingCommas) {
   ASSERT_FALSE(qgetenv("CUPS_SERVER").isEmpty());
-  ASSERT_EQ(lpadmin(QStringList() << "-p" << "Second_Printer" << "-E" << "-v" << "file:///dev/null"), 0);
+  ASSERT_EQ(lpadmin(QStringList() << "-p"
+                                  << "Second_Printer"
+                                  << "-E"
+                                  << "-v"
+                                  << "file:///dev/null"),
+            0);
   const QStringList system = lpstatNames();
   ASSERT_EQ(system.size(), 2) << system.join(",").toStdString();
 
@@ -31,7 +36,9 @@ TEST(PrinterList, NamesInTheSystemsOrderWithTrailingCommas) {
   EXPECT_EQ(PrinterChanger::MacPrinters(), PrinterChanger::MacPrinters());  // asked afresh, same answer
   EXPECT_EQ(PrinterChanger::WinPrinters(), system.join(",") + ",");
 
-  EXPECT_EQ(lpadmin(QStringList() << "-x" << "Second_Printer"), 0);
+  EXPECT_EQ(lpadmin(QStringList() << "-x"
+                                  << "Second_Printer"),
+            0);
   EXPECT_EQ(PrinterChanger::MacPrinters(), "PDF,");  // not cached: the removal shows
   EXPECT_EQ(PrinterChanger::PrinterCount, 0);
 }

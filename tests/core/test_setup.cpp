@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+
 #include "CoreTestSupport.h"
 #include "core/Setup.h"
 #include "platform/NumberText.h"
-
-#include <clocale>
-#include <cstdio>
 
 TEST(SetupColumns, TableDrivesCreateStatementInOrder) {
   const auto cols = setupColumns();
@@ -22,8 +22,8 @@ TEST(SetupColumns, TableDrivesCreateStatementInOrder) {
     int cid;
     const char* name;
     const char* type;
-  } expects[] = {{0, "Enabled", "varchar"}, {6, "watermark", "varchar"}, {9, "BLName", "Varchar"},
-                 {10, "BorderLandscape", "Blob"}, {22, "ID", "integer"}, {87, "TextBackingVal", ""},
+  } expects[] = {{0, "Enabled", "varchar"},         {6, "watermark", "varchar"}, {9, "BLName", "Varchar"},
+                 {10, "BorderLandscape", "Blob"},   {22, "ID", "integer"},       {87, "TextBackingVal", ""},
                  {121, "PrintMainBleed", "varchar"}};
   for (const auto& e : expects) {
     const auto& row = info.row(e.cid);
@@ -129,8 +129,9 @@ TEST(SetupRecord, RowRoundTripUnderGermanLocale) {
   ASSERT_TRUE(db.execute(setupCreateTableSql()));
   ASSERT_TRUE(db.insertRecord("Setup", in.toRow())) << db.errorMessage().toStdString();
 
-  auto raw = db.select("SELECT ChromaDropOff, PInchW, PortraitCropLeft, Brightness, Timer, AutoColor, "
-                       "MasterProcess, TextBackingVal, typeof(BorderLandscape), PrintFolder, ID FROM Setup");
+  auto raw = db.select(
+      "SELECT ChromaDropOff, PInchW, PortraitCropLeft, Brightness, Timer, AutoColor, "
+      "MasterProcess, TextBackingVal, typeof(BorderLandscape), PrintFolder, ID FROM Setup");
   ASSERT_EQ(raw.rowCount(), 1);
   EXPECT_EQ(raw.text(1), "2.5");
   EXPECT_EQ(raw.text(2), "6.5");
@@ -161,9 +162,10 @@ TEST(SetupRecord, ReadersOfTextForms) {
   platform::Database db(testsupport::homeDir() + "/s.db");
   ASSERT_TRUE(db.createDatabaseFile());
   ASSERT_TRUE(db.execute(setupCreateTableSql()));
-  ASSERT_TRUE(db.execute("INSERT INTO Setup (Chroma, Border, Brightness, PInchH, PrintFolderAbsolute, BorderPortrait) "
-                         "VALUES ('true', NULL, '12abc', '', ?, 'text-stored bytes')",
-                         {testsupport::homeDir() + "/missing"}));
+  ASSERT_TRUE(db.execute(
+      "INSERT INTO Setup (Chroma, Border, Brightness, PInchH, PrintFolderAbsolute, BorderPortrait) "
+      "VALUES ('true', NULL, '12abc', '', ?, 'text-stored bytes')",
+      {testsupport::homeDir() + "/missing"}));
   SetupRecord r;
   r.ChromaCheck = true;
   r.BorderCheck = true;

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/DBUpdateWindow.h"
-
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTest>
-
 #include <functional>
+
+#include "core/DBUpdateWindow.h"
 
 namespace {
 // Lets the event loop run until the condition holds (or 5 s pass).
@@ -27,7 +26,8 @@ TEST(DBUpdateWindow, OneWindowWhoseTimerCopiesTheStatus) {
   EXPECT_EQ(w->ProgressTimer->interval(), 50);
 
   w->UpdateText->setText("set by an opener");
-  EXPECT_TRUE(waitFor([&] { return w->UpdateText->text().isEmpty(); }));  // an empty StatusInfo empties the line
+  EXPECT_TRUE(
+      waitFor([&] { return w->UpdateText->text().isEmpty(); }));  // an empty StatusInfo empties the line
   EXPECT_EQ(w->ProgressBar1->maximum(), 0);
 
   w->StatusInfo = "Updating Settings...";

@@ -27,4 +27,3 @@ inline void checkReferences() {
   EXPECT_EQ(credentials::updateSecret(copy, "", "Brisola test"), "");
   EXPECT_EQ(credentials::resolve(copy), "");
 }
-

@@ -8,4 +8,3 @@ TEST(CredentialStore, InMemoryReferences) {
   checkReferences();
   EXPECT_EQ(mem->size(), 0);
 }
-

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
-
-#include "platform/Database.h"
-#include "support/TestSupport.h"
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
-
-#include <sqlite3.h>
-
 #include <atomic>
 #include <thread>
+
+#include "platform/Database.h"
+#include "support/TestSupport.h"
 
 using platform::Database;
 using platform::DatabaseRecord;
@@ -29,7 +27,8 @@ TEST(Database, CreateInsertSelectWithBoundValuesAndBlobs) {
   ASSERT_TRUE(db.insertRecord("t", r));
   EXPECT_EQ(db.lastInsertRowId(), 1);
 
-  auto rs = db.select("SELECT * FROM t WHERE Name = ?", {QStringLiteral("it's \"quoted\"; DROP TABLE t; --")});
+  auto rs =
+      db.select("SELECT * FROM t WHERE Name = ?", {QStringLiteral("it's \"quoted\"; DROP TABLE t; --")});
   ASSERT_TRUE(rs.isValid());
   ASSERT_EQ(rs.rowCount(), 1);
   EXPECT_EQ(rs.text("id"), "1");  // names are case-insensitive
@@ -84,8 +83,8 @@ TEST(Database, QuotedIdentifiersFromAnOldFile) {
   Database db(dbPath());
   ASSERT_TRUE(db.createDatabaseFile());
   const QString table = "odd \"table\"; DROP";
-  ASSERT_TRUE(db.execute(QString("CREATE TABLE %1 (%2 varchar)").arg(platform::quoteIdentifier(table),
-                                                                       platform::quoteIdentifier("col\"x"))));
+  ASSERT_TRUE(db.execute(QString("CREATE TABLE %1 (%2 varchar)")
+                             .arg(platform::quoteIdentifier(table), platform::quoteIdentifier("col\"x"))));
   DatabaseRecord r;
   r.setColumn("col\"x", QStringLiteral("v"));
   ASSERT_TRUE(db.insertRecord(table, r)) << db.errorMessage().toStdString();

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "platform/DialogService.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
-
 #include <thread>
+
+#include "platform/DialogService.h"
 
 using namespace platform;
 
@@ -48,7 +47,8 @@ TEST(DialogService, WorkerThreadBoxIsShownOnTheGuiThreadAsPlainText) {
   int answer = -2;
   std::thread worker([&] {
     answer = choiceBox("<b>file.jpg</b>", {"Print", "Reject"}, 0);
-    QMetaObject::invokeMethod(qApp, [] { qApp->exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { qApp->exit(0); }, Qt::QueuedConnection);
   });
   qApp->exec();
   worker.join();

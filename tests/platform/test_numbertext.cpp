@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <clocale>
+#include <cstdio>
+
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "support/TestSupport.h"
-
-#include <QLocale>
-
-#include <clocale>
-#include <cstdio>
 
 using platform::numberText;
 using platform::numberValue;
@@ -16,8 +15,15 @@ TEST(NumberText, WritesShortestCLocaleText) {
   struct Case {
     double v;
     const char* text;
-  } cases[] = {{1.8, "1.8"},     {300, "300"},       {-0.25, "-0.25"}, {0, "0"},           {2.5, "2.5"},
-               {11.7, "11.7"},   {0.1 + 0.2, "0.30000000000000004"}, {1e20, "1e+20"},  {123456789, "123456789"}};
+  } cases[] = {{1.8, "1.8"},
+               {300, "300"},
+               {-0.25, "-0.25"},
+               {0, "0"},
+               {2.5, "2.5"},
+               {11.7, "11.7"},
+               {0.1 + 0.2, "0.30000000000000004"},
+               {1e20, "1e+20"},
+               {123456789, "123456789"}};
   for (const auto& c : cases) EXPECT_EQ(numberText(c.v), QString(c.text)) << c.text;
   EXPECT_EQ(numberText(qint64(-42)), "-42");
 }
@@ -26,8 +32,8 @@ TEST(NumberText, ReadsLeadingNumberLeniently) {
   struct Case {
     const char* text;
     double v;
-  } cases[] = {{"1.8", 1.8}, {"  -3.5x", -3.5}, {"", 0},   {"abc", 0}, {"7", 7},
-               {"1e3", 1000}, {"2e", 2},          {".5", .5}, {"1,5", 1}, {"+4", 4}};
+  } cases[] = {{"1.8", 1.8},  {"  -3.5x", -3.5}, {"", 0},    {"abc", 0}, {"7", 7},
+               {"1e3", 1000}, {"2e", 2},         {".5", .5}, {"1,5", 1}, {"+4", 4}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(numberValue(c.text), c.v) << c.text;
   EXPECT_EQ(platform::integerValue("12.9"), 12);
   EXPECT_EQ(platform::integerValue("-12.9"), -12);

@@ -2,6 +2,7 @@
 
 #include "platform/EffectBindings.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace plugintest;
@@ -76,4 +77,13 @@ TEST(EffectBindings, WithoutChromaKeyPluginTheColourEffectsStillBind) {
   EXPECT_TRUE(EffectBindings::InvertApply(solid(2, 2, qRgb(1, 2, 3))));
   EXPECT_FALSE(EffectBindings::CreateKeyMask(solid(2, 2, qRgb(0, 255, 0)), 0, 0));
   EXPECT_TRUE(log.lines.last().contains("ChromaKeyEffect"));
+}
+
+TEST(EffectBindings, RelativeFolderLoadsNothing) {
+  // Even run from the build folder, where "bin/plugins" holds the plug-ins.
+  ASSERT_TRUE(QDir::setCurrent(QString::fromLocal8Bit(qgetenv("BRISOLA_PLUGIN_DIR")) + "/../.."));
+  LogCapture log;
+  EXPECT_FALSE(EffectBindings::Load("bin/plugins"));
+  EXPECT_FALSE(EffectBindings::InvertApply(solid(2, 2, qRgb(1, 2, 3))));
+  EXPECT_FALSE(log.lines.isEmpty());
 }

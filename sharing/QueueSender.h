@@ -1,0 +1,100 @@
+#pragma once
+// The send queue's sender. Queueing (on the caller's thread) inserts one row
+// into the media-queue database, commits and wakes the sender; one sender
+// thread for the whole run works the tables off: e-mails by ID, then the
+// Facebook photos. A row is deleted only when its send succeeded or was
+// refused for good; a row that fails for a passing reason (no connection,
+// TLS, time-out, a 4xx SMTP or 5xx HTTP answer) waits for a later try, with
+// a pause that grows while the failures go on.
+//
+// A row carries everything it needs: its SMTP server, port, SSL flag and
+// user, the Facebook account, and references to its own copies of the
+// password and tokens in the credential store. The sender reads no process
+// settings when it sends.
+#include "core/FBProperties.h"
+#include "core/Setup.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace platform {
+class Database;
+class RecordSet;
+}  // namespace platform
+
+class QueueSender : public QObject {
+  Q_OBJECT
+ public:
+  explicit QueueSender(std::shared_ptr<platform::Database> db, QObject* parent = nullptr);
+  ~QueueSender() override;
+
+  // Rows found by the last look at each table.
+  std::atomic<qint32> EmailRecCount{0};
+  std::atomic<qint32> FBRecCount{0};
+  std::atomic<qint32> MMSRecCount{0};
+
+  // Starts the sender's thread; its first work-off follows at once.
+  void Run();
+  // Ends the thread; a send under way is cancelled and its row stays.
+  void Stop();
+
+  // Queues the picture as an e-mail of the process whose settings are given
+  // (the mail fields and SMTP settings of the record) and wakes the sender.
+  void QueueMail(const QImage& picture, const QString& imageName, const SetupRecord& settings = Setup);
+  // Queues the picture, reduced to cover 960 by 960, as a Facebook photo
+  // and wakes the sender. albumID is empty when the photo goes to no album.
+  void QueueFacebook(const QString& token, const QString& pageToken, const QString& albumID,
+                     const QImage& picture, const QString& imageName,
+                     const FBPropertiesRecord& facebook = FBProperties);
+  // The MMS queue is never filled.
+  void QueueMMS() {}
+
+  // Wakes the sender for a work-off of both tables; returns at once. Nothing
+  // is sent while the network gate is closed.
+  void CheckQueue();
+
+  // Waits until no work-off is asked for or under way; false on time-out.
+  bool WaitUntilIdle(int timeoutMs);
+
+ private:
+  enum class Outcome { Sent, Refused, Retry, Unusable };
+  enum class WorkResult { Done, RetryLater, GateClosed };
+
+  void Event_Run();
+  WorkResult WorkOff();
+  bool ReadEmail();
+  bool ReadFacebook();
+  bool ReadTable(const QString& table, std::atomic<qint32>& count);
+  Outcome SendRow(const QString& table, const platform::RecordSet& row);
+  Outcome EmailSendSSL(const platform::RecordSet& row, const QString& name, const QByteArray& jpeg);
+  Outcome FBPostPhotos(const QString& token, const QString& account, const QString& name,
+                       const QByteArray& jpeg);
+  Outcome FBPostPhotosToAlbum(const QString& token, const QString& albumID, const QString& name,
+                              const QByteArray& jpeg);
+  Outcome PostPhoto(const QString& object, const QString& token, const QString& name, const QByteArray& jpeg);
+  bool DeleteRow(const QString& table, const platform::RecordSet& row);
+  bool hasRows();
+
+  std::shared_ptr<platform::Database> db_;
+  bool extraColumns_ = false;
+
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  bool pending_ = true;  // the first run works the queue off once
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::atomic<bool> cancel_{false};
+  std::optional<std::chrono::steady_clock::time_point> retryAt_;
+  std::chrono::seconds pause_{0};
+};
