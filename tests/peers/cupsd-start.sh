@@ -10,21 +10,22 @@
 # filters are the system's.
 # Tests reach it through CUPS_SERVER=$1/cups.sock and CUPS_SERVERROOT=$1/etc.
 set -euo pipefail
-state=${1:?state folder}
+link=${1:?state folder}
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/cupsd-stop.sh" "$state" || true
-rm -rf "$state"
-mkdir -p "$state"/{etc/ppd,etc/ssl,spool/tmp,cache,run,log,pdf,serverbin/backend}
+"$here/cupsd-stop.sh" "$link" || true
+rm -rf "$link"
+# cupsd runs its filters as "lp", which must reach the state: it lives in a
+# fresh folder under /tmp, and $1 is a link to it.
+state=$(mktemp -d /tmp/brisola-cupsd.XXXXXX)
 chmod 755 "$state"
+mkdir -p "$(dirname "$link")"
+ln -s "$state" "$link"
+mkdir -p "$state"/{etc/ppd,etc/ssl,spool/tmp,cache,run,log,pdf,serverbin/backend}
 chmod 1777 "$state/spool/tmp" "$state/pdf"
 for d in filter daemon cgi-bin monitor notifier driver; do
   [ -e "/usr/lib/cups/$d" ] && ln -s "/usr/lib/cups/$d" "$state/serverbin/$d"
 done
 install -m 0755 "$here/cupsd-pdf-backend.sh" "$state/serverbin/backend/cups-pdf"
-# cupsd runs its filters as "lp": the folders above the state must be
-# traversable by it.
-d=$state
-while [ "$d" != / ]; do d=$(dirname "$d"); [ -x "$d" ] || chmod o+x "$d" 2>/dev/null || true; done
 
 cat >"$state/etc/cupsd.conf" <<CONF
 Listen $state/cups.sock
