@@ -11,9 +11,25 @@
 #include "platform/Picture.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QSize>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+struct FBPropertiesRecord;
+struct PassReporter;
+struct ScannedPicture;
 struct SetupRecord;
+class TiffDataCoreClass;
+namespace platform {
+struct PrinterPageSetup;
+class RecordSet;
+}  // namespace platform
+namespace OutputNaming {
+struct Settings;
+}  // namespace OutputNaming
 
 class ImageAssembly {
  public:
@@ -158,4 +174,62 @@ class ImageAssembly {
   PicturePtr TextTagMask;        // its mask
   PicturePtr PQR;                // bare QR symbol
   PicturePtr QRPic;              // QR code with its quiet zone
+
+  // ---- the processing pass (ImageAssemblyPass.cpp, ImageAssemblyOutput.cpp;
+  // its state in ImageAssemblyPass.h) ---------------------------------------------
+
+  struct PassState;
+  std::shared_ptr<PassState> Pass;  // the pass in hand; null outside a pass
+
+  // Starts one pass on its own thread and returns at once; `began` and
+  // `ended` are called on that thread. A pass still running makes this call
+  // end at once.
+  static void StartPass(PassReporter report, std::function<void()> began, std::function<void()> ended);
+  // At quit: releases a pass waiting for the operator and waits for it.
+  static void WaitForPass();
+  static bool PassRunning();
+
+  void Event_Run();
+  void Processing();
+  bool CheckFolderImages(ScannedPicture* out);
+  void DisableProblemProcess(const QString& processID);
+  static QString InsertTIFFDataBlock(TiffDataCoreClass* store, const QString& unused);
+  static int GetOrientation(const QString& text);
+  static PicturePtr RotateImage(const PicturePtr& picture, int angle);
+  // False when the composite could not be written.
+  bool SaveImage(const PicturePtr& picture, int orientation, const QString& processID);
+  // False when a copy could not be printed.
+  bool TimeToPrint(const PicturePtr& picture, const platform::PrinterPageSetup& setup, double width,
+                   double height);
+  void PrinterSelect();
+  void CheckforInterrupt(const PicturePtr& picture);
+  void PrintCounter();
+  void AutoIncFileName();
+  // The process's Facebook row (secrets resolved) and its e-mail row, the
+  // latter into the pass's settings snapshot.
+  FBPropertiesRecord FBLoadAppSet(const QString& processID);
+  void EmailLoadAppSet(const QString& processID);
+  void FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook);
+  static QImage InterruptThumbResize(const PicturePtr& picture);
+  bool PrintIt(const QImage& picture, const platform::PrinterPageSetup& setup, const QString& printer);
+  // The composite's size for a photo: the preset's longer side along the
+  // photo's longer side, at 300 pixels per inch.
+  static QSize PrintSizeFor(QSize photo, double inchW, double inchH);
+  static ColorSettings ColorOf(const SetupRecord& s);
+  static CaptionSettings CaptionOf(const SetupRecord& s);
+  static QRSettings QROf(const SetupRecord& s);
+  static ChromaSettings ChromaOf(const SetupRecord& s);
+
+ private:
+  void ServeProcess(const platform::RecordSet& row);
+  void LoadProcess(const platform::RecordSet& row);
+  QByteArray FetchPicture(const char* column) const;
+  void OrientationStep();
+  void ComposeAndDeliver();
+  void DrawOverlay(const char* landscapeColumn, const char* portraitColumn, const QString& what);
+  OutputNaming::Settings NamingSettings() const;
+  void NamingStep();
+  void FinishPicture();
+  void DrawCaptionOn(const PicturePtr& picture);
+  void DrawQROn(const PicturePtr& picture);
 };

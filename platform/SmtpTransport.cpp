@@ -61,9 +61,24 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* userp) {
 
 }  // namespace
 
+bool SmtpTransport::isSafeAddress(const QString& address) {
+  for (const QChar c : address) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  }
+  return true;
+}
+
 SmtpResult SmtpTransport::send(const SmtpRequest& request, const std::atomic<bool>* cancel) {
   net::ensureCurl();
   SmtpResult result;
+  // An address may not carry a second command into the conversation.
+  bool safe = isSafeAddress(request.from) && !request.recipients.isEmpty();
+  for (const QString& r : request.recipients) safe = safe && isSafeAddress(r);
+  if (!safe) {
+    result.outcome = SmtpResult::Outcome::Refused;
+    result.error = QStringLiteral("the sender or a recipient is not a usable address");
+    return result;
+  }
   CURL* curl = curl_easy_init();
   if (!curl) {
     result.error = QStringLiteral("SMTP client could not be created");

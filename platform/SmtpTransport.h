@@ -37,7 +37,11 @@ class SmtpTransport {
   // Without implicit TLS the conversation is upgraded with STARTTLS when the
   // server offers it, and must be whenever a password is to be sent.
   // Certificates and host names are always verified.
+  // A request without recipients, or whose sender or a recipient holds a
+  // control character, is refused without any connection.
   static SmtpResult send(const SmtpRequest& request, const std::atomic<bool>* cancel = nullptr);
+  // True when address holds no control character (CR, LF, ...).
+  static bool isSafeAddress(const QString& address);
 };
 
 }  // namespace platform

@@ -16,6 +16,37 @@ QByteArray headerValue(const QString& text) {
   return v.toLatin1();
 }
 
+// A subject with letters beyond ASCII travels as an encoded word, so every
+// reader shows it as it was typed.
+QByteArray subjectValue(const QString& text) {
+  QByteArray plain = headerValue(text);
+  bool ascii = true;
+  for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
+  if (ascii) return plain;
+  QString v = text;
+  v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  // Encoded words stay within 75 characters; longer subjects are folded.
+  QByteArray out;
+  QString chunk;
+  const auto flush = [&] {
+    if (chunk.isEmpty()) return;
+    if (!out.isEmpty()) out += "\r\n ";
+    out += "=?UTF-8?B?" + chunk.toUtf8().toBase64() + "?=";
+    chunk.clear();
+  };
+  for (qsizetype i = 0; i < v.size(); ++i) {
+    const qsizetype n = v.at(i).isHighSurrogate() && i + 1 < v.size() ? 2 : 1;
+    const QString piece = v.mid(i, n);
+    if ((chunk + piece).toUtf8().size() > 45) flush();
+    chunk += piece;
+    i += n - 1;
+  }
+  flush();
+  return out;
+}
+
 QByteArray quotedParameter(const QString& text) {
   QByteArray v = headerValue(text);
   QByteArray out;
@@ -80,7 +111,7 @@ QByteArray Build(const QStringList& recipients, const QString& from, const QStri
   m += QByteArray("X-Mailer: ") + kMailer + kCrlf;
   m += "From: " + headerValue(from) + kCrlf;
   m += "To: " + headerValue(recipients.join(QStringLiteral(", "))) + kCrlf;
-  m += "Subject: " + headerValue(subject) + kCrlf;
+  m += "Subject: " + subjectValue(subject) + kCrlf;
   m += "Date: " + internetDate(date) + kCrlf;
   m += QByteArray("Content-Type: multipart/mixed; boundary=\"") + kBoundary + "\"" + kCrlf;
   m += "Content-transfer-encoding: 7bit" + kCrlf;

@@ -21,7 +21,8 @@ QByteArray Base64Lines(const QByteArray& bytes);
 
 // The whole message, every line ended by CR LF. Header values lose any CR
 // or LF; quotes and backslashes of the file name are escaped. Text goes out
-// as ISO-8859-1, the charset the message declares.
+// as ISO-8859-1, the charset the message declares; a subject beyond ASCII
+// goes as a UTF-8 encoded word.
 QByteArray Build(const QStringList& recipients, const QString& from, const QString& subject,
                  const QString& body, const QString& fileName, const QByteArray& fileBytes,
                  const QDateTime& date);

@@ -286,12 +286,19 @@ QueueSender::Outcome QueueSender::EmailSendSSL(const platform::RecordSet& row, c
     platform::log(QStringLiteral("Queued e-mail of %1 has no recipient and was removed from the queue.").arg(name));
     return Outcome::Unusable;
   }
+  request.from = row.text(QStringLiteral("FromAddress")).trimmed();
+  bool usable = platform::SmtpTransport::isSafeAddress(request.from);
+  for (const QString& r : request.recipients) usable = usable && platform::SmtpTransport::isSafeAddress(r);
+  if (!usable) {
+    platform::log(QStringLiteral("Queued e-mail of %1 has an unusable address and was removed from the queue.")
+                      .arg(name));
+    return Outcome::Unusable;
+  }
   request.server = row.text(QStringLiteral("SMTPServer")).trimmed();
   request.port = portOf(row.text(QStringLiteral("SMTPServerPort")));
   request.implicitTls = readsTrue(row.text(QStringLiteral("SSL")));
   request.userName = row.text(QStringLiteral("UserName"));
   request.password = secretOf(row, "Password", "PasswordCredential");
-  request.from = row.text(QStringLiteral("FromAddress")).trimmed();
   request.message = EmailMessage::Build(request.recipients, request.from, row.text(QStringLiteral("Subject")),
                                         row.text(QStringLiteral("Body")), name, jpeg,
                                         QDateTime::currentDateTime());

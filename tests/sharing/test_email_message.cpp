@@ -90,5 +90,23 @@ TEST(EmailMessage, OutsideTextCannotAddHeadersOrBreakParameters) {
   EXPECT_EQ(head.count('\n'), head.count("\r\n"));
   EXPECT_TRUE(head.contains("Subject: Hi Bcc: spy@z\r\n"));
   EXPECT_TRUE(built.contains("name=\"a\\\"b\\\\c.jpg\"\r\n"));
+  const QByteArray german = EmailMessage::Build({"a@x"}, "b@x", QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e\r\nBcc: x"),
+                                                QString::fromUtf8("F\xC3\xBCr dich"), "a.jpg", "x", fixedDate());
+  EXPECT_TRUE(german.contains("\r\nSubject: =?UTF-8?B?" +
+                              QByteArray("Gr\xC3\xBC\xC3\x9F" "e Bcc: x").toBase64() + "?=\r\n"));
+  EXPECT_TRUE(german.contains("\r\n\r\nF\xFCr dich\r\n"));
+  // A long subject folds into encoded words of at most 75 characters.
+  const QByteArray longOne = EmailMessage::Build({"a@x"}, "b@x", QString::fromUtf8("\xC3\xBC").repeated(60), "",
+                                                 "a.jpg", "x", fixedDate());
+  const qsizetype from = longOne.indexOf("Subject: ") + 9;
+  const QByteArray subject = longOne.mid(from, longOne.indexOf("\r\nDate:") - from);
+  QByteArray decoded;
+  for (const QByteArray& word : subject.split('\n')) {
+    const QByteArray w = word.trimmed();
+    EXPECT_LE(w.size(), 75);
+    ASSERT_TRUE(w.startsWith("=?UTF-8?B?") && w.endsWith("?="));
+    decoded += QByteArray::fromBase64(w.mid(10, w.size() - 12));
+  }
+  EXPECT_EQ(QString::fromUtf8(decoded), QString::fromUtf8("\xC3\xBC").repeated(60));
   EXPECT_TRUE(built.contains("filename=\"a\\\"b\\\\c.jpg\"\r\n"));
 }

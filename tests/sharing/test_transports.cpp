@@ -91,6 +91,16 @@ TEST(SmtpTransport, UnreachableOrUntrustedServerIsTransient) {
   EXPECT_TRUE(peers::smtpMails(tag).isEmpty());
 }
 
+TEST(SmtpTransport, AddressesCannotCarryCommands) {
+  peers::trustCertificates({peers::smtpCert()});
+  const QString tag = peers::uniqueTag();
+  platform::SmtpRequest r = mailTo(tag, peers::smtpPort(), true);
+  r.from = "booth@example.org>\r\nRCPT TO:<" + tag + "-extra@example.org";
+  const SmtpResult res = platform::SmtpTransport::send(r);
+  EXPECT_EQ(res.outcome, SmtpResult::Outcome::Refused);
+  EXPECT_TRUE(peers::smtpMails(tag).isEmpty());
+}
+
 TEST(HttpTransport, PostCarriesTheBodyAndReportsTheStatus) {
   peers::trustCertificates({peers::httpsCa()});
   const QString tag = peers::uniqueTag();

@@ -1,0 +1,219 @@
+// The road of camera pictures through real passes: N camera JPEGs (6000 x
+// 4000 with EXIF) are dropped into a watch folder and passes run until all
+// are archived, printing off, for three processes: plain 6 x 4,
+// colour-adjusted with border and caption, and chroma-keyed. Each reports the
+// median time per picture; the floor, measured in the same run, is decoding
+// the camera JPEG at the reduced scale plus encoding the 1800 x 1200
+// composite. BRISOLA_BENCH_SMOKE=1 makes it short.
+#include <benchmark/benchmark.h>
+
+#include "core/App.h"
+#include "core/PrintCounter.h"
+#include "core/Setup.h"
+#include "engine/ImageAssembly.h"
+#include "engine/ImageAssemblyPass.h"
+#include "engine/WatchFolderScan.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <future>
+#include <sys/resource.h>
+
+namespace {
+
+bool smoke() { return qEnvironmentVariableIsSet("BRISOLA_BENCH_SMOKE"); }
+int pictures() { return smoke() ? 2 : 8; }
+QSize cameraSize() { return smoke() ? QSize(1500, 1000) : QSize(6000, 4000); }
+
+QByteArray g_camera;
+
+// A camera-like picture: a green screen with a subject, noise for realistic
+// JPEG sizes, and EXIF written by exiftool.
+QByteArray makeCamera(const QString& dir) {
+  const QSize s = cameraSize();
+  QImage img(s, QImage::Format_RGB32);
+  auto* rng = QRandomGenerator::global();
+  for (int y = 0; y < s.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < s.width(); ++x) {
+      const int n = int(rng->bounded(24));
+      const bool subject = (x - s.width() / 2) * (x - s.width() / 2) + (y - s.height() / 2) * (y - s.height() / 2) <
+                           (s.height() / 3) * (s.height() / 3);
+      line[x] = subject ? qRgb(180 + n / 2, 120 + n, 90 + n) : qRgb(30 + n, 190 + n, 40 + n);
+    }
+  }
+  const QString path = QDir(dir).filePath(QStringLiteral("camera.jpg"));
+  img.save(path, "JPG", 92);
+  QProcess::execute(QStringLiteral("exiftool"), {"-q", "-overwrite_original", "-Make=BenchCam", "-Model=Booth",
+                                                  "-Orientation#=1", "-DateTimeOriginal=2026:12:17 20:00:00", path});
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+QByteArray png(const QImage& img) {
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "PNG");
+  return bytes;
+}
+
+QByteArray jpeg(const QImage& img) {
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "JPG", 90);
+  return bytes;
+}
+
+long peakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024;
+}
+
+SetupRecord baseProcess(const QString& folder) {
+  SetupRecord r;
+  r.ClearSet();
+  r.Enabled = QStringLiteral("True");
+  r.SettingsName = QStringLiteral("Bench");
+  r.PrintFolder = folder;
+  r.PInchW = 6;
+  r.PInchH = 4;
+  r.CompositeSave = true;
+  r.ArchiveFolder = true;
+  r.PrintImage = false;
+  r.PrintFileName = false;
+  r.QRCompositeOn = false;
+  r.ChromaCheck = false;
+  r.BorderCheck = false;
+  r.WatermarkCheck = false;
+  r.ColorAdjustCheck = false;
+  r.ShrinkLandscape = 0;
+  return r;
+}
+
+void runPass() {
+  std::promise<void> done;
+  ImageAssembly::StartPass({}, {}, [&] { done.set_value(); });
+  done.get_future().wait();
+}
+
+void runProcess(benchmark::State& state, int kind) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir folder;
+    WatchFolderScan::shared().reset();
+    App::BsSettingsDB->execute(QStringLiteral("DELETE FROM Setup"));
+    SetupRecord r = baseProcess(folder.path());
+    if (kind == 1) {
+      r.ColorAdjustCheck = true;
+      r.contrastsliderval = 20;
+      r.brightnesssliderval = 10;
+      r.RedSliderval = 5;
+      r.BorderCheck = true;
+      QImage border(1800, 1200, QImage::Format_ARGB32);
+      border.fill(Qt::transparent);
+      QPainter(&border).fillRect(0, 0, 1800, 60, Qt::white);
+      r.BordersLandscape = png(border);
+      r.PrintFileName = true;
+      r.FontSize = QStringLiteral("20");
+      r.TextAlign = QStringLiteral("Center");
+    } else if (kind == 2) {
+      r.ChromaCheck = true;
+      r.ChromaColorMin = 80;
+      r.ChromaColorMax = 160;
+      r.ChromaSaturationMin = 0.3;
+      r.ChromaSaturationMax = 1;
+      r.ChromaBrightnessMin = 0.2;
+      r.ChromaBrightnessMax = 1;
+      r.ChromaLuminanceMin = 80;
+      r.ChromaLuminanceMax = 160;
+      r.ChromaDropOff = 0.1;
+      r.ChromaBlur = 2;
+      QImage bg(1800, 1200, QImage::Format_RGB32);
+      bg.fill(qRgb(40, 60, 160));
+      r.ChromaLandscape = jpeg(bg);
+    }
+    App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow());
+    for (int i = 0; i < pictures(); ++i) {
+      QFile f(QDir(folder.path()).filePath(QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'))));
+      f.open(QIODevice::WriteOnly);
+      f.write(g_camera);
+    }
+    runPass();  // the scan sees the files; nothing is taken yet
+    std::vector<double> times;
+    const QDir archive(QDir(folder.path()).filePath(QStringLiteral("Archive")));
+    state.ResumeTiming();
+    for (int guard = 0; guard < pictures() * 3; ++guard) {
+      QElapsedTimer t;
+      t.start();
+      runPass();
+      times.push_back(t.nsecsElapsed() / 1e6);
+      if (archive.entryList(QDir::Files).size() >= pictures()) break;
+    }
+    state.PauseTiming();
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms_per_picture"] = times[times.size() / 2];
+    state.counters["peak_rss_mb"] = double(peakRssMb());
+    state.ResumeTiming();
+  }
+}
+
+void BM_Floor(benchmark::State& state) {
+  const QSize s = cameraSize();
+  for (auto _ : state) {
+    QBuffer b(&g_camera);
+    b.open(QIODevice::ReadOnly);
+    QImageReader r(&b);
+    r.setScaledSize(QSize((s.width() + 1) / 2, (s.height() + 1) / 2));
+    QImage img = r.read();
+    QImage composite = img.scaled(1800, 1200);
+    QByteArray out;
+    QBuffer o(&out);
+    o.open(QIODevice::WriteOnly);
+    composite.save(&o, "JPG", 100);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void BM_PlainProcess(benchmark::State& s) { runProcess(s, 0); }
+void BM_ColourBorderCaption(benchmark::State& s) { runProcess(s, 1); }
+void BM_ChromaKeyed(benchmark::State& s) { runProcess(s, 2); }
+
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ColourBorderCaption)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ChromaKeyed)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (!App::Event_Open()) return 1;
+  PrintCounter::instance().setDatabase(App::BsLogDB.get());
+  g_camera = makeCamera(home.path());
+  std::printf("camera picture %dx%d, %lld bytes; the median per picture of each process compares with the floor\n",
+              cameraSize().width(), cameraSize().height(), static_cast<long long>(g_camera.size()));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  App::Reset();
+  return 0;
+}

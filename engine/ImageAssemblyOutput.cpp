@@ -1,0 +1,277 @@
+// The output steps of a picture: saving the composite (caption, QR code,
+// approval, the file in "Composites", queueing), printing its copies, the
+// print counter and the operator's approval.
+#include "engine/ImageAssembly.h"
+#include "engine/ImageAssemblyPass.h"
+
+#include "core/App.h"
+#include "core/PrintCounter.h"
+#include "engine/ApprovalGate.h"
+#include "engine/OutputNaming.h"
+#include "engine/PrintStep.h"
+#include "engine/WatchFolderScan.h"
+#include "metadata/IMDModule.h"
+#include "platform/DialogService.h"
+#include "platform/Graphics.h"
+#include "platform/Log.h"
+#include "platform/NumberText.h"
+#include "platform/PrinterService.h"
+#include "core/FBProperties.h"
+#include "platform/CredentialStore.h"
+#include "sharing/MediaQueueModule.h"
+#include "sharing/QueueSender.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSet>
+#include <QThread>
+
+#include <cmath>
+#include <csignal>
+
+namespace {
+
+// The printers reported missing this run, so each is reported once.
+bool firstReportOfPrinter(const QString& name) {
+  static QMutex mutex;
+  static QSet<QString> reported;
+  QMutexLocker lock(&mutex);
+  if (reported.contains(name)) return false;
+  reported.insert(name);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- caption and QR
+
+void ImageAssembly::DrawCaptionOn(const PicturePtr& picture) {
+  DrawText(Pass->Filename, picture->width(), CaptionOf(Pass->Snapshot));
+  if (!TextTag) return;
+  Graphics g = picture->graphics();
+  g.drawPicture(*TextTag, 0, picture->height() - TextTag->height() - 3);
+}
+
+void ImageAssembly::DrawQROn(const PicturePtr& picture) {
+  const SetupRecord& s = Pass->Snapshot;
+  QRGenerate(QROf(s));
+  if (!QRPic) return;
+  const double w = picture->width();
+  const double h = picture->height();
+  double scale;
+  int left;
+  int top;
+  if (h < w) {
+    scale = w / 400;
+    left = s.QRLandscapeDrawLeft;
+    top = s.QRLandscapeDrawTop;
+  } else {
+    scale = h / 400;
+    left = s.QRPortraitDrawLeft;
+    top = s.QRPortraitDrawTop;
+  }
+  Graphics g = picture->graphics();
+  g.drawPicture(*QRPic, int(std::trunc(scale * left)), int(std::trunc(scale * top)));
+}
+
+// ---------------------------------------------------------------- saving
+
+bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& processID) {
+  PassState& p = *Pass;
+  if (p.PrintFileName) DrawCaptionOn(picture);
+  if (p.Snapshot.QRCompositeOn) DrawQROn(picture);
+  CompositeFileName = OutputNaming::completeCompositeName(CompositeFileName, p.IsPNGFormat);
+  if (p.Interrupt && !p.InterruptCalled) CheckforInterrupt(picture);
+  if (p.InterruptReject || p.InterruptAbandoned) return true;
+
+  if (!p.FolderPrint.mkpath(QStringLiteral("Composites"))) {
+    p.FailureReason = QStringLiteral("the folder \"Composites\" could not be made");
+    return false;
+  }
+  const QString path = QDir(p.FolderPrint.filePath(QStringLiteral("Composites"))).filePath(CompositeFileName);
+  bool written = false;
+  if (p.IsPNGFormat) {
+    QSaveFile file(path);
+    written = file.open(QIODevice::WriteOnly) && picture->image().save(&file, "PNG") && file.commit();
+  } else {
+    const QString comment = CompositeFileName.left(CompositeFileName.size() - 4);
+    ImageMetaData::WriterTags tags;
+    tags.shortVersion = QStringLiteral("%1.%2").arg(BRISOLA_VERSION_MAJOR).arg(BRISOLA_VERSION_MINOR);
+    tags.artist = p.Snapshot.UsrEXIFArtist;
+    tags.copyright = p.Snapshot.UsrEXIFCopyright;
+    written = IMDModule::SaveThumbsIMD(picture->toArgb().convertToFormat(QImage::Format_RGB32), path, comment,
+                                       p.CameraBytes, tags);
+  }
+  if (!written) {
+    p.FailureReason = QStringLiteral("the composite \"%1\" could not be written").arg(path);
+    return false;
+  }
+
+  // The power-loss tests stop the program here, between the composite and
+  // the archive move.
+  if (qEnvironmentVariable("BRISOLA_TEST_KILL_POINT") == QLatin1String("after-composite")) ::raise(SIGKILL);
+
+  const QString name = QFileInfo(path).fileName();
+  // The process's Facebook and e-mail rows, for every saved composite; the
+  // pass keeps them in its own copies.
+  const FBPropertiesRecord facebook = FBLoadAppSet(processID);
+  EmailLoadAppSet(processID);
+  const QImage queued = picture->toArgb().convertToFormat(QImage::Format_RGB32);
+  if (p.Facebook) FBPosting(queued, name, facebook);
+  if (p.PEmail) {
+    MediaQueueModule::OpenSendMedia();
+    if (QueueSender* sender = MediaQueueModule::SendMedia()) sender->QueueMail(queued, name, p.Snapshot);
+  }
+  if (!p.Snapshot.PrintImage) PrintCounter();
+  return true;
+}
+
+FBPropertiesRecord ImageAssembly::FBLoadAppSet(const QString& processID) {
+  FBPropertiesRecord fb;
+  if (!App::FBSettingsDB) return fb;
+  const platform::RecordSet rs = App::FBSettingsDB->select(
+      QStringLiteral("SELECT APIKey, ClientID, SecretKey, Token, FBAcctName, AlbumID, IsAlbum, FBAskToPost, "
+                     "AllowTagging, IsPage, PageToken FROM Settings WHERE ProcessID = ?"),
+      {processID});
+  if (!rs.isValid() || rs.eof()) return fb;
+  using platform::credentials::resolve;
+  const auto flag = [&](const char* c) { return rs.text(QLatin1String(c)) == QLatin1String("True"); };
+  fb.APIKey = resolve(rs.text(QStringLiteral("APIKey")));
+  fb.ClientID = rs.text(QStringLiteral("ClientID"));
+  fb.SecretKey = resolve(rs.text(QStringLiteral("SecretKey")));
+  fb.Token = resolve(rs.text(QStringLiteral("Token")));
+  fb.FBAcctName = rs.text(QStringLiteral("FBAcctName"));
+  fb.AlbumID = rs.text(QStringLiteral("AlbumID"));
+  fb.IsAlbum = flag("IsAlbum");
+  fb.FBAskToPost = flag("FBAskToPost");
+  fb.AllowTagging = flag("AllowTagging");
+  fb.IsPage = flag("IsPage");
+  fb.PageToken = resolve(rs.text(QStringLiteral("PageToken")));
+  return fb;
+}
+
+void ImageAssembly::EmailLoadAppSet(const QString& processID) {
+  if (!App::EmailSettingsDB) return;
+  const platform::RecordSet rs = App::EmailSettingsDB->select(
+      QStringLiteral("SELECT ToField, FromField, TheSubject, TheBody, EmailUserName, EmailPassword, "
+                     "EmailSMTPServer, EmailSMTPPort, EmailSSL FROM Settings WHERE ProcessID = ?"),
+      {processID});
+  if (!rs.isValid() || rs.eof()) return;
+  SetupRecord& s = Pass->Snapshot;
+  s.EmailToField = rs.text(QStringLiteral("ToField"));
+  s.EmailFromField = rs.text(QStringLiteral("FromField"));
+  s.EmailSubject = rs.text(QStringLiteral("TheSubject"));
+  s.EmailBody = rs.text(QStringLiteral("TheBody"));
+  s.EmailUserName = rs.text(QStringLiteral("EmailUserName"));
+  s.EmailPassword = platform::credentials::resolve(rs.text(QStringLiteral("EmailPassword")));
+  s.EmailSMTPServer = rs.text(QStringLiteral("EmailSMTPServer"));
+  s.EmailSMTPPort = rs.text(QStringLiteral("EmailSMTPPort"));
+  s.EmailSSL = rs.text(QStringLiteral("EmailSSL")) == QLatin1String("True");
+}
+
+void ImageAssembly::FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook) {
+  const QString albumID = facebook.IsAlbum ? facebook.AlbumID : QString();
+  MediaQueueModule::OpenSendMedia();
+  if (QueueSender* sender = MediaQueueModule::SendMedia())
+    sender->QueueFacebook(facebook.Token, facebook.PageToken, albumID, picture, imageName, facebook);
+}
+
+// ---------------------------------------------------------------- approval
+
+void ImageAssembly::CheckforInterrupt(const PicturePtr& picture) {
+  PassState& p = *Pass;
+  const QString copies = p.PrintDup && platform::numberValue(p.PrintDupCount) > 1 ? p.PrintDupCount
+                                                                                 : QStringLiteral("1");
+  const ApprovalGate::Answer answer =
+      ApprovalGate::instance().ask(InterruptThumbResize(picture), copies);
+  p.InterruptCalled = true;
+  switch (answer.verdict) {
+    case ApprovalGate::Verdict::Accept:
+      p.PrintDupCount = answer.copies;
+      break;
+    case ApprovalGate::Verdict::Reject: {
+      p.InterruptReject = true;
+      QString error;
+      const QString moved = OutputNaming::moveInto(p.ImagePath, p.FolderPrint, QStringLiteral("Rejected"),
+                                                   QFileInfo(p.ImagePath).fileName(), &error);
+      if (moved.isEmpty())
+        WatchFolderScan::shared().skipForRun(p.ImagePath,
+                                             QStringLiteral("The rejected picture could not be moved: ") + error);
+      break;
+    }
+    case ApprovalGate::Verdict::Abandoned:
+      p.InterruptAbandoned = true;
+      break;
+  }
+}
+
+QImage ImageAssembly::InterruptThumbResize(const PicturePtr& picture) {
+  if (!picture) return ApprovalGate::previewFor(QImage(), QSize(465, 465));
+  return ApprovalGate::previewFor(picture->toArgb(), QSize(465, 465));
+}
+
+// ---------------------------------------------------------------- printing
+
+void ImageAssembly::PrinterSelect() {
+  const QString name = Pass->Snapshot.PrinterName;
+  if (name.isEmpty()) return;
+  QString error;
+  if (!platform::setDefaultPrinter(name, &error) && firstReportOfPrinter(QStringLiteral("lpoptions:") + name))
+    platform::log(QStringLiteral("The printer \"%1\" could not be made the default: %2").arg(name, error));
+}
+
+bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::PrinterPageSetup& setup, double,
+                                double) {
+  PassState& p = *Pass;
+  if (p.PrintFileName && !p.CompositeSave) DrawCaptionOn(picture);
+  if (p.Snapshot.QRCompositeOn) DrawQROn(picture);
+  if (p.Interrupt && !p.InterruptCalled) CheckforInterrupt(picture);
+  if (p.InterruptReject || p.InterruptAbandoned) return true;
+
+  // The process's printer by name; a process without one prints where its
+  // page setup says, or on the default printer.
+  QString printer = p.Snapshot.PrinterName;
+  if (printer.isEmpty()) printer = setup.printerName;
+  if (printer.isEmpty()) printer = platform::defaultPrinterName();
+  if (!platform::printerExists(printer)) {
+    if (firstReportOfPrinter(printer)) {
+      platform::log(QStringLiteral("The printer \"%1\" of process \"%2\" does not exist.").arg(printer, p.ProcessName));
+      platform::messageBox(QStringLiteral("The printer \"") + printer + QStringLiteral("\" of the process \"") +
+                           p.ProcessName +
+                           QStringLiteral("\" is not available.\nIts pictures are not printed and stay in the "
+                                          "watch folder until the printer is back and the program restarted."));
+    }
+    p.FailureReason = QStringLiteral("the printer \"%1\" does not exist").arg(printer);
+    return false;
+  }
+
+  const int b = p.Snapshot.PrintMainBleed + 50;
+  const PicturePtr copy = MasterResize(picture, picture->width() + b, picture->height() + b);
+  if (!copy) {
+    p.FailureReason = QStringLiteral("the bleed copy could not be made");
+    return false;
+  }
+  const QImage image = copy->toArgb().convertToFormat(QImage::Format_RGB32);
+  for (int k = 1; k <= PrintStep::copiesFrom(p.PrintDupCount); ++k) {
+    if (!PrintIt(image, setup, printer)) return false;
+    QThread::yieldCurrentThread();
+  }
+  return true;
+}
+
+bool ImageAssembly::PrintIt(const QImage& picture, const platform::PrinterPageSetup& setup, const QString& printer) {
+  PassState& p = *Pass;
+  const PrintStep::CopyResult r =
+      PrintStep::printCopy(picture, setup, printer, CompositeFileName, p.Snapshot.PrintMainTopOffset,
+                           p.Snapshot.PrintMainLeftOffset);
+  if (!r.ok) {
+    p.FailureReason = QStringLiteral("a copy could not be printed on \"%1\": %2").arg(printer, r.error);
+    return false;
+  }
+  PrintCounter();
+  return true;
+}
+
+void ImageAssembly::PrintCounter() { ::PrintCounter::instance().CountPrint(); }

@@ -1,0 +1,364 @@
+// The processing pass in the test process: a real settings database made by
+// the program's own start-up, a process row, camera files in a watch folder,
+// and passes run as the timer runs them.
+#include <gtest/gtest.h>
+
+#include "core/App.h"
+#include "core/PrintCounter.h"
+#include "core/Setup.h"
+#include "engine/ApprovalGate.h"
+#include "engine/ImageAssembly.h"
+#include "engine/ImageAssemblyPass.h"
+#include "engine/WatchFolderScan.h"
+#include "platform/DialogService.h"
+#include "sharing/MediaQueueModule.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <future>
+
+namespace {
+
+// A camera picture: grey with a red marker in the sensor's top-left corner,
+// written as a JPEG and given EXIF tags with exiftool.
+QByteArray cameraJpeg(int w, int h, int orientation = 1) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(qRgb(120, 120, 120));
+  const int m = qMax(8, w / 10);
+  for (int y = 0; y < m; ++y)
+    for (int x = 0; x < m; ++x) img.setPixel(x, y, qRgb(255, 0, 0));
+  const QString path = QDir(testsupport::homeDir()).filePath(QStringLiteral("camera-%1.jpg").arg(orientation));
+  img.save(path, "JPG", 90);
+  int rc = -1;
+  testsupport::runProgram(QStringLiteral("exiftool"),
+                          {"-q", "-overwrite_original", "-Make=TestCam", "-Model=Booth 1",
+                           QStringLiteral("-Orientation#=%1").arg(orientation), "-DateTimeOriginal=2026:12:17 20:00:00",
+                           path},
+                          &rc);
+  EXPECT_EQ(rc, 0);
+  return testsupport::readFile(path);
+}
+
+struct Station {
+  QTemporaryDir tmp;
+  QDir watch;
+  QString id;
+  platform::DialogRecorder dialogs;
+
+  Station() : watch(tmp.path()) {
+    WatchFolderScan::shared().reset();
+    EXPECT_TRUE(App::Event_Open());
+    PrintCounter::instance().setDatabase(App::BsLogDB.get());
+    PrintCounter::instance().Load();
+  }
+  ~Station() {
+    ImageAssembly::WaitForPass();
+    ApprovalGate::instance().reopen();
+    App::Reset();
+  }
+
+  // A 6 x 4 process that saves JPEG composites, archives and does not print.
+  SetupRecord process() {
+    SetupRecord r;
+    r.ClearSet();
+    r.Enabled = QStringLiteral("True");
+    r.SettingsName = QStringLiteral("Booth");
+    r.PrintFolder = watch.absolutePath();
+    r.PInchW = 6;
+    r.PInchH = 4;
+    r.CompositeSave = true;
+    r.ArchiveFolder = true;
+    r.PrintImage = false;
+    r.PrintFileName = false;
+    r.QRCompositeOn = false;
+    r.ChromaCheck = false;
+    r.BorderCheck = false;
+    r.WatermarkCheck = false;
+    r.ColorAdjustCheck = false;
+    r.ShrinkLandscape = 0;
+    r.ShrinkPortrait = 0;
+    return r;
+  }
+  void add(const SetupRecord& r) {
+    ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow()));
+    id = QString::number(App::BsSettingsDB->lastInsertRowId());
+  }
+  void drop(const QString& name, const QByteArray& bytes) {
+    ASSERT_TRUE(testsupport::writeFile(watch.filePath(name), bytes));
+  }
+  // One pass, as the timer starts it, waited for.
+  void pass() {
+    std::promise<void> done;
+    ImageAssembly::StartPass({}, {}, [&] { done.set_value(); });
+    auto f = done.get_future();
+    while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+  }
+  QString counter() {
+    platform::RecordSet rs = App::BsLogDB->select(QStringLiteral("SELECT Counting FROM Counter"));
+    return rs.isValid() && !rs.eof() ? rs.text(QStringLiteral("Counting")) : QString();
+  }
+  QString exif(const QString& file, const char* tag) {
+    return QString::fromUtf8(testsupport::runProgram(QStringLiteral("exiftool"),
+                                                     {"-s3", QStringLiteral("-%1").arg(tag), file}))
+        .trimmed();
+  }
+};
+
+QSize sizeOf(const QString& path) {
+  QImageReader r(path);
+  r.setAutoTransform(false);
+  return r.size();
+}
+
+}  // namespace
+
+TEST(Pass, CameraPictureBecomesCompositeAndIsArchived) {
+  Station st;
+  st.add(st.process());
+  const QByteArray camera = cameraJpeg(4000, 3000);
+  st.drop(QStringLiteral("IMG_0001.JPG"), camera);
+  st.pass();  // sees the file
+  EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("IMG_0001.JPG")));
+  st.pass();  // takes it
+  const QString composite = st.watch.filePath("Composites/IMG_0001.jpg");
+  ASSERT_TRUE(QFileInfo::exists(composite));
+  EXPECT_EQ(sizeOf(composite), QSize(1800, 1200));
+  EXPECT_EQ(st.exif(composite, "Make"), QStringLiteral("TestCam"));
+  EXPECT_EQ(st.exif(composite, "Orientation"), QStringLiteral("Horizontal (normal)"));
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("Archive/IMG_0001.JPG")), camera);
+  EXPECT_FALSE(QFileInfo::exists(st.watch.filePath("IMG_0001.JPG")));
+  // A process that does not print counts each saved composite.
+  EXPECT_EQ(st.counter(), QStringLiteral("1"));
+}
+
+TEST(Pass, OrientationTurnsThePictureUpright) {
+  struct Case {
+    int tag;
+    QSize size;
+    QPoint marker;  // where the sensor's top-left corner ends, in a 1200 x 1800 or 1800 x 1200 composite
+  };
+  const Case cases[] = {{6, {1200, 1800}, {1190, 10}}, {8, {1200, 1800}, {10, 1790}},
+                        {3, {1800, 1200}, {1790, 1190}}, {1, {1800, 1200}, {10, 10}},
+                        {2, {1800, 1200}, {10, 10}},      {5, {1800, 1200}, {10, 10}}};
+  for (const Case& c : cases) {
+    Station st;
+    st.add(st.process());
+    st.drop(QStringLiteral("IMG_0001.JPG"), cameraJpeg(600, 400, c.tag));
+    st.pass();
+    st.pass();
+    const QImage out(st.watch.filePath("Composites/IMG_0001.jpg"));
+    ASSERT_EQ(out.size(), c.size) << c.tag;
+    const QColor m = out.pixelColor(c.marker);
+    EXPECT_TRUE(m.red() > 200 && m.green() < 60) << c.tag << " " << m.name().toStdString();
+  }
+}
+
+TEST(Pass, TakenNamesGetFreeNamesAndNothingIsReplaced) {
+  Station st;
+  st.add(st.process());
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("Composites/IMG_0001.jpg"), "earlier card"));
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("Archive/IMG_0001.JPG"), "earlier original"));
+  const QByteArray camera = cameraJpeg(600, 400);
+  st.drop(QStringLiteral("IMG_0001.JPG"), camera);
+  st.pass();
+  st.pass();
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("Composites/IMG_0001.jpg")), QByteArray("earlier card"));
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("Archive/IMG_0001.JPG")), QByteArray("earlier original"));
+  EXPECT_EQ(sizeOf(st.watch.filePath("Composites/IMG_0001-1.jpg")), QSize(1800, 1200));
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("Archive/IMG_0001-1.JPG")), camera);
+}
+
+TEST(Pass, MissingFolderDisablesTheProcessWithOneMessage) {
+  Station st;
+  SetupRecord r = st.process();
+  r.SettingsName = QStringLiteral("Gone <b>away</b>");
+  r.PrintFolder = st.watch.filePath(QStringLiteral("missing"));
+  st.add(r);
+  // The row keeps the path although the folder does not exist.
+  ASSERT_TRUE(App::BsSettingsDB->execute(QStringLiteral("UPDATE Setup SET PrintFolderAbsolute = ?"),
+                                         {st.watch.filePath(QStringLiteral("missing"))}));
+  st.pass();
+  st.pass();
+  ASSERT_EQ(st.dialogs.count(), 1);
+  EXPECT_EQ(st.dialogs.texts().at(0),
+            QStringLiteral("The Process \"Gone <b>away</b>\" does not contain a valid folder and will not be used.\n"
+                           "Assign a new folder to correct this problem."));
+  platform::RecordSet rs = App::BsSettingsDB->select(QStringLiteral("SELECT Enabled FROM Setup WHERE ID = ?"), {st.id});
+  EXPECT_EQ(rs.text(QStringLiteral("Enabled")), QStringLiteral("False"));
+}
+
+TEST(Pass, FailedPictureStaysAndTheNextProcessIsServed) {
+  Station st;
+  // The first process cannot write its composites: a file where the folder should be.
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("Composites"), "not a folder"));
+  st.add(st.process());
+  QTemporaryDir second;
+  SetupRecord r2 = st.process();
+  r2.SettingsName = QStringLiteral("Second");
+  r2.PrintFolder = second.path();
+  st.add(r2);
+  const QByteArray camera = cameraJpeg(600, 400);
+  st.drop(QStringLiteral("IMG_0001.JPG"), camera);
+  ASSERT_TRUE(testsupport::writeFile(QDir(second.path()).filePath("IMG_0002.JPG"), camera));
+  for (int i = 0; i < 4; ++i) st.pass();
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("IMG_0001.JPG")), camera);
+  EXPECT_FALSE(QFileInfo::exists(st.watch.filePath("Archive")));
+  EXPECT_TRUE(QFileInfo::exists(QDir(second.path()).filePath("Composites/IMG_0002.jpg")));
+  EXPECT_TRUE(QFileInfo::exists(QDir(second.path()).filePath("Archive/IMG_0002.JPG")));
+  // Skipped for the run, not read again every pass.
+  EXPECT_TRUE(WatchFolderScan::shared().isSkipped(st.watch.absoluteFilePath("IMG_0001.JPG")));
+}
+
+TEST(Pass, RejectedPictureGoesToRejectedWithNothingSavedOrCounted) {
+  Station st;
+  SetupRecord r = st.process();
+  r.PrintInterrupt = true;
+  st.add(r);
+  // The operator's side: reject whatever is asked.
+  QObject::connect(&ApprovalGate::instance(), &ApprovalGate::showRequested, qApp,
+                   [] { ApprovalGate::instance().answer(2, {}); }, Qt::QueuedConnection);
+  const QByteArray camera = cameraJpeg(600, 400);
+  st.drop(QStringLiteral("IMG_0001.JPG"), camera);
+  st.pass();
+  st.pass();
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("Rejected/IMG_0001.JPG")), camera);
+  EXPECT_FALSE(QFileInfo::exists(st.watch.filePath("Composites/IMG_0001.jpg")));
+  EXPECT_FALSE(QFileInfo::exists(st.watch.filePath("Archive")));
+  EXPECT_NE(st.counter(), QStringLiteral("1"));
+}
+
+TEST(Pass, TallPresetLiesAlongThePhotosLongerSide) {
+  EXPECT_EQ(ImageAssembly::PrintSizeFor({3000, 2000}, 6, 4), QSize(1800, 1200));
+  EXPECT_EQ(ImageAssembly::PrintSizeFor({2000, 3000}, 6, 4), QSize(1200, 1800));
+  EXPECT_EQ(ImageAssembly::PrintSizeFor({2000, 2000}, 6, 4), QSize(1800, 1200));
+  EXPECT_EQ(ImageAssembly::PrintSizeFor({2000, 3000}, 8.5, 11), QSize(2550, 3300));
+  EXPECT_EQ(ImageAssembly::PrintSizeFor({3000, 2000}, 8.5, 11), QSize(3300, 2550));
+}
+
+namespace {
+
+QByteArray pngOf(const QImage& img) {
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "PNG");
+  return bytes;
+}
+
+// A transparent overlay with an opaque band of `colour` along its top.
+QByteArray band(QSize size, QColor colour) {
+  QImage img(size, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  for (int y = 0; y < size.height() / 20; ++y)
+    for (int x = 0; x < size.width(); ++x) img.setPixelColor(x, y, colour);
+  return pngOf(img);
+}
+
+bool near(QColor c, QColor want) {
+  return qAbs(c.red() - want.red()) < 40 && qAbs(c.green() - want.green()) < 40 && qAbs(c.blue() - want.blue()) < 40;
+}
+
+}  // namespace
+
+TEST(Pass, OverlaysFrameCaptionAndQRLandOnTheSavedComposite) {
+  struct Case {
+    bool watermarkSaved;
+    bool borderOn;
+    int frame;
+    bool caption;
+    bool qr;
+  };
+  for (const Case& c : {Case{true, true, 0, false, false}, Case{false, true, 0, false, false},
+                        Case{false, false, 50, true, false}, Case{false, false, 0, false, true}}) {
+    Station st;
+    SetupRecord r = st.process();
+    r.WatermarkSave = c.watermarkSaved;
+    r.BorderCheck = c.borderOn;
+    r.BordersLandscape = band({900, 600}, Qt::red);
+    r.WatermarkLandscape = pngOf([] {
+      QImage img(900, 600, QImage::Format_ARGB32);
+      img.fill(Qt::transparent);
+      for (int y = 560; y < 600; ++y)
+        for (int x = 0; x < 900; ++x) img.setPixelColor(x, y, Qt::blue);
+      return img;
+    }());
+    r.ShrinkLandscape = c.frame;
+    r.PrintFileName = c.caption;
+    r.FontSize = QStringLiteral("25");
+    r.CyanVal = 100;
+    r.MagentaVal = 100;
+    r.YellowVal = 100;
+    r.TextAlign = QStringLiteral("Left");
+    r.QRCompositeOn = c.qr;
+    r.QRStringVal = QStringLiteral("https://example.invalid/booth");
+    r.QRCorrectionValue = QStringLiteral("M");
+    r.QRDotSize = 6;
+    r.QRMarginSize = 2;
+    r.QRLandscapeDrawLeft = 100;
+    r.QRLandscapeDrawTop = 50;
+    st.add(r);
+    st.drop(QStringLiteral("IMG_0001.JPG"), cameraJpeg(600, 400));
+    st.pass();
+    st.pass();
+    const QString path = st.watch.filePath("Composites/IMG_0001.jpg");
+    const QImage out(path);
+    ASSERT_EQ(out.size(), QSize(1800, 1200));
+    // The border along the top, stretched to the composite.
+    EXPECT_EQ(near(out.pixelColor(900, 20), Qt::red), c.borderOn);
+    // The watermark along the bottom only when it goes on the saved composite.
+    EXPECT_EQ(near(out.pixelColor(900, 1190), Qt::blue), c.watermarkSaved);
+    if (c.frame) {
+      // Half size and centred: white around the photo.
+      EXPECT_TRUE(near(out.pixelColor(100, 600), Qt::white));
+      EXPECT_TRUE(near(out.pixelColor(900, 600), QColor(120, 120, 120)));
+    }
+    if (c.caption) {
+      // Black caption text in the strip 3 pixels above the bottom edge.
+      int dark = 0;
+      for (int y = 1100; y < 1197; ++y)
+        for (int x = 0; x < 900; ++x) dark += qGray(out.pixel(x, y)) < 60;
+      EXPECT_GT(dark, 200);
+    }
+    if (c.qr) {
+      const QByteArray decoded = testsupport::runProgram(QStringLiteral("zbarimg"), {"-q", "--raw", path});
+      EXPECT_EQ(decoded.trimmed(), QByteArray("https://example.invalid/booth"));
+      // Its top-left corner at (450, 225): the quiet zone is white, the symbol starts dark.
+      EXPECT_TRUE(near(out.pixelColor(452, 227), Qt::white));
+    }
+  }
+}
+
+TEST(Pass, SavedCompositeIsQueuedForFacebookAndEmail) {
+  Station st;
+  SetupRecord r = st.process();
+  r.FBPost = true;
+  r.EmailSend = true;
+  st.add(r);
+  ASSERT_TRUE(App::EmailSettingsDB->execute(
+      QStringLiteral("INSERT INTO Settings (ProcessID, ToField, FromField, TheSubject, TheBody, EmailSMTPServer, "
+                     "EmailSMTPPort, EmailSSL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+      {st.id, "guest@example.invalid", "booth@example.invalid", "Your photo", "Hello", "127.0.0.1", "9", "True"}));
+  ASSERT_TRUE(App::FBSettingsDB->execute(
+      QStringLiteral("INSERT INTO Settings (ProcessID, Token, AlbumID, IsAlbum, IsPage) VALUES (?, ?, ?, ?, ?)"),
+      {st.id, "token", "42", "True", "False"}));
+  st.drop(QStringLiteral("IMG_0001.JPG"), cameraJpeg(600, 400));
+  st.pass();
+  st.pass();
+  // The network gate is closed in tests: the rows wait in the queue.
+  platform::RecordSet mail = App::MediaQueueDB->select(QStringLiteral("SELECT ImageName, ToAddress FROM EmailQueue"));
+  ASSERT_TRUE(mail.isValid());
+  ASSERT_EQ(mail.rowCount(), 1);
+  EXPECT_EQ(mail.text(QStringLiteral("ImageName")), QStringLiteral("IMG_0001.jpg"));
+  EXPECT_EQ(mail.text(QStringLiteral("ToAddress")), QStringLiteral("guest@example.invalid"));
+  platform::RecordSet fb = App::MediaQueueDB->select(QStringLiteral("SELECT ImageName, AlbumID FROM FBQueue"));
+  ASSERT_EQ(fb.rowCount(), 1);
+  EXPECT_EQ(fb.text(QStringLiteral("AlbumID")), QStringLiteral("42"));
+  MediaQueueModule::CloseSendMedia();
+}

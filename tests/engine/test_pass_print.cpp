@@ -1,0 +1,184 @@
+// Passes that print, against the private cupsd with its cups-pdf queue "PDF".
+#include <gtest/gtest.h>
+
+#include "core/App.h"
+#include "core/PrintCounter.h"
+#include "core/Setup.h"
+#include "engine/ApprovalGate.h"
+#include "engine/ImageAssembly.h"
+#include "engine/ImageAssemblyPass.h"
+#include "engine/WatchFolderScan.h"
+#include "platform/DialogService.h"
+#include "platform/PrinterService.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QBuffer>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <future>
+
+namespace {
+
+QString pdfDir() {
+  const QByteArray env = qgetenv("BRISOLA_PDF_DIR");
+  if (!env.isEmpty()) return QString::fromLocal8Bit(env);
+  return testsupport::peerDir(QStringLiteral("cupsd")) + QStringLiteral("/pdf");
+}
+
+bool haveCups() { return !qgetenv("CUPS_SERVER").isEmpty() && platform::printerExists(QStringLiteral("PDF")); }
+
+QStringList pdfsSince(const QDateTime& since) {
+  QStringList out;
+  QDirIterator it(pdfDir(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo fi(it.next());
+    if (fi.lastModified() >= since) out << fi.absoluteFilePath();
+  }
+  return out;
+}
+
+QStringList waitForPdfs(const QDateTime& since, int count, int quietMs = 1500) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 60000 && pdfsSince(since).size() < count) QTest::qWait(200);
+  QTest::qWait(quietMs);  // and no more than that
+  return pdfsSince(since);
+}
+
+QByteArray cameraJpeg(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(qRgb(120, 120, 120));
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "JPG");
+  return bytes;
+}
+
+struct Station {
+  QTemporaryDir tmp;
+  QDir watch{tmp.path()};
+  platform::DialogRecorder dialogs;
+
+  Station() {
+    WatchFolderScan::shared().reset();
+    EXPECT_TRUE(App::Event_Open());
+    PrintCounter::instance().setDatabase(App::BsLogDB.get());
+    PrintCounter::instance().Load();
+  }
+  ~Station() {
+    ImageAssembly::WaitForPass();
+    ApprovalGate::instance().reopen();
+    App::Reset();
+  }
+  SetupRecord process(const QString& printer) {
+    SetupRecord r;
+    r.ClearSet();
+    r.Enabled = QStringLiteral("True");
+    r.SettingsName = QStringLiteral("Printing booth");
+    r.PrintFolder = watch.absolutePath();
+    r.PInchW = 6;
+    r.PInchH = 4;
+    r.CompositeSave = true;
+    r.ArchiveFolder = true;
+    r.PrintImage = true;
+    r.PrinterName = printer;
+    platform::PrinterPageSetup setup;
+    setup.printerName = printer;
+    setup.paperWidth = 288;
+    setup.paperHeight = 432;
+    setup.landscape = true;
+    r.PrinterSetupSettings = setup.toBase64();
+    r.PrintFileName = false;
+    r.QRCompositeOn = false;
+    r.ChromaCheck = false;
+    r.BorderCheck = false;
+    r.WatermarkCheck = false;
+    r.ColorAdjustCheck = false;
+    r.ShrinkLandscape = 0;
+    r.PrintMainBleed = 0;
+    return r;
+  }
+  void add(const SetupRecord& r) { ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow())); }
+  void pass() {
+    std::promise<void> done;
+    ImageAssembly::StartPass({}, {}, [&] { done.set_value(); });
+    auto f = done.get_future();
+    while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+  }
+  QString counter() {
+    platform::RecordSet rs = App::BsLogDB->select(QStringLiteral("SELECT Counting FROM Counter"));
+    return rs.isValid() && !rs.eof() ? rs.text(QStringLiteral("Counting")) : QStringLiteral("0");
+  }
+};
+
+}  // namespace
+
+TEST(PassPrint, CopiesAreJobsOfBleedEnlargedPicturesAndEachIsCounted) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  SetupRecord r = st.process(QStringLiteral("PDF"));
+  r.PrintDuplicate = true;
+  r.PrintDuplicateCount = QStringLiteral("3");
+  st.add(r);
+  const QDateTime since = QDateTime::currentDateTime();
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400)));
+  st.pass();
+  st.pass();
+  const QStringList pdfs = waitForPdfs(since, 3);
+  ASSERT_EQ(pdfs.size(), 3);
+  for (const QString& pdf : pdfs) {
+    const QByteArray list = testsupport::runProgram(QStringLiteral("pdfimages"), {"-list", pdf});
+    EXPECT_TRUE(QString::fromLatin1(list).contains(QRegularExpression(" 1850 +1250 .* 300 +300 "))) << list.toStdString();
+  }
+  EXPECT_EQ(st.counter(), QStringLiteral("3"));
+  EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
+}
+
+TEST(PassPrint, AcceptWithFiveCopiesPrintsFive) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  SetupRecord r = st.process(QStringLiteral("PDF"));
+  r.PrintInterrupt = true;
+  st.add(r);
+  QStringList asked;
+  QObject::connect(&ApprovalGate::instance(), &ApprovalGate::showRequested, qApp,
+                   [&](const QImage&, const QString& copies) {
+                     asked << copies;
+                     ApprovalGate::instance().answer(1, QStringLiteral("5"));
+                   },
+                   Qt::QueuedConnection);
+  const QDateTime since = QDateTime::currentDateTime();
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400)));
+  st.pass();
+  st.pass();
+  // Asked once for the save and the print together.
+  EXPECT_EQ(asked, QStringList{QStringLiteral("1")});
+  EXPECT_EQ(waitForPdfs(since, 5).size(), 5);
+  EXPECT_EQ(st.counter(), QStringLiteral("5"));
+}
+
+TEST(PassPrint, MissingPrinterIsReportedOnceAndThePictureStays) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  st.add(st.process(QStringLiteral("GonePrinter")));
+  const QDateTime since = QDateTime::currentDateTime();
+  const QByteArray camera = cameraJpeg(600, 400);
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), camera));
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0002.JPG"), camera));
+  for (int i = 0; i < 4; ++i) st.pass();
+  EXPECT_EQ(st.dialogs.count(), 1);
+  EXPECT_TRUE(st.dialogs.texts().value(0).contains(QStringLiteral("GonePrinter")));
+  QTest::qWait(1500);
+  EXPECT_TRUE(pdfsSince(since).isEmpty());
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("IMG_0001.JPG")), camera);
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("IMG_0002.JPG")), camera);
+  EXPECT_EQ(st.counter(), QStringLiteral("0"));
+}
