@@ -1,7 +1,5 @@
 #include "engine/ImageAssembly.h"
 
-#include "core/Setup.h"
-
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/NumberText.h"
@@ -13,64 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-// ---- settings from a record -----------------------------------------------------
-
-ImageAssembly::ColorSettings ImageAssembly::ColorSettings::From(const SetupRecord& r) {
-  ColorSettings c;
-  c.graychecker = r.graychecker;
-  c.sepiachecker = r.sepiachecker;
-  c.RedSliderval = r.RedSliderval;
-  c.GreenSliderVal = r.GreenSliderVal;
-  c.BlueSliderVal = r.BlueSliderVal;
-  c.contrastsliderval = r.contrastsliderval;
-  c.brightnesssliderval = r.brightnesssliderval;
-  c.AutoLevelsCheck = r.AutoLevelsCheck;
-  return c;
-}
-
-ImageAssembly::CaptionSettings ImageAssembly::CaptionSettings::From(const SetupRecord& r) {
-  CaptionSettings c;
-  c.IncludeExtension = r.IncludeExtension;
-  c.TypeFontName = r.TypeFontName;
-  c.FontSize = r.FontSize;
-  c.BoldVal = r.BoldVal;
-  c.UnderlineVal = r.UnderlineVal;
-  c.ItalicVal = r.ItalicVal;
-  c.CyanVal = r.CyanVal;
-  c.MagentaVal = r.MagentaVal;
-  c.YellowVal = r.YellowVal;
-  c.TextBackingVal = r.TextBackingVal;
-  c.TextAlign = r.TextAlign;
-  return c;
-}
-
-ImageAssembly::QRSettings ImageAssembly::QRSettings::From(const SetupRecord& r) {
-  QRSettings q;
-  q.QRStringVal = r.QRStringVal;
-  q.QRAppendName = r.QRAppendName;
-  q.QRCorrectionValue = r.QRCorrectionValue;
-  q.QRDotSize = r.QRDotSize;
-  q.QRMarginSize = r.QRMarginSize;
-  return q;
-}
-
-ImageAssembly::ChromaSettings ImageAssembly::ChromaSettings::From(const SetupRecord& r) {
-  ChromaSettings c;
-  c.ChromaColorMin = r.ChromaColorMin;
-  c.ChromaColorMax = r.ChromaColorMax;
-  c.ChromaSaturationMin = r.ChromaSaturationMin;
-  c.ChromaSaturationMax = r.ChromaSaturationMax;
-  c.ChromaBrightnessMin = r.ChromaBrightnessMin;
-  c.ChromaBrightnessMax = r.ChromaBrightnessMax;
-  c.ChromaLuminanceMin = r.ChromaLuminanceMin;
-  c.ChromaLuminanceMax = r.ChromaLuminanceMax;
-  c.ChromaDropOff = r.ChromaDropOff;
-  c.ChromaBlur = r.ChromaBlur;
-  c.ColorAdjustCheck = r.ColorAdjustCheck;
-  c.color = ColorSettings::From(r);
-  return c;
-}
 
 // ---- cover resize -------------------------------------------------------------
 

@@ -34,8 +34,6 @@ struct Settings;
 class ImageAssembly {
  public:
   // ---- settings a step reads, named as the process's settings -------------
-  // From(record) takes them from a settings record: the pass's snapshot, or
-  // the editor's working copy.
 
   struct ColorSettings {
     bool graychecker = false;
@@ -46,7 +44,6 @@ class ImageAssembly {
     int contrastsliderval = 0;
     int brightnesssliderval = 0;
     bool AutoLevelsCheck = false;
-    static ColorSettings From(const SetupRecord& r);
   };
 
   struct CaptionSettings {
@@ -61,7 +58,6 @@ class ImageAssembly {
     int YellowVal = 0;
     bool TextBackingVal = false;
     QString TextAlign;              // "Left", "Center" or "Right"
-    static CaptionSettings From(const SetupRecord& r);
   };
 
   struct QRSettings {
@@ -70,7 +66,6 @@ class ImageAssembly {
     QString QRCorrectionValue;      // "L", "M", "Q" or "H"
     int QRDotSize = 4;              // pixels per module
     int QRMarginSize = 2;           // quiet-zone factor
-    static QRSettings From(const SetupRecord& r);
   };
 
   struct ChromaSettings {
@@ -82,7 +77,6 @@ class ImageAssembly {
     int ChromaBlur = 0;
     bool ColorAdjustCheck = false;
     ColorSettings color;
-    static ChromaSettings From(const SetupRecord& r);
   };
 
   // ---- cover resize --------------------------------------------------------

@@ -354,7 +354,7 @@ TEST(Settings, TakenFromARecordFieldByField) {
   r.QRCorrectionValue = "Q";
   r.QRDotSize = 5;
   r.QRMarginSize = 3;
-  const auto c = ImageAssembly::ChromaSettings::From(r);
+  const auto c = ImageAssembly::ChromaOf(r);
   EXPECT_EQ(std::vector<double>({c.ChromaColorMin, c.ChromaColorMax, c.ChromaSaturationMin, c.ChromaSaturationMax,
                                  c.ChromaBrightnessMin, c.ChromaBrightnessMax, c.ChromaLuminanceMin,
                                  c.ChromaLuminanceMax, c.ChromaDropOff}),
@@ -365,13 +365,13 @@ TEST(Settings, TakenFromARecordFieldByField) {
                               c.color.contrastsliderval, c.color.brightnesssliderval}),
             std::vector<int>({1, 2, 3, 4, 5}));
   EXPECT_TRUE(c.color.graychecker && !c.color.sepiachecker && c.color.AutoLevelsCheck);
-  const auto t = ImageAssembly::CaptionSettings::From(r);
+  const auto t = ImageAssembly::CaptionOf(r);
   EXPECT_TRUE(t.IncludeExtension && t.UnderlineVal && !t.BoldVal && !t.ItalicVal && !t.TextBackingVal);
   EXPECT_EQ(t.TypeFontName, "DejaVu Serif");
   EXPECT_EQ(t.FontSize, "18");
   EXPECT_EQ(std::vector<int>({t.CyanVal, t.MagentaVal, t.YellowVal}), std::vector<int>({7, 8, 9}));
   EXPECT_EQ(t.TextAlign, "Right");
-  const auto q = ImageAssembly::QRSettings::From(r);
+  const auto q = ImageAssembly::QROf(r);
   EXPECT_EQ(q.QRStringVal, "text");
   EXPECT_TRUE(q.QRAppendName);
   EXPECT_EQ(q.QRCorrectionValue, "Q");
