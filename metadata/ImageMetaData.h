@@ -125,6 +125,8 @@ class ImageMetaData : public TiffDataCoreClass {
                                   int32_t nextDirectoryOffset);
   static int32_t BlockSize(TiffDataCoreClass& store);
   static QString ReadAsHex(ByteReader& stream, int32_t count);
+  // Appends one byte per two hexadecimal digits ("FFE" gives FF 0E).
+  static void writeAsHex(QByteArray& stream, const QString& hexText);
 
   void ErrorOccured(int32_t code, const QString& message);
 

@@ -131,6 +131,12 @@ int32_t ImageMetaData::BlockSize(TiffDataCoreClass& store)
                                                  std::numeric_limits<int32_t>::max()));
 }
 
+void ImageMetaData::writeAsHex(QByteArray& stream, const QString& hexText)
+{
+    for (qsizetype i = 0; i < hexText.size(); i += 2)
+        bytewrite::u8(stream, hexText.mid(i, 2).toUInt(nullptr, 16));
+}
+
 QByteArray ImageMetaData::GetRawImageData(const QByteArray* stream, int32_t)
 {
     if (!stream) {

@@ -35,7 +35,11 @@ void OpenSendMedia() {
   auto* s = new QueueSender(App::MediaQueueDB);
   if (QCoreApplication* app = QCoreApplication::instance()) {
     s->moveToThread(app->thread());
+    // The sender's thread never outlives the application object (nor the
+    // connections it uses), whether or not the event loop ran.
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { CloseSendMedia(); });
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine([] { CloseSendMedia(); }); });
   }
   sender() = s;
   s->Run();

@@ -19,6 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace {
 
 QByteArray fixture(const QString& name)
@@ -311,27 +317,51 @@ TEST(Reader, DirectoryFaultsEndTheWalkSafely)
     EXPECT_LT(huge.TIFFData->ValueCount(QStringLiteral("0111")), 20);
 }
 
-TEST(Reader, EveryMalformedFixtureReadsSafely)
+std::vector<std::string> malformedFixtures()
 {
-    const QDir dir(testsupport::fixturePath(QStringLiteral("malformed")));
-    const QStringList names = dir.entryList(QDir::Files);
-    ASSERT_GE(names.size(), 20);
-    for (const QString& name : names) {
-        const QByteArray bytes = testsupport::readFile(dir.filePath(name));
-        for (bool tiffOnly : {false, true}) {
-            ImageMetaData a;
-            a.ReadFile(bytes, name, tiffOnly);
-            ImageMetaData b;
-            b.ReadBis(&bytes, tiffOnly, true);
-            if (a.Thumbnail)
-                a.Thumbnail->PictureData();
-        }
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(BRISOLA_FIXTURE_DIR "/malformed"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every malformed input, through both entry points and with the thumbnail
+// fetched: it returns (the test's time-out catches a hang) without a crash,
+// and under the sanitizers without a leak or an out-of-bounds read.
+class Malformed : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Malformed, ReadsSafely)
+{
+    const QString name = QString::fromStdString(GetParam());
+    const QByteArray bytes = testsupport::readFile(testsupport::fixturePath(QStringLiteral("malformed/") + name));
+    for (bool tiffOnly : {false, true}) {
+        ImageMetaData a;
+        a.ReadFile(bytes, name, tiffOnly);
+        if (a.Thumbnail)
+            a.Thumbnail->PictureData();
+        ImageMetaData b;
+        b.ReadBis(&bytes, tiffOnly, true);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Malformed, ::testing::ValuesIn(malformedFixtures()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string n = info.param;
+                             std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return n;
+                         });
+
+TEST(Reader, IccPartsJoinedBySequenceNumber)
+{
     ImageMetaData icc;
     icc.ReadFile(fixture(QStringLiteral("malformed/icc_order.jpg")), QStringLiteral("i.jpg"), false);
     ASSERT_TRUE(icc.ColorProfile);
     EXPECT_EQ(icc.ColorProfile->RawData, QByteArray(200, 'A') + QByteArray(20, 'B'));
     EXPECT_TRUE(icc.OtherMarker.empty());
+    ImageMetaData shortPart;
+    shortPart.ReadFile(fixture(QStringLiteral("malformed/icc_short.jpg")), QStringLiteral("s.jpg"), false);
+    EXPECT_FALSE(shortPart.ColorProfile);
 }
 
 TEST(Reader, PhotoshopResourcesInAnApp13Segment)

@@ -354,3 +354,101 @@ TEST(Writer, UnwritableFolderKeepsTheOldComposite)
     EXPECT_EQ(testsupport::readFile(target), old);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
+
+TEST(Writer, HexWriting)
+{
+    QByteArray out;
+    ImageMetaData::writeAsHex(out, QStringLiteral("FFD8"));
+    ImageMetaData::writeAsHex(out, QStringLiteral("4D4D"));
+    ImageMetaData::writeAsHex(out, QStringLiteral("FFE"));
+    ImageMetaData::writeAsHex(out, QString());
+    EXPECT_EQ(out, QByteArray("\xFF\xD8MM\xFF\x0E", 6));
+}
+
+TEST(Rewrite, PreservedSegmentsGoBackIntoAnotherJpeg)
+{
+    const QString camera = testsupport::fixturePath(QStringLiteral("camera_ii.jpg"));
+    ImageMetaData keep;
+    keep.PreserveData(camera);
+    EXPECT_TRUE(keep.PreservedData());
+    EXPECT_EQ(keep.RAWMetaDataType, 1);
+    const QByteArray cam = testsupport::readFile(camera);
+    qint64 dqt = 0;
+    for (const Segment& seg : segments(camera))
+        if (seg.marker == QLatin1String("DQT") && dqt == 0)
+            dqt = seg.address;
+    ASSERT_GT(dqt, 0);
+    EXPECT_EQ(keep.RAWMetaData, cam.mid(2, dqt - 2));  // every segment before the tables is an APPn or COM
+
+    // A Qt-encoded picture: SOI, APP0 (JFIF), DQT...
+    const QString target = testsupport::homeDir() + QStringLiteral("/target.jpg");
+    ASSERT_TRUE(composite(50, 40).save(target, "JPEG"));
+    const QByteArray before = testsupport::readFile(target);
+    keep.RestoreData(target);
+    const QByteArray after = testsupport::readFile(target);
+    const qsizetype ownDqt = before.indexOf(QByteArray("\xFF\xDB", 2));
+    EXPECT_EQ(after, before.left(2) + keep.RAWMetaData + before.mid(ownDqt));
+    keep.RestoreData(target);
+    EXPECT_EQ(testsupport::readFile(target), after);  // twice gives the same file
+    EXPECT_EQ(QImage(target).size(), QSize(50, 40));
+    EXPECT_EQ(exiftoolJson(target).value("IFD0:Make").toString(), QStringLiteral("Canon"));
+
+    // Into a TIFF nothing is written.
+    const QString tif = testsupport::homeDir() + QStringLiteral("/t.tif");
+    const QByteArray tiffBytes = testsupport::readFile(testsupport::fixturePath(QStringLiteral("sample.tif")));
+    testsupport::writeFile(tif, tiffBytes);
+    keep.RestoreData(tif);
+    EXPECT_EQ(testsupport::readFile(tif), tiffBytes);
+
+    // A TIFF keeps its bytes up to the first strip; a Photoshop file its
+    // image resources.
+    ImageMetaData t;
+    t.PreserveData(testsupport::fixturePath(QStringLiteral("sample.tif")));
+    EXPECT_EQ(t.RAWMetaDataType, 2);
+    ImageMetaData probe;
+    const qint64 strip = tiffBytes.size() - probe.GetRawImageData(&tiffBytes, 0).size();
+    EXPECT_EQ(t.RAWMetaData, tiffBytes.left(strip));
+    ImageMetaData p;
+    p.PreserveData(testsupport::fixturePath(QStringLiteral("sample.psd")));
+    EXPECT_EQ(p.RAWMetaDataType, 3);
+    EXPECT_TRUE(p.RAWMetaData.startsWith("8BIM"));
+}
+
+TEST(Rewrite, WriteToReplacesTheMetadataOfAnExistingJpeg)
+{
+    const QString camera = testsupport::fixturePath(QStringLiteral("camera_mm.jpg"));
+    ImageMetaData imd;
+    imd.ReadFile(testsupport::readFile(camera), camera, false);
+    const QString target = testsupport::homeDir() + QStringLiteral("/plain.jpg");
+    testsupport::writeFile(target, testsupport::readFile(testsupport::fixturePath(QStringLiteral("plain.jpg"))));
+    imd.WriteTo(target, QStringLiteral("party"), 1, 1, 1, QByteArray("ignored"), kTags);
+    EXPECT_EQ(imd.ErrorID, 0);
+
+    EXPECT_EQ(QImage(target).size(), QSize(40, 30));  // its own picture is kept
+    const QJsonObject j = exiftoolJson(target);
+    EXPECT_EQ(j.value("IFD0:Make").toString(), QStringLiteral("Canon"));
+    EXPECT_EQ(j.value("IFD0:Orientation").toInt(), 1);
+    EXPECT_EQ(j.value("ExifIFD:UserComment").toString(), QStringLiteral("party"));
+    EXPECT_EQ(j.value("XMP-dc:Title").toString(), QStringLiteral("Fixture title"));
+    EXPECT_EQ(j.value("IPTC:By-line").toString(), QStringLiteral("Jane Camera"));
+    EXPECT_EQ(j.value("File:Comment").toString(), QStringLiteral("camera JPEG comment"));
+    EXPECT_EQ(tool(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-ICC_Profile"), target}),
+              tool(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-ICC_Profile"), camera}));
+    tool(QStringLiteral("exiv2"), {QStringLiteral("-pa"), target});
+
+    // The stream variant with an existing target writes into the stream.
+    QByteArray stream = testsupport::readFile(testsupport::fixturePath(QStringLiteral("plain.jpg")));
+    const QByteArray targetBefore = testsupport::readFile(target);
+    ImageMetaData again;
+    again.WriteToFromBis(&stream, target, QString(), 40, 30, 1, QByteArray(), kTags);
+    EXPECT_EQ(testsupport::readFile(target), targetBefore);
+    EXPECT_TRUE(stream.startsWith("\xFF\xD8\xFF\xE1"));
+    EXPECT_TRUE(QImage::fromData(stream).size() == QSize(40, 30));
+
+    // Unknown file type: reported, and nothing is created.
+    ImageMetaData unknown;
+    const QString missing = testsupport::homeDir() + QStringLiteral("/missing.jpg");
+    unknown.WriteTo(missing, QString(), 1, 1, 0, QByteArray("x"), kTags);
+    EXPECT_EQ(unknown.ErrorID, 9);
+    EXPECT_FALSE(QFile::exists(missing));
+}

@@ -14,6 +14,7 @@
 #include "sharing/QueueSender.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -312,6 +313,27 @@ TEST_F(Queue, PhotosArePostedAsTheFormToTheirAccountAlbumOrPage) {
   }
 }
 
+TEST_F(Queue, RowStoredTheOldWayIsPostedWithItsOwnTokenAndBytes) {
+  setenv("BRISOLA_GRAPH_BASE", peers::httpsBase(tag, "200").toLocal8Bit().constData(), 1);
+  QByteArray jpeg;
+  {
+    QBuffer b(&jpeg);
+    b.open(QIODevice::WriteOnly);
+    picture(30, 20).save(&b, "JPEG", 100);
+  }
+  ASSERT_TRUE(db->execute("INSERT INTO FBQueue (Token, IsAlbum, IsPage, PageToken, ImageName, Image) "
+                          "VALUES ('old-plain-token', 'False', 'False', '', 'old.jpg', CAST(? AS TEXT))",
+                          {jpeg}));
+  ASSERT_EQ(db->select("SELECT typeof(Image) FROM FBQueue").text(1), "text");
+  openGate();
+  workOff();
+  EXPECT_EQ(rows("FBQueue"), 0);
+  const auto requests = peers::httpsRequests(tag);
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_TRUE(requests[0].startsWith("POST /" + tag.toLatin1() + "/200/me/photos HTTP/1.1\r\n"));
+  EXPECT_TRUE(requests[0].endsWith("\r\n\r\n" + GraphForm::PhotoForm("old-plain-token", "old.jpg", jpeg)));
+}
+
 TEST_F(Queue, GraphAnswersDecideWhetherThePhotoStays) {
   setenv("BRISOLA_HTTP_TIMEOUT", "2", 1);
   openGate();
@@ -398,6 +420,16 @@ TEST_F(Queue, KillingTheProgramMidSendLosesNoRow) {
   ASSERT_TRUE(App::LoadMediaQueueDB());
   db = App::MediaQueueDB;
   EXPECT_EQ(rows("FBQueue"), 1);
+}
+
+// A test that leaves the sender running: the application object's end
+// stops it (the process must end cleanly).
+TEST(QueueLifetime, SenderLeftRunningEndsWithTheApplication) {
+  App::FolderCheck();
+  ASSERT_TRUE(App::LoadMediaQueueDB());
+  MediaQueueModule::OpenSendMedia();
+  MediaQueueModule::SendMedia()->QueueMail(picture(10, 10), "x.jpg", SetupRecord());
+  EXPECT_TRUE(MediaQueueModule::SendMedia()->WaitUntilIdle(30000));
 }
 
 TEST(MasterResize, CoversTheSizeKeepingTheAspectRatio) {
