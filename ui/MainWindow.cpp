@@ -1,27 +1,627 @@
 #include "ui/MainWindow.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QThread>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "core/App.h"
+#include "core/FBProperties.h"
+#include "core/PrintCounter.h"
+#include "core/Setup.h"
+#include "platform/CredentialStore.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "platform/Graphics.h"
+#include "ui/AboutWindow.h"
+#include "ui/AutoUpdater.h"
+#include "ui/HelpWindow.h"
+#include "ui/MenuBar1.h"
+#include "ui/PreferencesWindow.h"
+#include "ui/UiPictures.h"
+#include "ui/WarningLog.h"
+
+// ---- what the window uses of the application core ---------------------
 namespace {
-MainWindow* current = nullptr;
+
+platform::Database* settingsDb() { return App::BsSettingsDB.get(); }
+platform::Database* fbDb() { return App::FBSettingsDB.get(); }
+platform::Database* emailDb() { return App::EmailSettingsDB.get(); }
+bool editorOpen() { return Setup.WindowChecker != 0; }
+void startNetworkCheck() {}
+
+void handOutSamplePictures() {
+  Setup.ChromaSample = UiPicture("GS_Sample");
+  if (const PicturePtr sample = UiPicture("ColorSample")) {
+    Setup.ColorAdjustCanvasImage = sample->clone();
+    Setup.ColorAdjustResize();
+  }
 }
+
+}  // namespace
+// -----------------------------------------------------------------------
+
+namespace {
+
+QPointer<MainWindow>& theWindow() {
+  static QPointer<MainWindow> w;
+  return w;
+}
+
+// The columns of table Setup that the list shows, by list column.
+const char* const kListColumns[23] = {
+    "Enabled",     "SettingsName",    "PrintSize",    "PrintFolder",  "Chroma",      "Border",
+    "watermark",   "Shrink",          "ColorAdjust",  "BLName",       "BorderLandscape",
+    "CPName",      "ChromaPortrait",  "CLName",       "ChromaLandscape", "WMPortrait",
+    "WMLandscape", "Bleed",           "Timer",        "MoveImages",   "PrintFolderAbsolute",
+    "PrinterSet",  "ID"};
+
+const char* const kHeadings[9] = {"Active", "Setting Name", "Output Size", "Process Folder", "Chroma",
+                                  "Border", "Watermark",    "Framing",     "Color Adjust"};
+const int kWidthPercent[9] = {6, 15, 10, 15, 8, 8, 10, 14, 14};
+
+void setCaptionLook(QPushButton* b, const QColor& colour, int bold /* -1 unchanged */) {
+  QPalette p = b->palette();
+  p.setColor(QPalette::ButtonText, colour);
+  b->setPalette(p);
+  if (bold >= 0) {
+    QFont f = b->font();
+    f.setBold(bold != 0);
+    b->setFont(f);
+  }
+}
+
+}  // namespace
 
 MainWindow* MainWindow::instance() {
-  if (!current) {
-    new MainWindow();
-    current->show();
+  if (!theWindow()) {
+    auto* w = new MainWindow();
+    Q_UNUSED(w);
   }
-  return current;
+  return theWindow();
 }
 
-bool MainWindow::exists() { return current != nullptr; }
+bool MainWindow::exists() { return !theWindow().isNull(); }
 
-MainWindow::MainWindow() {
-  current = this;
-  setObjectName(QStringLiteral("MainWindow"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("Brisola"));
-  resize(664, 420);
+MainWindow::MainWindow()
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
+  theWindow() = this;
+  setObjectName("MainWindow");
+  // Update checks still waiting for the host end with the program.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [] { AutoUpdater::abortAll(); });
+  Layout();
+  CreateControls();
+  AddMenuHandlers();
+  Canvas1_Open();
+  UpdateText_Open();
+  PrintCountBtn_Open();
+  Event_Open();
+  show();
 }
 
 MainWindow::~MainWindow() {
-  if (current == this) current = nullptr;
+  if (theWindow() == this) theWindow() = nullptr;
+}
+
+void MainWindow::Layout() {
+  MenuBar1::instance().installOn(menuBar());
+  content_ = new QWidget(this);
+  content_->setObjectName("MainWindowContent");
+  content_->setMinimumSize(834, 263);
+  content_->setMaximumSize(32000, 32000);
+  setCentralWidget(content_);
+  setWindowTitle(QString());
+  resize(834, 263 + menuBar()->sizeHint().height());
+}
+
+void MainWindow::CreateControls() {
+  using A = WindowAnchors;
+  auto label = [this](const char* name, const QString& text) {
+    auto* l = new QLabel(text, content_);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+  };
+  auto bevel = [this](const char* name, const QString& caption, const QString& tip) {
+    auto* b = new QPushButton(caption, content_);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAttribute(Qt::WA_Hover, true);
+    b->installEventFilter(this);
+    return b;
+  };
+
+  PrintCountText_ = label("PrintCountText", "Counter:");
+  PrintCountText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  anchors_.add(PrintCountText_, QRect(693, 210, 60, 20), A::Right | A::Bottom);
+
+  StaticText1_ = label("StaticText1", "Process:");
+  StaticText1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  anchors_.add(StaticText1_, QRect(693, 235, 60, 20), A::Right | A::Bottom);
+
+  Canvas1_ = label("Canvas1", QString());
+  Canvas1_->setFocusPolicy(Qt::NoFocus);
+  Canvas1_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  anchors_.add(Canvas1_, QRect(85, 1, 664, 263), A::Right | A::Bottom);
+
+  // The notice sits on the backdrop; it is placed by the resize handler.
+  UpdateText_ = label("UpdateText", QString());
+  UpdateText_->setGeometry(311, 235, 212, 20);
+  UpdateText_->setAlignment(Qt::AlignCenter);
+  {
+    QPalette p = UpdateText_->palette();
+    p.setColor(QPalette::WindowText, QColor(201, 0, 0));
+    UpdateText_->setPalette(p);
+    QFont f = UpdateText_->font();
+    f.setUnderline(true);
+    UpdateText_->setFont(f);
+  }
+  UpdateText_->setCursor(Qt::PointingHandCursor);
+  UpdateText_->installEventFilter(this);
+  UpdateText_->hide();
+
+  PrintListBox_ = new QTreeWidget(content_);
+  PrintListBox_->setObjectName("PrintListBox");
+  PrintListBox_->setToolTip("Print Folder Settings. Double-click to edit");
+  PrintListBox_->setColumnCount(23);
+  QStringList headings;
+  for (int c = 0; c < 23; ++c) headings << (c < 9 ? QString::fromLatin1(kHeadings[c]) : QString());
+  PrintListBox_->setHeaderLabels(headings);
+  for (int c = 9; c < 23; ++c) PrintListBox_->setColumnHidden(c, true);
+  PrintListBox_->setRootIsDecorated(false);
+  PrintListBox_->setItemsExpandable(false);
+  PrintListBox_->setUniformRowHeights(true);
+  PrintListBox_->setSelectionMode(QAbstractItemView::SingleSelection);
+  PrintListBox_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  PrintListBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PrintListBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  PrintListBox_->setDragDropMode(QAbstractItemView::InternalMove);
+  PrintListBox_->setDefaultDropAction(Qt::MoveAction);
+  PrintListBox_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  PrintListBox_->header()->setSectionsMovable(false);
+  PrintListBox_->header()->setStretchLastSection(false);
+  PrintListBox_->header()->setDefaultAlignment(Qt::AlignCenter);
+  // Even rows (0, 2, ...) tinted, odd rows white; the selection draws over it.
+  PrintListBox_->setAlternatingRowColors(true);
+  {
+    QPalette p = PrintListBox_->palette();
+    p.setColor(QPalette::Base, QColor(230, 235, 244));
+    p.setColor(QPalette::AlternateBase, QColor(255, 255, 255));
+    PrintListBox_->setPalette(p);
+  }
+  anchors_.add(PrintListBox_, QRect(30, 42, 775, 164), A::All);
+  connect(PrintListBox_, &QTreeWidget::itemPressed, this, &MainWindow::PrintListBox_CellClick);
+  connect(PrintListBox_, &QTreeWidget::itemChanged, this, &MainWindow::PrintListBox_ItemChanged);
+  connect(PrintListBox_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::PrintListBox_Change);
+  connect(PrintListBox_, &QTreeWidget::itemDoubleClicked, this, [this] { PrintListBox_DoubleClick(); });
+
+  IndicatorCanvas_ = label("IndicatorCanvas", QString());
+  IndicatorCanvas_->setToolTip("Status Indicator. Red=Busy, Green=Idle");
+  IndicatorCanvas_->setFocusPolicy(Qt::NoFocus);
+  anchors_.add(IndicatorCanvas_, QRect(770, 237, 18, 18), A::Right | A::Bottom);
+
+  // PrintTimer: 250 ms, off until the splash arms it (the controller owns it).
+  controller_.setParent(this);
+  controller_.setEditorOpen(editorOpen);
+  connect(&controller_, &ProcessingController::busyChanged, this, &MainWindow::setIndicator);
+
+  RemovePrinterBtn_ = bevel("RemovePrinterBtn", "-", "Remove a Printer");
+  RemovePrinterBtn_->setEnabled(false);
+  anchors_.add(RemovePrinterBtn_, QRect(66, 213, 32, 22), A::Left | A::Bottom);
+
+  AddPrinterBtn_ = bevel("AddPrinterBtn", "+", "Add a Printer");
+  anchors_.add(AddPrinterBtn_, QRect(30, 213, 32, 22), A::Left | A::Bottom);
+
+  PrintCountBtn_ = bevel("PrintCountBtn", "0", "Click to Reset Print Count");
+  anchors_.add(PrintCountBtn_, QRect(754, 210, 51, 22), A::Right | A::Bottom);
+
+  // Creation order is the stacking order: the list lies over the backdrop.
+  UpdateText_->raise();
+}
+
+QAction* MainWindow::menuItem(const QString& name) const { return MenuBar1::instance().item(name); }
+
+void MainWindow::AddMenuHandlers() {
+  auto bind = [this](const char* name, bool (MainWindow::*handler)()) {
+    connect(menuItem(name), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  bind("FileAboutBrisola", &MainWindow::_FileAboutBrisola_Action);
+  bind("FileNew", &MainWindow::_FileNew_Action);
+  bind("FileQuit", &MainWindow::_FileQuit_Action);
+  bind("HelpCheckForUpdates", &MainWindow::_HelpCheckForUpdates_Action);
+  bind("HelpBrisolaHelp", &MainWindow::_HelpBrisolaHelp_Action);
+  bind("WindowShowErrorLog", &MainWindow::_WindowShowErrorLog_Action);
+}
+
+void MainWindow::composeBackdrop() {
+  const PicturePtr image = UiPicture("MainWindowImage");
+  const PicturePtr mask = UiPicture("MainWindowMask");
+  if (!image) return;
+  PicturePtr backdrop = Picture::create(image->width(), image->height(), 32);
+  backdrop->graphics().drawPicture(*image, 0, 0);
+  if (mask) backdrop->ensureMask()->graphics().drawPicture(*mask, 0, 0);
+  Canvas1_->setPixmap(QPixmap::fromImage(backdrop->toArgb()));
+}
+
+void MainWindow::Canvas1_Open() {
+  composeBackdrop();
+  instance()->setIndicator(false);
+}
+
+void MainWindow::UpdateText_Open() { UpdateText_->setText("Brisola Update is Available!"); }
+
+void MainWindow::Event_Open() {
+  setWindowTitle(QStringLiteral("Brisola™"));
+  startNetworkCheck();
+  handOutSamplePictures();
+  searchdb();
+  WarningLog* log = WarningLog::instance();
+  menuItem("WindowShowErrorLog")->setText(log->isVisible() ? "Hide Error Log" : "Show Error Log");
+  AutoUpdater::startCheck(this, SLOT(showUpdateNotice()));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  Event_Resized();
+}
+
+void MainWindow::Event_Resized() {
+  if (!content_) return;
+  anchors_.apply(content_->size());
+  composeBackdrop();
+  // The notice stays centred and keeps its distance from the bottom.
+  const int left = static_cast<int>(content_->width() / 2.0 - UpdateText_->width() / 2.0);
+  UpdateText_->move(left, 235 + (content_->height() - 263));
+  applyColumnWidths();
+}
+
+void MainWindow::applyColumnWidths() {
+  // The nine visible columns share the list's width (known before it is shown).
+  const int total = PrintListBox_->contentsRect().width();
+  for (int c = 0; c < 9; ++c) PrintListBox_->setColumnWidth(c, total * kWidthPercent[c] / 100);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  QApplication::exit(0);
+}
+
+void MainWindow::setIndicator(bool busy) {
+  const PicturePtr p = UiPicture(busy ? "Indicator_on" : "Indicator_off");
+  if (p) IndicatorCanvas_->setPixmap(QPixmap::fromImage(p->toArgb()));
+  IndicatorCanvas_->setProperty("busy", busy);
+}
+
+void MainWindow::showUpdateNotice() { UpdateText_->setVisible(true); }
+
+// ---- buttons and the notice: enter, press, release ---------------------
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  auto* button = qobject_cast<QPushButton*>(watched);
+  if (button && (button == AddPrinterBtn_ || button == RemovePrinterBtn_ || button == PrintCountBtn_)) {
+    switch (event->type()) {
+      case QEvent::Enter:
+        setCaptionLook(button, QColor(255, 0, 0), -1);
+        break;
+      case QEvent::Leave:
+        setCaptionLook(button, QColor(0, 0, 0), 0);
+        break;
+      case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+        if (!button->isEnabled()) break;
+        setCaptionLook(button, button->palette().color(QPalette::ButtonText), 1);
+        if (button == AddPrinterBtn_) AddPrinterBtn_MouseDown();
+        break;
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+        if (!button->isEnabled()) break;
+        // Where the pointer is at the release is not examined.
+        if (button == RemovePrinterBtn_) RemovePrinterBtn_MouseUp();
+        else if (button == PrintCountBtn_) PrintCountBtn_MouseUp();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+  if (watched == UpdateText_ && event->type() == QEvent::MouseButtonPress) return true;
+  if (watched == UpdateText_ && event->type() == QEvent::MouseButtonRelease) {
+    UpdateText_MouseUp();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::UpdateText_MouseUp() { QDesktopServices::openUrl(QUrl(AutoUpdater::downloadUrl())); }
+
+// ---- print counter -------------------------------------------------------
+
+void MainWindow::PrintCountBtn_Open() {
+  PrintCounter& counter = PrintCounter::instance();
+  connect(&counter, &PrintCounter::countChanged, PrintCountBtn_, &QPushButton::setText, Qt::QueuedConnection);
+  counter.setDatabase(App::BsLogDB.get());
+  counter.Load();
+  PrintCountBtn_->setText(counter.count());
+}
+
+void MainWindow::PrintCountBtn_MouseUp() {
+  PrintCounter::instance().Reset();
+  PrintCountBtn_->setText(PrintCounter::instance().count());
+}
+
+// ---- process list --------------------------------------------------------
+
+void MainWindow::searchdb() {
+  if (QThread::currentThread() != thread()) {
+    // The processing thread refills the list on the GUI thread.
+    QMetaObject::invokeMethod(this, [this] { searchdb(); }, Qt::QueuedConnection);
+    return;
+  }
+  QList<QStringList> rows;
+  if (platform::Database* db = settingsDb()) {
+    QStringList cols;
+    for (const char* c : kListColumns) cols << platform::quoteIdentifier(QString::fromLatin1(c));
+    platform::RecordSet rs = db->select(QStringLiteral("SELECT %1 FROM Setup").arg(cols.join(',')));
+    for (; rs.isValid() && !rs.eof(); rs.moveNext()) {
+      QStringList row;
+      for (int c = 1; c <= 23; ++c) row << rs.text(c);
+      rows << row;
+    }
+  }
+  PopulateListBox(PrintListBox_, rows);
+}
+
+void MainWindow::PopulateListBox(QTreeWidget* list, const QList<QStringList>& rows) {
+  filling_ = true;
+  list->clear();
+  int count = 0;
+  Setup.SettingsListCount = 0;
+  for (const QStringList& row : rows) {
+    auto* item = new QTreeWidgetItem();
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
+    for (int c = 0; c < 23; ++c) item->setTextAlignment(c, Qt::AlignCenter);
+    item->setCheckState(0, row.value(0) == QLatin1String("True") ? Qt::Checked : Qt::Unchecked);
+    // Names and paths are shown as they are, never as markup.
+    for (int c = 1; c < 23; ++c) item->setText(c, row.value(c));
+    list->addTopLevelItem(item);
+    Setup.SettingsListCount = ++count;
+  }
+  list->clearSelection();
+  list->setCurrentItem(nullptr);
+  filling_ = false;
+}
+
+void MainWindow::PrintListBox_CellClick(QTreeWidgetItem*, int) { RemovePrinterBtn_->setEnabled(true); }
+
+void MainWindow::PrintListBox_ItemChanged(QTreeWidgetItem* item, int column) {
+  if (filling_ || column != 0 || !item) return;
+  platform::Database* db = settingsDb();
+  if (!db) return;
+  // The stored text is the state the box now shows.
+  const QString enabled = item->checkState(0) == Qt::Checked ? "True" : "False";
+  db->execute(QStringLiteral("UPDATE Setup SET Enabled = ? WHERE ID = ?"), {enabled, item->text(kIdColumn)});
+}
+
+void MainWindow::PrintListBox_Change() {
+  if (PrintListBox_->selectedItems().isEmpty()) RemovePrinterBtn_->setEnabled(false);
+}
+
+void MainWindow::AddPrinterBtn_MouseDown() {
+  IsNewChromaSetup = true;
+  Setup.ClearSet();
+  Setup.IsNewSetup = true;
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  editor->resize(502, 435);
+}
+
+void MainWindow::RemovePrinterBtn_MouseUp() {
+  DeletePrinter();
+  RemovePrinterBtn_->setEnabled(false);
+}
+
+namespace {
+
+// The credential references of a process's rows in one settings table.
+QStringList credentialRefs(platform::Database* db, const QStringList& columns, const QString& id) {
+  QStringList refs;
+  if (!db) return refs;
+  QStringList quoted;
+  for (const QString& c : columns) quoted << platform::quoteIdentifier(c);
+  platform::RecordSet rs =
+      db->select(QStringLiteral("SELECT %1 FROM Settings WHERE ProcessID = ?").arg(quoted.join(',')), {id});
+  for (; rs.isValid() && !rs.eof(); rs.moveNext()) {
+    for (int i = 1; i <= columns.size(); ++i) {
+      if (platform::credentials::isReference(rs.text(i))) refs << rs.text(i);
+    }
+  }
+  return refs;
+}
+
+// Deletes a process's rows of one settings table, then their credentials.
+void deleteSettingsRows(platform::Database* db, const QStringList& credentialColumns, const QString& id) {
+  if (!db) return;
+  const QStringList refs = credentialRefs(db, credentialColumns, id);
+  if (db->execute(QStringLiteral("DELETE FROM Settings WHERE ProcessID = ?"), {id})) {
+    db->commit();
+    for (const QString& ref : refs) platform::credentials::removeReferenced(ref);
+  }
+}
+
+}  // namespace
+
+void MainWindow::DeletePrinter() {
+  QTreeWidgetItem* row = PrintListBox_->currentItem();
+  if (!row || !row->isSelected()) return;  // nothing selected: nothing to delete
+  const QString id = row->text(kIdColumn);
+  platform::Database* db = settingsDb();
+  if (!db) return;
+  if (!db->execute(QStringLiteral("DELETE FROM Setup WHERE ID = ?"), {id})) {
+    App::DisplayDatabaseError(true, db);
+    return;
+  }
+  db->commit();
+  // Its Facebook and e-mail rows go with it, and so do their keyring entries.
+  deleteSettingsRows(fbDb(), {"APIKey", "SecretKey", "Token", "PageToken"}, id);
+  deleteSettingsRows(emailDb(), {"EmailPassword"}, id);
+  searchdb();
+}
+
+void MainWindow::PrintListBox_DoubleClick() {
+  QTreeWidgetItem* row = PrintListBox_->currentItem();
+  if (!row) return;  // a double click beside the rows loads nothing
+  Setup.ClearSet();
+  const QString id = row->text(kIdColumn);
+  platform::Database* db = settingsDb();
+  if (!db) return;
+  // The columns a process is loaded from: every column but the key and the
+  // ones that are written only (or fixed).
+  QStringList columns;
+  for (const SetupColumn& c : setupColumns()) {
+    switch (c.kind) {
+      case SetupColumnKind::Key:
+      case SetupColumnKind::FolderName:
+      case SetupColumnKind::WriteOnlyDouble:
+      case SetupColumnKind::EmptyBoolean:
+      case SetupColumnKind::Constant:
+        break;
+      default:
+        columns << platform::quoteIdentifier(QString::fromLatin1(c.name));
+    }
+  }
+  platform::RecordSet rs =
+      db->select(QStringLiteral("SELECT %1 FROM Setup WHERE ID = ?").arg(columns.join(',')), {id});
+  Setup.ID = static_cast<qint32>(platform::integerValue(id));
+  if (!rs.isValid()) {
+    App::DisplayDatabaseError(true, db);
+    return;
+  }
+  if (rs.eof()) return;  // the process is gone (deleted meanwhile): nothing to edit
+  Setup.loadRow(rs);
+  Setup.PaperWidth = Setup.PInchW;
+  Setup.Paperheight = Setup.PInchH;
+  rs.close();
+  FBLoadPrefs(id);
+  EmailLoadPrefs(id);
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  editor->resize(editor->width(), 435);
+}
+
+void MainWindow::FBLoadPrefs(const QString& id) {
+  platform::Database* db = fbDb();
+  if (!db) return;
+  platform::RecordSet rs = db->select(
+      QStringLiteral("SELECT APIKey, ClientID, SecretKey, Token, ContactEmail, SiteURL, FBAcctName, "
+                     "AlbumDescription, AlbumID, AlbumLocation, AlbumName, IsAlbum, FBAskToPost, AllowTagging, "
+                     "IsPage, PageToken FROM Settings WHERE ProcessID = ?"),
+      {id});
+  if (!rs.isValid()) return;
+  using platform::credentials::resolve;
+  if (rs.eof()) {
+    // No Facebook row: the process starts from empty values, never from the
+    // previous process's account and secrets.
+    const QString idKey = FBProperties.IDKey;
+    const bool post = FBProperties.PostToFacebook;
+    FBProperties = FBPropertiesRecord{};
+    FBProperties.IDKey = idKey;
+    FBProperties.PostToFacebook = post;
+    return;
+  }
+  FBProperties.APIKey = resolve(rs.text(QStringLiteral("APIKey")));
+  FBProperties.ClientID = rs.text(QStringLiteral("ClientID"));
+  FBProperties.SecretKey = resolve(rs.text(QStringLiteral("SecretKey")));
+  FBProperties.Token = resolve(rs.text(QStringLiteral("Token")));
+  FBProperties.ContactEmail = rs.text(QStringLiteral("ContactEmail"));
+  FBProperties.SiteURL = rs.text(QStringLiteral("SiteURL"));
+  FBProperties.FBAcctName = rs.text(QStringLiteral("FBAcctName"));
+  FBProperties.AlbumDescription = rs.text(QStringLiteral("AlbumDescription"));
+  FBProperties.AlbumID = rs.text(QStringLiteral("AlbumID"));
+  FBProperties.AlbumLocation = rs.text(QStringLiteral("AlbumLocation"));
+  FBProperties.AlbumName = rs.text(QStringLiteral("AlbumName"));
+  FBProperties.IsAlbum = textBool(rs.text(QStringLiteral("IsAlbum")));
+  FBProperties.FBAskToPost = textBool(rs.text(QStringLiteral("FBAskToPost")));
+  FBProperties.AllowTagging = textBool(rs.text(QStringLiteral("AllowTagging")));
+  FBProperties.IsPage = textBool(rs.text(QStringLiteral("IsPage")));
+  FBProperties.PageToken = resolve(rs.text(QStringLiteral("PageToken")));
+}
+
+void MainWindow::EmailLoadPrefs(const QString& id) {
+  platform::Database* db = emailDb();
+  if (!db) return;
+  platform::RecordSet rs = db->select(
+      QStringLiteral("SELECT ToField, FromField, TheSubject, TheBody, EmailUserName, EmailPassword, "
+                     "EmailSMTPServer, EmailSMTPPort, EmailSSL FROM Settings WHERE ProcessID = ?"),
+      {id});
+  if (!rs.isValid()) return;
+  const bool none = rs.eof();  // no e-mail row: empty values
+  Setup.EmailToField = none ? QString() : rs.text(QStringLiteral("ToField"));
+  Setup.EmailFromField = none ? QString() : rs.text(QStringLiteral("FromField"));
+  Setup.EmailSubject = none ? QString() : rs.text(QStringLiteral("TheSubject"));
+  Setup.EmailBody = none ? QString() : rs.text(QStringLiteral("TheBody"));
+  Setup.EmailUserName = none ? QString() : rs.text(QStringLiteral("EmailUserName"));
+  Setup.EmailPassword = none ? QString() : platform::credentials::resolve(rs.text(QStringLiteral("EmailPassword")));
+  Setup.EmailSMTPServer = none ? QString() : rs.text(QStringLiteral("EmailSMTPServer"));
+  Setup.EmailSMTPPort = none ? QString() : rs.text(QStringLiteral("EmailSMTPPort"));
+  Setup.EmailSSL = none ? false : textBool(rs.text(QStringLiteral("EmailSSL")));
+}
+
+// ---- menus ---------------------------------------------------------------
+
+bool MainWindow::_FileAboutBrisola_Action() {
+  AboutWindow* about = AboutWindow::instance();
+  const QScreen* screen = QGuiApplication::screens().value(0);
+  const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  about->move(static_cast<int>((s.width() - about->width()) / 2.0),
+              static_cast<int>((s.height() - about->height()) / 2.0));
+  hide();
+  return true;
+}
+
+bool MainWindow::_FileNew_Action() {
+  Setup.IsNewSetup = true;
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  editor->resize(editor->width(), 435);
+  IsNewChromaSetup = true;
+  return true;
+}
+
+bool MainWindow::_FileQuit_Action() {
+  QApplication::exit(0);
+  return true;
+}
+
+bool MainWindow::_HelpCheckForUpdates_Action() {
+  AutoUpdater::startCheck(this, SLOT(showUpdateNotice()));
+  return true;
+}
+
+bool MainWindow::_HelpBrisolaHelp_Action() {
+  HelpWIndow* help = HelpWIndow::instance();
+  help->show();
+  help->raise();
+  help->activateWindow();
+  return true;
+}
+
+bool MainWindow::_WindowShowErrorLog_Action() {
+  WarningLog* log = WarningLog::instance();
+  if (log->isVisible()) {
+    menuItem("WindowShowErrorLog")->setText("Show Error Log");
+    log->hide();
+  } else {
+    menuItem("WindowShowErrorLog")->setText("Hide Error Log");
+    log->show();
+  }
+  return true;
 }

@@ -7,11 +7,12 @@ cd "$(dirname "$0")"
 font=DejaVu-Sans-Bold
 
 # Backdrop behind the process list (664 x 263), a JPEG with a separate mask:
-# black opaque, white transparent.
+# black opaque, white transparent. Only the title band above the list is
+# opaque, so the labels and buttons around the list stay visible.
 convert -size 664x263 gradient:'#dfe6f1'-'#b9c6da' \
   -font "$font" -pointsize 22 -fill '#3a4a66' -gravity north -annotate +0+8 'Brisola' \
   -strip -quality 90 MainWindowImage.jpg
-convert -size 664x263 xc:white -fill black -draw 'roundrectangle 0,0 663,262 18,18' \
+convert -size 664x263 xc:white -fill black -draw 'roundrectangle 0,0 663,38 14,14' \
   -strip MainWindowMask.png
 
 # The busy light, 18 x 18: green idle, red busy.

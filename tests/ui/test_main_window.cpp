@@ -1,0 +1,538 @@
+// The main window against the program's real databases in a fresh home.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <clocale>
+#include <memory>
+#include <thread>
+
+#include "UpdateHost.h"
+#include "core/App.h"
+#include "core/FBProperties.h"
+#include "core/PrintCounter.h"
+#include "core/Setup.h"
+#include "platform/CredentialStore.h"
+#include "platform/DialogService.h"
+#include "support/TestSupport.h"
+#include "ui/MainWindow.h"
+#include "ui/MenuBar1.h"
+#include "ui/PreferencesWindow.h"
+
+namespace {
+
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  UrlRecorder() {
+    for (const char* s : {"http", "https"}) QDesktopServices::setUrlHandler(s, this, "open");
+  }
+  ~UrlRecorder() override {
+    for (const char* s : {"http", "https"}) QDesktopServices::unsetUrlHandler(s);
+  }
+  QStringList urls;
+ public slots:
+  void open(const QUrl& url) { urls << url.toString(); }
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_ = std::make_shared<platform::MemoryCredentialStore>();
+    platform::setCredentialStore(store_);
+    ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
+  }
+
+  // Inserts a process with the defaults of a new one; returns its ID.
+  int addProcess(const QString& name, bool enabled, const QString& folder = {}) {
+    SetupRecord r;
+    r.ClearSet();
+    r.SettingsName = name;
+    r.Enabled = enabled ? "True" : "False";
+    r.PrintSize = "4x6";
+    r.PrintFolderName = folder;
+    EXPECT_TRUE(App::BsSettingsDB->insertRecord("Setup", r.toRow()));
+    return static_cast<int>(App::BsSettingsDB->lastInsertRowId());
+  }
+
+  void addFacebookRow(int id, const QString& token) {
+    platform::DatabaseRecord r;
+    r.setColumn("APIKey", platform::credentials::storeSecret("api-" + token, "test"));
+    r.setColumn("ClientID", "client-" + token);
+    r.setColumn("SecretKey", "plain-secret-" + token);  // an old row's plain value
+    r.setColumn("Token", platform::credentials::storeSecret(token, "test"));
+    r.setColumn("FBAcctName", "acct-" + token);
+    r.setColumn("AlbumID", "album-" + token);
+    r.setColumn("IsAlbum", "True");
+    r.setColumn("IsPage", "False");
+    r.setColumn("PageToken", platform::credentials::storeSecret("page-" + token, "test"));
+    r.setColumn("ProcessID", QString::number(id));
+    EXPECT_TRUE(App::FBSettingsDB->insertRecord("Settings", r));
+  }
+
+  void addEmailRow(int id, const QString& password) {
+    platform::DatabaseRecord r;
+    r.setColumn("ToField", "guest@example.org");
+    r.setColumn("FromField", "booth@example.org");
+    r.setColumn("TheSubject", "Your photo");
+    r.setColumn("TheBody", "Enjoy");
+    r.setColumn("EmailSSL", "True");
+    r.setColumn("EmailUserName", "booth");
+    r.setColumn("EmailPassword", platform::credentials::storeSecret(password, "test"));
+    r.setColumn("EmailSMTPServer", "127.0.0.1");
+    r.setColumn("EmailSMTPPort", "465");
+    r.setColumn("ProcessID", QString::number(id));
+    EXPECT_TRUE(App::EmailSettingsDB->insertRecord("Settings", r));
+  }
+
+  int count(platform::Database& db, const QString& sql, const QVariantList& values = {}) {
+    platform::RecordSet rs = db.select(sql, values);
+    return rs.eof() ? -1 : rs.text(1).toInt();
+  }
+
+  QTreeWidgetItem* row(MainWindow* w, int i) { return w->PrintListBox()->topLevelItem(i); }
+
+  void press(QWidget* target, QTreeWidgetItem* item, int column) {
+    QTreeWidget* list = qobject_cast<QTreeWidget*>(target);
+    const QRect r = list->visualItemRect(item);
+    const int x = list->header()->sectionViewportPosition(column) + 5;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+  }
+
+  platform::DialogRecorder dialogs;
+  std::shared_ptr<platform::MemoryCredentialStore> store_;
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, OpensWithTitleControlsAndLayout) {
+  MainWindow* w = MainWindow::instance();
+  EXPECT_EQ(MainWindow::instance(), w);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Brisola™"));
+  EXPECT_EQ(w->centralWidget()->size(), QSize(834, 263));
+  EXPECT_EQ(w->centralWidget()->minimumSize(), QSize(834, 263));
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(w->PrintTimer()->isActive());  // only the splash arms it
+  EXPECT_EQ(w->PrintTimer()->interval(), 250);
+
+  struct Control {
+    QWidget* widget;
+    const char* name;
+    QRect rect;
+    const char* tip;
+  } controls[] = {
+      {w->PrintCountText(), "PrintCountText", {693, 210, 60, 20}, ""},
+      {w->StaticText1(), "StaticText1", {693, 235, 60, 20}, ""},
+      {w->Canvas1(), "Canvas1", {85, 1, 664, 263}, ""},
+      {w->UpdateText(), "UpdateText", {311, 235, 212, 20}, ""},
+      {w->PrintListBox(), "PrintListBox", {30, 42, 775, 164}, "Print Folder Settings. Double-click to edit"},
+      {w->IndicatorCanvas(), "IndicatorCanvas", {770, 237, 18, 18}, "Status Indicator. Red=Busy, Green=Idle"},
+      {w->RemovePrinterBtn(), "RemovePrinterBtn", {66, 213, 32, 22}, "Remove a Printer"},
+      {w->AddPrinterBtn(), "AddPrinterBtn", {30, 213, 32, 22}, "Add a Printer"},
+      {w->PrintCountBtn(), "PrintCountBtn", {754, 210, 51, 22}, "Click to Reset Print Count"},
+  };
+  for (const Control& c : controls) {
+    EXPECT_EQ(c.widget->objectName(), c.name);
+    EXPECT_EQ(c.widget->geometry(), c.rect) << c.name;
+    EXPECT_EQ(c.widget->toolTip(), c.tip) << c.name;
+  }
+  EXPECT_EQ(w->PrintCountText()->text(), "Counter:");
+  EXPECT_EQ(w->StaticText1()->text(), "Process:");
+  EXPECT_EQ(w->AddPrinterBtn()->text(), "+");
+  EXPECT_EQ(w->RemovePrinterBtn()->text(), "-");
+  EXPECT_EQ(w->PrintCountBtn()->text(), "0");
+  EXPECT_TRUE(w->AddPrinterBtn()->isEnabled());
+  EXPECT_FALSE(w->RemovePrinterBtn()->isEnabled());
+  EXPECT_FALSE(w->UpdateText()->isVisible());
+  EXPECT_EQ(w->UpdateText()->text(), "Brisola Update is Available!");
+  EXPECT_FALSE(w->IndicatorCanvas()->pixmap().isNull());
+  EXPECT_FALSE(w->IndicatorCanvas()->property("busy").toBool());
+  EXPECT_FALSE(w->Canvas1()->pixmap().isNull());
+  EXPECT_EQ(MenuBar1::instance().item("WindowShowErrorLog")->text(), "Show Error Log");
+  // The samples the editor's previews start from.
+  ASSERT_TRUE(::Setup.ChromaSample);
+  ASSERT_TRUE(::Setup.ColorAdjustCanvasImage);
+  EXPECT_EQ(::Setup.ColorAdjustCanvasImage->width(), 242);
+
+  QTreeWidget* list = w->PrintListBox();
+  ASSERT_EQ(list->columnCount(), 23);
+  const QStringList headings = {"Active", "Setting Name", "Output Size", "Process Folder", "Chroma",
+                                "Border", "Watermark",    "Framing",     "Color Adjust"};
+  for (int c = 0; c < 23; ++c) {
+    EXPECT_EQ(list->headerItem()->text(c), c < 9 ? headings[c] : QString()) << c;
+    EXPECT_EQ(list->isColumnHidden(c), c >= 9) << c;
+  }
+
+  // Enlarging: the list grows, the buttons keep their corners, the notice
+  // stays centred (the fraction dropped).
+  const int extra = w->height() - w->centralWidget()->height();
+  w->resize(835, 263 + extra);
+  EXPECT_EQ(w->centralWidget()->width(), 835);
+  EXPECT_EQ(w->UpdateText()->x(), 311);
+  w->resize(836, 263 + extra);
+  EXPECT_EQ(w->UpdateText()->x(), 312);
+  w->resize(1034, 363 + extra);
+  EXPECT_EQ(w->PrintListBox()->geometry(), QRect(30, 42, 975, 264));
+  EXPECT_EQ(w->AddPrinterBtn()->geometry(), QRect(30, 313, 32, 22));
+  EXPECT_EQ(w->PrintCountBtn()->geometry(), QRect(954, 310, 51, 22));
+  EXPECT_EQ(w->IndicatorCanvas()->geometry(), QRect(970, 337, 18, 18));
+  EXPECT_EQ(w->UpdateText()->geometry(), QRect(411, 335, 212, 20));
+  w->resize(400, 100);
+  EXPECT_EQ(w->centralWidget()->size(), QSize(834, 263));
+}
+
+TEST_F(MainWindowTest, ListsEveryProcessInTableOrderAndTickingWritesTheRow) {
+  const int z = addProcess("Zeta", true, "Wedding");
+  const int a = addProcess("<b>Alpha</b>", false);
+  const int m = addProcess("Mid", true);
+  MainWindow* w = MainWindow::instance();
+  QTreeWidget* list = w->PrintListBox();
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  EXPECT_EQ(::Setup.SettingsListCount, 3);
+  const QStringList names = {"Zeta", "<b>Alpha</b>", "Mid"};
+  const int ids[] = {z, a, m};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(row(w, i)->text(1), names[i]);
+    EXPECT_EQ(row(w, i)->text(2), "4x6");
+    EXPECT_EQ(row(w, i)->text(MainWindow::kIdColumn), QString::number(ids[i]));
+    EXPECT_EQ(row(w, i)->textAlignment(1), Qt::AlignCenter);
+  }
+  EXPECT_EQ(row(w, 0)->text(3), "Wedding");
+  EXPECT_EQ(row(w, 0)->checkState(0), Qt::Checked);
+  EXPECT_EQ(row(w, 1)->checkState(0), Qt::Unchecked);
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+
+  // A press in another column selects and enables "-", and writes nothing.
+  press(list, row(w, 1), 1);
+  EXPECT_TRUE(w->RemovePrinterBtn()->isEnabled());
+  EXPECT_EQ(list->currentItem(), row(w, 1));
+  auto enabled = [](int id) {
+    platform::RecordSet rs = App::BsSettingsDB->select("SELECT Enabled FROM Setup WHERE ID = ?", {id});
+    return rs.text(1);
+  };
+  EXPECT_EQ(enabled(a), "False");
+
+  // Ticking writes "True", unticking "False"; the list is not rebuilt.
+  QTreeWidgetItem* item = row(w, 1);
+  item->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(enabled(a), "True");
+  row(w, 0)->setCheckState(0, Qt::Unchecked);
+  EXPECT_EQ(enabled(z), "False");
+  EXPECT_EQ(row(w, 1), item);
+  EXPECT_EQ(enabled(m), "True");
+
+  // The processing thread's refill reaches the list on the GUI thread.
+  addProcess("Late", true);
+  std::thread refill([w] { w->searchdb(); });
+  refill.join();
+  QTRY_COMPARE(list->topLevelItemCount(), 4);
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+  EXPECT_EQ(::Setup.SettingsListCount, 4);
+}
+
+TEST_F(MainWindowTest, DeletingAProcessRemovesItsRowsAndCredentials) {
+  const int keep = addProcess("Keep", true);
+  const int gone = addProcess("Gone", true);
+  addFacebookRow(keep, "tok-keep");
+  addFacebookRow(gone, "tok-gone");
+  addEmailRow(keep, "pw-keep");
+  addEmailRow(gone, "pw-gone");
+  ASSERT_EQ(store_->size(), 8);
+  MainWindow* w = MainWindow::instance();
+  QTreeWidget* list = w->PrintListBox();
+
+  // With nothing selected, nothing is deleted.
+  w->DeletePrinter();
+  EXPECT_EQ(count(*App::BsSettingsDB, "SELECT count(*) FROM Setup"), 2);
+
+  press(list, row(w, 1), 2);
+  ASSERT_TRUE(w->RemovePrinterBtn()->isEnabled());
+  // Released outside the button: deleted all the same, no question asked.
+  QTest::mousePress(w->RemovePrinterBtn(), Qt::LeftButton);
+  QTest::mouseRelease(w->RemovePrinterBtn(), Qt::LeftButton, {}, QPoint(300, 300));
+  EXPECT_EQ(dialogs.count(), 0);
+  EXPECT_EQ(count(*App::BsSettingsDB, "SELECT count(*) FROM Setup WHERE ID = ?", {gone}), 0);
+  EXPECT_EQ(count(*App::BsSettingsDB, "SELECT count(*) FROM Setup WHERE ID = ?", {keep}), 1);
+  for (auto* db : {App::FBSettingsDB.get(), App::EmailSettingsDB.get()}) {
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM Settings WHERE ProcessID = ?", {QString::number(gone)}), 0);
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM Settings WHERE ProcessID = ?", {QString::number(keep)}), 1);
+  }
+  EXPECT_EQ(store_->size(), 4);  // the deleted process's three Facebook secrets and its password
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(row(w, 0)->text(1), "Keep");
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+  EXPECT_FALSE(w->RemovePrinterBtn()->isEnabled());
+
+  // A delete that the database refuses: the error box, nothing else goes.
+  ASSERT_TRUE(App::BsSettingsDB->execute(
+      "CREATE TRIGGER keep_all BEFORE DELETE ON Setup BEGIN SELECT RAISE(ABORT, 'settings are locked'); END"));
+  press(list, row(w, 0), 1);
+  QTest::mouseClick(w->RemovePrinterBtn(), Qt::LeftButton);
+  ASSERT_EQ(dialogs.count(), 1);
+  EXPECT_TRUE(dialogs.texts()[0].startsWith("Database Error: "));
+  EXPECT_TRUE(dialogs.texts()[0].endsWith("\n\nsettings are locked"));
+  EXPECT_EQ(count(*App::FBSettingsDB, "SELECT count(*) FROM Settings"), 1);
+  EXPECT_EQ(store_->size(), 4);
+  EXPECT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_FALSE(w->RemovePrinterBtn()->isEnabled());
+}
+
+TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  ASSERT_EQ(QString(std::localeconv()->decimal_point), ",");
+  ASSERT_EQ(QLocale().decimalPoint(), ",");
+
+  const QString folder = QDir(testsupport::homeDir()).filePath("Watch Folder");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // A distinct stored value for every column of table ::Setup.
+  platform::DatabaseRecord stored;
+  std::map<QString, QVariant> values;
+  for (const SetupColumn& c : setupColumns()) {
+    QVariant v;
+    switch (c.kind) {
+      case SetupColumnKind::Text: v = QStringLiteral("text %1 ü").arg(c.number); break;
+      case SetupColumnKind::Blob: {
+        QByteArray bytes(64 + c.number, '\0');
+        for (auto& b : bytes) b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        bytes[3] = '\0';
+        v = bytes;
+        break;
+      }
+      case SetupColumnKind::Boolean: v = QString(c.number % 2 ? "True" : "False"); break;
+      case SetupColumnKind::Int32: v = QString::number(c.number * 7 - 300); break;
+      case SetupColumnKind::Double: v = QStringLiteral("%1.25").arg(c.number + 10); break;
+      case SetupColumnKind::FolderPath: v = folder; break;
+      case SetupColumnKind::FolderName: v = QString("Other Name"); break;
+      case SetupColumnKind::WriteOnlyDouble: v = QString("77"); break;
+      case SetupColumnKind::EmptyBoolean: v = QString("True"); break;
+      case SetupColumnKind::Constant: v = QString::fromLatin1(c.constant); break;
+      case SetupColumnKind::Key: continue;
+    }
+    values[QString::fromLatin1(c.name)] = v;
+    stored.setColumn(QString::fromLatin1(c.name), v);
+  }
+  ASSERT_TRUE(App::BsSettingsDB->insertRecord("Setup", stored));
+  const int id = static_cast<int>(App::BsSettingsDB->lastInsertRowId());
+  const int bare = addProcess("No Facebook, no e-mail", true);
+  addFacebookRow(id, "tok-1");
+  addEmailRow(id, "pw-1");
+
+  MainWindow* w = MainWindow::instance();
+  ::Setup.WhiteSpace = 5.5;  // not loaded: Shrink
+  QTreeWidget* list = w->PrintListBox();
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  list->setCurrentItem(row(w, 0));
+  const QPoint at(list->header()->sectionViewportPosition(2) + 5, list->visualItemRect(row(w, 0)).center().y());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);  // the first click of the two
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+
+  ASSERT_TRUE(PreferencesWindow::exists());
+  EXPECT_EQ(PreferencesWindow::instance()->height(), 435);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(::Setup.WindowChecker, 1);
+  EXPECT_EQ(::Setup.ID, id);
+  SetupRecord cleared;
+  cleared.ClearSet();
+  for (const SetupColumn& c : setupColumns()) {
+    const QString name = QString::fromLatin1(c.name);
+    const QVariant v = values[name];
+    std::visit(
+        [&](auto member) {
+          using M = decltype(member);
+          if constexpr (std::is_same_v<M, std::monostate>) {
+            return;
+          } else if constexpr (std::is_same_v<M, QString SetupRecord::*>) {
+            if (c.kind == SetupColumnKind::FolderPath) {
+              EXPECT_EQ(::Setup.PrintFolder, QDir::cleanPath(folder));
+              EXPECT_EQ(::Setup.PrintFolderName, "Watch Folder");
+            } else if (c.kind == SetupColumnKind::Text) {
+              EXPECT_EQ(::Setup.*member, v.toString()) << c.name;
+            }
+          } else if constexpr (std::is_same_v<M, QByteArray SetupRecord::*>) {
+            EXPECT_EQ(::Setup.*member, v.toByteArray()) << c.name;  // byte for byte
+          } else if constexpr (std::is_same_v<M, bool SetupRecord::*>) {
+            if (c.kind == SetupColumnKind::EmptyBoolean) {
+              EXPECT_EQ(::Setup.*member, cleared.*member) << c.name;
+            } else {
+              EXPECT_EQ(::Setup.*member, v.toString() == "True") << c.name;
+            }
+          } else if constexpr (std::is_same_v<M, qint32 SetupRecord::*>) {
+            if (c.kind != SetupColumnKind::Key) {
+              EXPECT_EQ(::Setup.*member, c.number * 7 - 300) << c.name;
+            }
+          } else {
+            if (c.kind == SetupColumnKind::WriteOnlyDouble) {
+              EXPECT_EQ(::Setup.*member, 5.5) << c.name;
+            } else {
+              EXPECT_EQ(::Setup.*member, (c.number + 10) + 0.25) << c.name;
+            }
+          }
+        },
+        c.field);
+  }
+  EXPECT_EQ(::Setup.PaperWidth, ::Setup.PInchW);
+  EXPECT_EQ(::Setup.Paperheight, ::Setup.PInchH);
+  EXPECT_EQ(::Setup.Enabled, "text 1 ü") << "Enabled stays text";
+  // Facebook values: keyring entries resolved, an old plain value read as it is.
+  EXPECT_EQ(FBProperties.APIKey, "api-tok-1");
+  EXPECT_EQ(FBProperties.SecretKey, "plain-secret-tok-1");
+  EXPECT_EQ(FBProperties.Token, "tok-1");
+  EXPECT_EQ(FBProperties.PageToken, "page-tok-1");
+  EXPECT_EQ(FBProperties.FBAcctName, "acct-tok-1");
+  EXPECT_TRUE(FBProperties.IsAlbum);
+  EXPECT_FALSE(FBProperties.IsPage);
+  EXPECT_EQ(::Setup.EmailPassword, "pw-1");
+  EXPECT_EQ(::Setup.EmailSMTPPort, "465");
+  EXPECT_TRUE(::Setup.EmailSSL);
+
+  // Cancel: the record is reset, processing resumes, the window is back.
+  QTest::mouseClick(PreferencesWindow::instance()->CancelPrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(PreferencesWindow::exists());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->PrintTimer()->isActive());
+  EXPECT_EQ(::Setup.WindowChecker, 0);
+  w->controller().disarm();
+
+  // A process without Facebook and e-mail rows starts from empty values,
+  // never from the previous process's secrets.
+  list->setCurrentItem(row(w, 1));
+  w->PrintListBox_DoubleClick();
+  EXPECT_EQ(::Setup.ID, bare);
+  EXPECT_EQ(::Setup.SettingsName, "No Facebook, no e-mail");
+  EXPECT_TRUE(FBProperties.Token.isEmpty());
+  EXPECT_TRUE(FBProperties.APIKey.isEmpty());
+  EXPECT_TRUE(FBProperties.PageToken.isEmpty());
+  EXPECT_TRUE(FBProperties.FBAcctName.isEmpty());
+  EXPECT_TRUE(::Setup.EmailPassword.isEmpty());
+  EXPECT_TRUE(::Setup.EmailUserName.isEmpty());
+  EXPECT_EQ(::Setup.ChromaColorMin, 0.0);
+  QLocale::setDefault(QLocale::c());
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(MainWindowTest, AFailedLoadShowsTheErrorAndOpensNoEditor) {
+  addProcess("One", true);
+  MainWindow* w = MainWindow::instance();
+  w->PrintListBox()->setCurrentItem(row(w, 0));
+  ASSERT_TRUE(App::BsSettingsDB->execute("ALTER TABLE Setup RENAME TO SetupGone"));
+  w->PrintListBox_DoubleClick();
+  ASSERT_EQ(dialogs.count(), 1);
+  EXPECT_TRUE(dialogs.texts()[0].startsWith("Database Error: "));
+  EXPECT_FALSE(PreferencesWindow::exists());
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, PrintCounterShowsTheStoredCountAndResetsOnRelease) {
+  ASSERT_TRUE(App::BsLogDB->execute("INSERT INTO Counter (Counting) VALUES ('0042')"));
+  MainWindow* w = MainWindow::instance();
+  QPushButton* b = w->PrintCountBtn();
+  EXPECT_EQ(b->text(), "0042");
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(b, &enter);
+  EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+  QTest::mousePress(b, Qt::LeftButton);
+  EXPECT_TRUE(b->font().bold());
+  EXPECT_EQ(b->text(), "0042");  // pressing only changes the look
+  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(-50, -50));
+  EXPECT_EQ(b->text(), "0");
+  EXPECT_EQ(count(*App::BsLogDB, "SELECT count(*) FROM Counter"), 1);
+  platform::RecordSet rs = App::BsLogDB->select("SELECT Counting FROM Counter");
+  EXPECT_EQ(rs.text(1), "0");
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(b, &leave);
+  EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
+  EXPECT_FALSE(b->font().bold());
+  // The next counted print shows 1.
+  PrintCounter::instance().CountPrint();
+  QTRY_COMPARE(b->text(), QString("1"));
+  EXPECT_EQ(dialogs.count(), 0);
+}
+
+TEST_F(MainWindowTest, EditorSideOfTheContract) {
+  MainWindow* w = MainWindow::instance();
+  addProcess("One", true);
+  w->searchdb();
+  // "+": the record is cleared first, the editor opens for a new process.
+  ::Setup.ChromaCheck = true;  // left over from a pass
+  ::Setup.PrinterName = "left over";
+  QTest::mousePress(w->AddPrinterBtn(), Qt::LeftButton);
+  QTest::mouseRelease(w->AddPrinterBtn(), Qt::LeftButton);
+  ASSERT_TRUE(PreferencesWindow::exists());
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  EXPECT_FALSE(::Setup.ChromaCheck);
+  EXPECT_TRUE(::Setup.PrinterName.isEmpty());
+  EXPECT_TRUE(::Setup.IsNewSetup);
+  EXPECT_TRUE(w->IsNewChromaSetup);
+  EXPECT_EQ(editor->size(), QSize(502, 435));
+  EXPECT_EQ(editor->windowTitle(), "Settings 2");
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(::Setup.WindowChecker, 1);
+  // Closed by the window manager: the Cancel path.
+  editor->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(PreferencesWindow::exists());
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(::Setup.WindowChecker, 0);
+  EXPECT_FALSE(::Setup.IsNewSetup);
+  EXPECT_TRUE(w->PrintTimer()->isActive());
+  w->controller().disarm();
+
+  // File > New keeps the record and marks the chroma set after opening.
+  w->IsNewChromaSetup = false;
+  ::Setup.PrinterName = "kept";
+  MenuBar1::instance().item("FileNew")->trigger();
+  ASSERT_TRUE(PreferencesWindow::exists());
+  EXPECT_EQ(::Setup.PrinterName, "kept");
+  EXPECT_TRUE(::Setup.IsNewSetup);
+  EXPECT_TRUE(w->IsNewChromaSetup);
+  EXPECT_EQ(PreferencesWindow::instance()->height(), 435);
+  QTest::mouseClick(PreferencesWindow::instance()->OkPrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(PreferencesWindow::exists());
+  EXPECT_TRUE(w->PrintTimer()->isActive());
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, UpdateNoticeFromTheHostAndItsDownload) {
+  UpdateHost host;
+  host.answers["/xml/who.txt"] = Answer{200, "brisolaupdatesok"};
+  host.answers["/xml/brisola.xml"] = Answer{200, "<?xml version=\"1.0\"?><r><version>1.6</version></r>"};
+  qputenv("BRISOLA_UPDATE_BASE", host.base().toUtf8());
+  UrlRecorder urls;
+  MainWindow* w = MainWindow::instance();  // its opening starts one check
+  QTRY_VERIFY_WITH_TIMEOUT(w->UpdateText()->isVisible(), 10000);
+  // A later check that finds nothing newer leaves the notice up.
+  host.answers["/xml/brisola.xml"] = Answer{200, "<?xml version=\"1.0\"?><r><version>1.5.0</version></r>"};
+  const int before = host.requested.size();
+  MenuBar1::instance().item("HelpCheckForUpdates")->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(host.requested.size() >= before + 2, 10000);
+  QTest::qWait(100);
+  EXPECT_TRUE(w->UpdateText()->isVisible());
+  QTest::mouseClick(w->UpdateText(), Qt::LeftButton);
+  EXPECT_EQ(urls.urls, QStringList({host.base() + "/downloads/brisolamacos.zip"}));
+}
+
+TEST_F(MainWindowTest, QuitAndCloseEndTheProgramWithExitCodeZero) {
+  MainWindow* w = MainWindow::instance();
+  QTimer::singleShot(0, [] { MenuBar1::instance().item("FileQuit")->trigger(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  MenuBar1::instance().item("WindowShowErrorLog")->trigger();  // the error log is open
+  QTimer::singleShot(0, [w] { w->close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+#include "test_main_window.moc"

@@ -1,0 +1,62 @@
+// The main window as drawn, kept as a picture in <build>/artifacts; run once
+// more on a real X server (Xvfb).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "core/App.h"
+#include "core/Setup.h"
+#include "platform/DialogService.h"
+#include "support/TestSupport.h"
+#include "ui/MainWindow.h"
+
+TEST(MainWindowScreenshot, ProcessListAndControlsAreDrawn) {
+  platform::DialogRecorder dialogs;
+  ASSERT_TRUE(App::Event_Open());
+  for (const char* name : {"Wedding 4x6", "Corporate <Strip>", "Prom Night"}) {
+    SetupRecord r;
+    r.ClearSet();
+    r.SettingsName = QString::fromUtf8(name);
+    r.Enabled = "True";
+    r.PrintSize = "4x6";
+    r.PrintFolderName = "Camera A";
+    ASSERT_TRUE(App::BsSettingsDB->insertRecord("Setup", r.toRow()));
+  }
+  MainWindow* w = MainWindow::instance();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QTest::qWait(200);
+  ASSERT_EQ(w->PrintListBox()->topLevelItemCount(), 3);
+
+  QImage shot;
+  if (QGuiApplication::platformName() == "xcb") {
+    // What the X server shows of the window.
+    shot = w->screen()->grabWindow(w->winId()).toImage();
+  } else {
+    shot = w->grab().toImage();
+  }
+  ASSERT_FALSE(shot.isNull());
+  const QString dir = testsupport::binaryDir() + "/artifacts";
+  QDir().mkpath(dir);
+  EXPECT_TRUE(shot.save(dir + "/main-window-" + QGuiApplication::platformName() + ".png"));
+  EXPECT_EQ(shot.size(), w->size() * w->devicePixelRatio());
+
+  // The first row is tinted, the second white, beside the text of column 1.
+  QTreeWidget* list = w->PrintListBox();
+  const QPoint origin = list->viewport()->mapTo(w, QPoint(0, 0));
+  const QRect r0 = list->visualItemRect(list->topLevelItem(0));
+  const QRect r1 = list->visualItemRect(list->topLevelItem(1));
+  const int x = origin.x() + list->header()->sectionViewportPosition(1) + 2;
+  EXPECT_EQ(shot.pixelColor(x, origin.y() + r0.center().y()), QColor(230, 235, 244));
+  EXPECT_EQ(shot.pixelColor(x, origin.y() + r1.center().y()), QColor(255, 255, 255));
+  // The busy light is green (idle).
+  const QPoint light = w->IndicatorCanvas()->mapTo(w, QPoint(9, 9));
+  const QColor c = shot.pixelColor(light);
+  EXPECT_GT(c.green(), c.red() + 40);
+  EXPECT_EQ(dialogs.count(), 0);
+}

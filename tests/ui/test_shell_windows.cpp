@@ -1,0 +1,187 @@
+// Menus, the error log, the help window and the About box.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextEdit>
+
+#include "ui/AboutWindow.h"
+#include "ui/HelpWindow.h"
+#include "ui/MainWindow.h"
+#include "ui/MenuBar1.h"
+#include "ui/WarningLog.h"
+
+namespace {
+
+// Records the addresses the program asks the desktop to open.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  UrlRecorder() {
+    for (const char* s : {"http", "https", "mailto"}) QDesktopServices::setUrlHandler(s, this, "open");
+  }
+  ~UrlRecorder() override {
+    for (const char* s : {"http", "https", "mailto"}) QDesktopServices::unsetUrlHandler(s);
+  }
+  QStringList urls;
+ public slots:
+  void open(const QUrl& url) { urls << url.toString(); }
+};
+
+}  // namespace
+
+TEST(MenuBar, ItemsHaveTheirCaptionsShortcutsAndOrder) {
+  MenuBar1& bar = MenuBar1::instance();
+  EXPECT_EQ(bar.menuNames(), QStringList({"FileMenu", "EditMenu", "WindowMenu", "HelpMenu"}));
+  EXPECT_EQ(bar.itemNames("FileMenu"), QStringList({"FileNew", "FileQuit"}));
+  EXPECT_EQ(bar.itemNames("EditMenu"),
+            QStringList({"EditUndo", "UntitledMenu1", "EditCut", "EditCopy", "EditPaste", "EditSelectAll",
+                         "UntitledSeparator", "FileAboutBrisola"}));
+  EXPECT_EQ(bar.itemNames("WindowMenu"), QStringList({"WindowShowErrorLog"}));
+  EXPECT_EQ(bar.itemNames("HelpMenu"), QStringList({"HelpBrisolaHelp", "HelpCheckForUpdates", "UntitledSeparator0"}));
+
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* shortcut;
+  } rows[] = {{"FileMenu", "&File", ""},
+              {"FileNew", "New", "Ctrl+N"},
+              {"FileQuit", "Quit", "Ctrl+Q"},
+              {"EditMenu", "&Edit", ""},
+              {"EditUndo", "&Undo", "Ctrl+Z"},
+              {"EditCut", "Cu&t", "Ctrl+X"},
+              {"EditCopy", "&Copy", "Ctrl+C"},
+              {"EditPaste", "&Paste", "Ctrl+V"},
+              {"EditSelectAll", "Select &All", "Ctrl+A"},
+              {"FileAboutBrisola", "About...", ""},
+              {"WindowMenu", "Window", ""},
+              {"WindowShowErrorLog", "Show Error Log", ""},
+              {"HelpMenu", "Help", ""},
+              {"HelpBrisolaHelp", "Help...", ""},
+              {"HelpCheckForUpdates", "Check For Updates...", ""}};
+  for (const Row& r : rows) {
+    QAction* a = bar.item(r.name);
+    ASSERT_NE(a, nullptr) << r.name;
+    EXPECT_EQ(a->text(), QString(r.text)) << r.name;
+    EXPECT_EQ(a->shortcut(), QKeySequence(QString(r.shortcut))) << r.name;
+    EXPECT_TRUE(a->isEnabled()) << r.name;
+  }
+  for (const char* sep : {"UntitledMenu1", "UntitledSeparator", "UntitledSeparator0"})
+    EXPECT_TRUE(bar.item(sep)->isSeparator()) << sep;
+  EXPECT_EQ(bar.item("FileQuit")->menuRole(), QAction::QuitRole);
+  EXPECT_EQ(bar.item("FileAboutBrisola")->menuRole(), QAction::AboutRole);
+}
+
+TEST(ErrorLog, MenuTogglesWindowAndTextAndEntriesSurvive) {
+  MainWindow* w = MainWindow::instance();
+  QAction* item = MenuBar1::instance().item("WindowShowErrorLog");
+  // The log exists from the opening, hidden, and the item says what it will do.
+  ASSERT_TRUE(WarningLog::exists());
+  WarningLog* log = WarningLog::instance();
+  EXPECT_FALSE(log->isVisible());
+  EXPECT_EQ(item->text(), "Show Error Log");
+  EXPECT_EQ(log->windowTitle(), "Error Log");
+  EXPECT_EQ(log->size(), QSize(339, 188));
+
+  // Entries arrive while hidden.
+  log->MessageSent();
+  log->ServerError(535, "5.7.8 <b>Authentication</b> failed");
+  log->ErrorText()->insertPlainText("operator note");
+
+  item->trigger();
+  EXPECT_TRUE(log->isVisible());
+  EXPECT_EQ(item->text(), "Hide Error Log");
+  item->trigger();
+  EXPECT_FALSE(log->isVisible());
+  EXPECT_EQ(item->text(), "Show Error Log");
+
+  // "Close" hides it; the menu shows it again with everything in it.
+  item->trigger();
+  QTest::mouseClick(log->BevelButton1(), Qt::LeftButton);
+  EXPECT_FALSE(log->isVisible());
+  EXPECT_EQ(item->text(), "Show Error Log");
+  w->_WindowShowErrorLog_Action();
+  EXPECT_TRUE(log->isVisible());
+  EXPECT_EQ(item->text(), "Hide Error Log");
+  // Closing it from the window manager takes the "Close" path.
+  log->close();
+  EXPECT_TRUE(WarningLog::exists());
+  EXPECT_FALSE(log->isVisible());
+  EXPECT_EQ(item->text(), "Show Error Log");
+
+  const QStringList lines = log->ErrorText()->toPlainText().split('\n');
+  ASSERT_GE(lines.size(), 8);
+  const QString stars(24, '*');
+  EXPECT_EQ(lines[0], stars);
+  EXPECT_TRUE(QDateTime::fromString(lines[1], "yyyy-MM-dd HH:mm:ss").isValid()) << lines[1].toStdString();
+  EXPECT_EQ(lines[2], "Message Sent");
+  EXPECT_EQ(lines[3], stars);
+  EXPECT_EQ(lines[4], stars);
+  // Server text stays plain text.
+  EXPECT_EQ(lines[6], "Send Failure: 535 5.7.8 <b>Authentication</b> failed");
+  EXPECT_EQ(lines[7], stars);
+  EXPECT_TRUE(log->ErrorText()->toPlainText().endsWith("operator note"));
+}
+
+TEST(HelpWindow, ShowsTheHelpPageBesideTheProgramAndIsReusedWhileOpen) {
+  MainWindow* w = MainWindow::instance();
+  MenuBar1::instance().item("HelpBrisolaHelp")->trigger();
+  ASSERT_TRUE(HelpWIndow::exists());
+  HelpWIndow* help = HelpWIndow::instance();
+  EXPECT_EQ(help->windowTitle(), QStringLiteral("Brisola™ Help"));
+  EXPECT_EQ(help->size(), QSize(720, 448));
+  EXPECT_EQ(help->HTML()->source(), QUrl::fromLocalFile(HelpWIndow::pagePath()));
+  EXPECT_TRUE(help->HTML()->toPlainText().contains("Brisola"));
+  // A second "Help..." brings the same window without loading again.
+  help->HTML()->setPlainText("still here");
+  w->_HelpBrisolaHelp_Action();
+  EXPECT_EQ(HelpWIndow::instance(), help);
+  EXPECT_EQ(help->HTML()->toPlainText(), "still here");
+  // Closing destroys it; the next one is new.
+  help->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(HelpWIndow::exists());
+}
+
+TEST(AboutWindow, CentredOnTheFirstScreenHidesMainWindowUntilPressed) {
+  UrlRecorder urls;
+  MainWindow* w = MainWindow::instance();
+  ASSERT_TRUE(w->isVisible());
+  MenuBar1::instance().item("FileAboutBrisola")->trigger();
+  ASSERT_TRUE(AboutWindow::exists());
+  AboutWindow* about = AboutWindow::instance();
+  const QRect s = QGuiApplication::screens().value(0)->geometry();
+  EXPECT_EQ(about->size(), QSize(520, 314));
+  EXPECT_EQ(about->pos(), QPoint(static_cast<int>((s.width() - 520) / 2.0), static_cast<int>((s.height() - 314) / 2.0)));
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(about->StaticText1()->text(), AboutWindow::versionText());
+  EXPECT_TRUE(AboutWindow::versionText().contains(" Build "));
+  EXPECT_EQ(about->StaticText4()->text(), "For more information, please contact");
+
+  // The links open on release and leave the box open.
+  QTest::mousePress(about->StaticText3(), Qt::LeftButton);
+  QTest::mouseRelease(about->StaticText3(), Qt::LeftButton, {}, QPoint(500, 500));
+  QTest::mouseClick(about->StaticText5(), Qt::LeftButton);
+  EXPECT_EQ(urls.urls, QStringList({AboutWindow::webSiteAddress(), "mailto:" + AboutWindow::contactAddress()}));
+  EXPECT_TRUE(AboutWindow::exists());
+  EXPECT_FALSE(w->isVisible());
+
+  // "About..." again: the same box, the main window stays hidden.
+  w->_FileAboutBrisola_Action();
+  EXPECT_EQ(AboutWindow::instance(), about);
+
+  // A press on the box brings the main window back and closes the box.
+  QTest::mousePress(about, Qt::LeftButton, {}, QPoint(10, 10));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(AboutWindow::exists());
+  EXPECT_TRUE(w->isVisible());
+}
+
+#include "test_shell_windows.moc"
