@@ -140,5 +140,6 @@ class ImageMetaData : public TiffDataCoreClass {
   WalkGuard* walk_ = nullptr;
   bool readBlock(ByteReader& stream, int32_t kind, int depth);
   void readAll(ByteReader& s, bool tiffOnly, bool isCR2, const QString& fileName);
+  void guardedRead(ByteReader& s, bool tiffOnly, bool isCR2, const QString& fileName);
   std::vector<std::pair<int, QByteArray>> iccChunks_;
 };

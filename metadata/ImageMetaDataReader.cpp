@@ -29,6 +29,7 @@
 #include <QtDebug>
 
 #include <chrono>
+#include <exception>
 #include <set>
 
 namespace {
@@ -110,7 +111,7 @@ void ImageMetaData::ReadFile(const QByteArray& data, const QString& file, bool t
     MyFileData = data;  // our own copy (shared bytes, never written)
     ByteReader s(data);
     const bool isCR2 = file.endsWith(QLatin1String(".CR2"), Qt::CaseInsensitive);
-    readAll(s, tiffOnly, isCR2, file);
+    guardedRead(s, tiffOnly, isCR2, file);
     timeTaken = nowMicros() - start;
 }
 
@@ -131,8 +132,20 @@ void ImageMetaData::ReadBis(const QByteArray* stream, bool tiffOnly, bool isCR2,
         return;
     }
     MyFileData = *stream;
-    readAll(s, tiffOnly, isCR2, QString());
+    guardedRead(s, tiffOnly, isCR2, QString());
     timeTaken = nowMicros() - t0;
+}
+
+// Nothing a file holds may throw out of a read: a store that objects to a
+// value ends the read with what was filled so far.
+void ImageMetaData::guardedRead(ByteReader& s, bool tiffOnly, bool isCR2, const QString& fileName)
+{
+    try {
+        readAll(s, tiffOnly, isCR2, fileName);
+    } catch (const std::exception& e) {
+        walk_ = nullptr;
+        qDebug("Metadata: reading stopped: %s", e.what());
+    }
 }
 
 // The walk itself; runs the XMP step at its end unless the directory walk
@@ -337,9 +350,11 @@ void ImageMetaData::readAll(ByteReader& s, bool tiffOnly, bool isCR2, const QStr
                         const int seq = static_cast<quint8>(data[12]);
                         const int count = static_cast<quint8>(data[13]);
                         if (seq >= 1 && count >= 1 && seq <= count) {
-                            if (!ColorProfile) {
-                                ColorProfile = std::make_shared<ColorProfileObject>();
+                            if (!ColorProfile || iccChunks_.empty()) {
+                                if (!ColorProfile)
+                                    ColorProfile = std::make_shared<ColorProfileObject>();
                                 iccChunks_.clear();
+                                ColorProfile->RawData.clear();
                             }
                             ColorProfile->parent = this;
                             ColorProfile->Stored = QStringLiteral("In ") + markerText(m) + QStringLiteral(" marker");
@@ -347,14 +362,19 @@ void ImageMetaData::readAll(ByteReader& s, bool tiffOnly, bool isCR2, const QStr
                             for (const auto& c : iccChunks_)
                                 known = known || c.first == seq;
                             if (!known) {
+                                const bool inOrder = iccChunks_.empty() || iccChunks_.back().first < seq;
                                 iccChunks_.emplace_back(seq, data.sliced(14).toByteArray());
-                                std::stable_sort(iccChunks_.begin(), iccChunks_.end(),
-                                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                                if (inOrder) {
+                                    ColorProfile->RawData += iccChunks_.back().second;
+                                } else {
+                                    std::stable_sort(iccChunks_.begin(), iccChunks_.end(),
+                                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                                    QByteArray joined;
+                                    for (const auto& c : iccChunks_)
+                                        joined += c.second;
+                                    ColorProfile->RawData = joined;
+                                }
                             }
-                            QByteArray joined;
-                            for (const auto& c : iccChunks_)
-                                joined += c.second;
-                            ColorProfile->RawData = joined;
                             ColorProfile->PartCount = seq;
                             ColorProfile->MaxParts = count;
                             // Parts are joined by their sequence numbers; the

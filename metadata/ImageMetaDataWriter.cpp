@@ -394,7 +394,8 @@ QByteArray metawrite::fittedExifSegment(ImageMetaData& imd, const QByteArray& th
             for (int i = 0; i < st->Count(); ++i) {
                 const QString key = st->Key(i);
                 const int type = st->TagType(key);
-                if (type != 0 && type != 1 && type != 2 && type != 6 && type != 7)
+                // Byte blobs only (UNDEFINED, BYTE, SBYTE): texts and numbers stay.
+                if (type != 0 && type != 1 && type != 6 && type != 7)
                     continue;
                 quint32 count = 0;
                 const qsizetype sz = encodeValues(*st, key, type == 0 ? 7 : type, &count).size();
@@ -413,8 +414,10 @@ QByteArray metawrite::fittedExifSegment(ImageMetaData& imd, const QByteArray& th
     }
     if (blobs > 0)
         dropped << QStringLiteral("%1 other large value(s)").arg(blobs);
+    if (body.isEmpty())
+        dropped = QStringList{QStringLiteral("the whole Exif segment")};
     platform::log(QStringLiteral("The camera's Exif data is too large for one JPEG segment; left out: %1.")
-                      .arg(dropped.isEmpty() ? QStringLiteral("all of it") : dropped.join(QStringLiteral(", "))));
+                      .arg(dropped.join(QStringLiteral(", "))));
     return body.isEmpty() ? QByteArray() : segment(0xE1, body);
 }
 
