@@ -1,10 +1,13 @@
 #include "engine/ChromaKeyModule.h"
 
+#include "platform/DialogService.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +252,8 @@ PicturePtr Resize(const PicturePtr& picture, int width, int height, int mode) {
       }
       break;
     case 4:
-      platform::log(QStringLiteral("kResizeModeRestrictToPercent not implemented."));
+      if (qApp && QThread::currentThread() == qApp->thread()) QApplication::beep();
+      platform::messageBox(QStringLiteral("kResizeModeRestrictToPercent not implemented."));
       return nullptr;
     default:
       break;

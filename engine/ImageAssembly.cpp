@@ -2,12 +2,12 @@
 
 #include "platform/Graphics.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/PictureServices.h"
 #include "platform/QREncoder.h"
 
 #include <QFontInfo>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -89,16 +89,6 @@ PicturePtr ImageAssembly::WhiteFrame(const PicturePtr& picture, int percent, boo
 
 namespace {
 
-// The leading decimal number of a text, 0 when it holds none.
-double leadingNumber(const QString& text) {
-  static const QRegularExpression re(QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
-  const auto m = re.match(text);
-  if (!m.hasMatch()) return 0;
-  bool ok = false;
-  const double v = m.captured(1).toDouble(&ok);  // QString::toDouble is locale-independent
-  return ok && std::isfinite(v) ? v : 0;
-}
-
 void setCaptionFont(Graphics& g, const QString& family, int pixels, const ImageAssembly::CaptionSettings& s) {
   g.setTextFont(family);
   g.setTextSize(pixels);
@@ -117,14 +107,15 @@ void copyAt(QImage& dst, const QImage& src, int x, int y) {
 }  // namespace
 
 int ImageAssembly::CaptionFontPixels(const QString& fontSize, double rez) {
-  const double inches = leadingNumber(fontSize) * 0.01;
+  const double inches = platform::numberValue(fontSize) * 0.01;
   const double px = std::ceil(inches * rez);
   return px >= 1 && px < 100000 ? int(px) : 1;
 }
 
 PicturePtr ImageAssembly::TextBacking() {
   static const PicturePtr backing = [] {
-    QImage res(QStringLiteral(":/Text-Backing.png"));
+    // The program's resource when it is linked in; a plain black backing otherwise.
+    QImage res(QStringLiteral(":/pictures/Text-Backing.png"));
     if (!res.isNull()) return Picture::fromImage(res);
     auto pic = Picture::create(64, 16);
     pic->image().fill(Qt::black);

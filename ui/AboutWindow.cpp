@@ -9,13 +9,13 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "core/App.h"
 #include "ui/MainWindow.h"
 
-// ---- what the box uses of the application core ---------------------------
 namespace {
-QImage aboutPicture() { return {}; }
+// The About picture held from start-up; none gives the background colour.
+QImage aboutPicture() { return App::AboutPageBG ? App::AboutPageBG->toArgb() : QImage(); }
 }  // namespace
-// -----------------------------------------------------------------------
 
 namespace {
 QPointer<AboutWindow>& theWindow() {
@@ -45,6 +45,9 @@ QLabel* makeLabel(QWidget* parent, const char* name, QRect rect, const QString& 
   l->setPalette(p);
   l->setAttribute(Qt::WA_TranslucentBackground);
   if (selectable) l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // The stand-in fonts run wider than the designed ones: a label grows to
+  // the right rather than clip its text.
+  if (l->sizeHint().width() > rect.width()) l->resize(l->sizeHint().width(), rect.height());
   return l;
 }
 }  // namespace
@@ -69,7 +72,11 @@ QString AboutWindow::contactAddress() {
 }
 
 QString AboutWindow::versionText() {
-  return QStringLiteral(BRISOLA_VERSION_TEXT) + " Build " + QString::number(BRISOLA_BUILD_NUMBER);
+  // The same text as the splash window's version label.
+  return QStringLiteral("%1.%2 Build %3")
+      .arg(BRISOLA_VERSION_MAJOR)
+      .arg(BRISOLA_VERSION_MINOR)
+      .arg(BRISOLA_BUILD_NUMBER);
 }
 
 AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {

@@ -16,6 +16,11 @@
 #include <QUrl>
 
 #include "core/App.h"
+#include "engine/ChromaKeyModule.h"
+#include "engine/ImageAssembly.h"
+#include "engine/ImageAssemblyPass.h"
+#include "sharing/MediaQueueModule.h"
+#include "sharing/NetworkCheck.h"
 #include "core/FBProperties.h"
 #include "core/PrintCounter.h"
 #include "core/Setup.h"
@@ -38,10 +43,12 @@ platform::Database* settingsDb() { return App::BsSettingsDB.get(); }
 platform::Database* fbDb() { return App::FBSettingsDB.get(); }
 platform::Database* emailDb() { return App::EmailSettingsDB.get(); }
 bool editorOpen() { return Setup.WindowChecker != 0; }
-void startNetworkCheck() {}
+void startNetworkCheck() { NetworkCheck::Start(); }
 
 void handOutSamplePictures() {
+  if (!App::AboutPageBG) App::AboutPageBG = UiPicture("AboutPage");
   Setup.ChromaSample = UiPicture("GS_Sample");
+  ChromaKeyModule::ChromaBG = UiPicture("holdaybg");
   if (const PicturePtr sample = UiPicture("ColorSample")) {
     Setup.ColorAdjustCanvasImage = sample->clone();
     Setup.ColorAdjustResize();
@@ -215,6 +222,17 @@ void MainWindow::CreateControls() {
   // PrintTimer: 250 ms, off until the splash arms it (the controller owns it).
   controller_.setParent(this);
   controller_.setEditorOpen(editorOpen);
+  // Every firing starts one processing pass on its own thread; it reports
+  // back through the hooks, and a process it switches off refills the list.
+  QPointer<MainWindow> self(this);
+  controller_.setPassStarter([self](const PassHooks& hooks) {
+    PassReporter report;
+    report.busy = hooks.busy;
+    report.processesChanged = [self] {
+      if (self) QMetaObject::invokeMethod(self.data(), "searchdb", Qt::QueuedConnection);
+    };
+    ImageAssembly::StartPass(report, hooks.began, hooks.ended);
+  });
   connect(&controller_, &ProcessingController::busyChanged, this, &MainWindow::setIndicator);
 
   RemovePrinterBtn_ = bevel("RemovePrinterBtn", "-", "Remove a Printer");
@@ -268,6 +286,11 @@ void MainWindow::Event_Open() {
   handOutSamplePictures();
   searchdb();
   WarningLog* log = WarningLog::instance();
+  // The send queue reports every e-mail sent or refused into the error log.
+  connect(MediaQueueModule::Events(), &QueueEvents::MessageSent, log, &WarningLog::MessageSent,
+          Qt::UniqueConnection);
+  connect(MediaQueueModule::Events(), &QueueEvents::ServerError, log, &WarningLog::ServerError,
+          Qt::UniqueConnection);
   menuItem("WindowShowErrorLog")->setText(log->isVisible() ? "Hide Error Log" : "Show Error Log");
   AutoUpdater::startCheck(this, SLOT(showUpdateNotice()));
 }

@@ -47,14 +47,16 @@ class MainWindow : public QMainWindow {
   // Arms PrintTimer: single shot, 250 ms (the splash and the editor do this).
   void armPrintTimer() { controller_.arm(); }
 
-  // The process list.
-  void searchdb();
   void DeletePrinter();
 
   // The list's column 22: the process's ID.
   static constexpr int kIdColumn = 22;
 
  public slots:
+  // Rebuilds the process list from table Setup; from another thread it is
+  // carried out on the GUI thread.
+  void searchdb();
+
   // Menu commands; each returns true (handled).
   bool _FileAboutBrisola_Action();
   bool _FileNew_Action();

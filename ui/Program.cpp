@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "core/App.h"
+#include "ui/PassWiring.h"
 #include "ui/Splashscreen.h"
 
 namespace Program {
@@ -17,6 +18,7 @@ bool start() {
     throw;
   }
   if (!started) return false;
+  PassWiring::install();
   QApplication::setQuitOnLastWindowClosed(true);
   static bool connected = false;
   if (!connected) {

@@ -37,3 +37,9 @@ convert -size 400x300 xc:white \
   -fill '#3a5ad8' -draw 'rectangle 200,0 299,199' -fill '#e8c33a' -draw 'rectangle 300,0 399,199' \
   \( -size 300x400 gradient:black-white -rotate 90 \) -geometry +0+200 -composite \
   -strip ColorSample.png
+
+# The About box's backdrop (520 x 314): the labels lie over it in white.
+convert -size 520x314 gradient:'#10192b'-'#04060a' \
+  -font "$font" -pointsize 34 -fill white -gravity north -annotate +0+16 'Brisola' \
+  -fill '#3f5f8f' -draw 'rectangle 40,140 480,141' -fill '#3f5f8f' -draw 'rectangle 40,256 480,257' \
+  -strip -quality 90 AboutPage.jpg

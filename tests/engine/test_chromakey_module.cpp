@@ -4,6 +4,7 @@
 
 #include "engine/ChromaKeyModule.h"
 #include "engine/ImageAssembly.h"
+#include "platform/DialogService.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
 
@@ -158,12 +159,9 @@ TEST(Resize, PercentSizeAndScalePicture) {
   EXPECT_EQ(ChromaKeyModule::Resize(pic, 80, 80, 2)->image().size(), QSize(80, 40));
   EXPECT_EQ(ChromaKeyModule::Resize(pic, 500, 500, 2)->image().size(), QSize(200, 100));
   {
-    QStringList lines;
-    platform::setLogSink([&lines](const QString& t) { lines << t; });
+    platform::DialogRecorder dialogs;
     EXPECT_FALSE(ChromaKeyModule::Resize(pic, 50, 50, 4));
-    platform::setLogSink({});
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_EQ(lines[0], "kResizeModeRestrictToPercent not implemented.");
+    EXPECT_EQ(dialogs.texts(), QStringList{"kResizeModeRestrictToPercent not implemented."});
   }
 
   auto scaled = ChromaKeyModule::ScalePicture(pic, 100, 50);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
+#include "core/Setup.h"
 #include "engine/ImageAssembly.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
@@ -317,4 +318,63 @@ TEST(StoredPictures, UndecodableDataIsNoPictureAndOneLogLine) {
   auto ok = ImageAssembly::DecodeStoredPicture(platform::encodePng(*filled(4, 4, qRgb(1, 2, 3))), "border");
   ASSERT_TRUE(ok);
   EXPECT_EQ(log.lines.size(), 1);
+}
+
+TEST(Settings, TakenFromARecordFieldByField) {
+  SetupRecord r;
+  r.graychecker = true;
+  r.sepiachecker = false;
+  r.RedSliderval = 1;
+  r.GreenSliderVal = 2;
+  r.BlueSliderVal = 3;
+  r.contrastsliderval = 4;
+  r.brightnesssliderval = 5;
+  r.AutoLevelsCheck = true;
+  r.ChromaColorMin = 0.11;
+  r.ChromaColorMax = 0.12;
+  r.ChromaSaturationMin = 0.13;
+  r.ChromaSaturationMax = 0.14;
+  r.ChromaBrightnessMin = 0.15;
+  r.ChromaBrightnessMax = 0.16;
+  r.ChromaLuminanceMin = 0.17;
+  r.ChromaLuminanceMax = 0.18;
+  r.ChromaDropOff = -0.5;
+  r.ChromaBlur = 6;
+  r.ColorAdjustCheck = true;
+  r.IncludeExtension = true;
+  r.TypeFontName = "DejaVu Serif";
+  r.FontSize = "18";
+  r.UnderlineVal = true;
+  r.CyanVal = 7;
+  r.MagentaVal = 8;
+  r.YellowVal = 9;
+  r.TextAlign = "Right";
+  r.QRStringVal = "text";
+  r.QRAppendName = true;
+  r.QRCorrectionValue = "Q";
+  r.QRDotSize = 5;
+  r.QRMarginSize = 3;
+  const auto c = ImageAssembly::ChromaOf(r);
+  EXPECT_EQ(std::vector<double>({c.ChromaColorMin, c.ChromaColorMax, c.ChromaSaturationMin, c.ChromaSaturationMax,
+                                 c.ChromaBrightnessMin, c.ChromaBrightnessMax, c.ChromaLuminanceMin,
+                                 c.ChromaLuminanceMax, c.ChromaDropOff}),
+            std::vector<double>({0.11, 0.12, 0.13, 0.14, 0.15, 0.16, 0.17, 0.18, -0.5}));
+  EXPECT_EQ(c.ChromaBlur, 6);
+  EXPECT_TRUE(c.ColorAdjustCheck);
+  EXPECT_EQ(std::vector<int>({c.color.RedSliderval, c.color.GreenSliderVal, c.color.BlueSliderVal,
+                              c.color.contrastsliderval, c.color.brightnesssliderval}),
+            std::vector<int>({1, 2, 3, 4, 5}));
+  EXPECT_TRUE(c.color.graychecker && !c.color.sepiachecker && c.color.AutoLevelsCheck);
+  const auto t = ImageAssembly::CaptionOf(r);
+  EXPECT_TRUE(t.IncludeExtension && t.UnderlineVal && !t.BoldVal && !t.ItalicVal && !t.TextBackingVal);
+  EXPECT_EQ(t.TypeFontName, "DejaVu Serif");
+  EXPECT_EQ(t.FontSize, "18");
+  EXPECT_EQ(std::vector<int>({t.CyanVal, t.MagentaVal, t.YellowVal}), std::vector<int>({7, 8, 9}));
+  EXPECT_EQ(t.TextAlign, "Right");
+  const auto q = ImageAssembly::QROf(r);
+  EXPECT_EQ(q.QRStringVal, "text");
+  EXPECT_TRUE(q.QRAppendName);
+  EXPECT_EQ(q.QRCorrectionValue, "Q");
+  EXPECT_EQ(q.QRDotSize, 5);
+  EXPECT_EQ(q.QRMarginSize, 3);
 }

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -524,6 +525,30 @@ TEST_F(MainWindowTest, UpdateNoticeFromTheHostAndItsDownload) {
   EXPECT_TRUE(w->UpdateText()->isVisible());
   QTest::mouseClick(w->UpdateText(), Qt::LeftButton);
   EXPECT_EQ(urls.urls, QStringList({host.base() + "/downloads/brisolamacos.zip"}));
+}
+
+TEST_F(MainWindowTest, HeartbeatRunsProcessingPassesAndPausesForTheEditor) {
+  MainWindow* w = MainWindow::instance();
+  QSignalSpy finished(&w->controller(), &ProcessingController::passFinished);
+  QTest::qWait(400);
+  EXPECT_EQ(finished.count(), 0);  // nothing before the timer is armed
+  w->armPrintTimer();
+  QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 2, 5000);  // pass after pass
+  // The editor opens: a firing already armed may still start one pass; the
+  // pass that ends then leaves the timer off.
+  MenuBar1::instance().item("FileNew")->trigger();
+  ASSERT_EQ(::Setup.WindowChecker, 1);
+  QTest::qWait(400);
+  QTRY_VERIFY_WITH_TIMEOUT(!w->controller().passRunning(), 5000);
+  const int seen = finished.count();
+  EXPECT_FALSE(w->PrintTimer()->isActive());
+  QTest::qWait(600);
+  EXPECT_EQ(finished.count(), seen);
+  // Save re-arms it; passes go on.
+  QTest::mouseClick(PreferencesWindow::instance()->OkPrefsBtn(), Qt::LeftButton);
+  QTRY_VERIFY_WITH_TIMEOUT(finished.count() > seen, 5000);
+  w->controller().disarm();
+  QTRY_VERIFY_WITH_TIMEOUT(!w->controller().passRunning(), 5000);
 }
 
 TEST_F(MainWindowTest, QuitAndCloseEndTheProgramWithExitCodeZero) {

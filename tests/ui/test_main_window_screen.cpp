@@ -14,6 +14,7 @@
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "support/TestSupport.h"
+#include "ui/AboutWindow.h"
 #include "ui/MainWindow.h"
 
 TEST(MainWindowScreenshot, ProcessListAndControlsAreDrawn) {
@@ -59,4 +60,15 @@ TEST(MainWindowScreenshot, ProcessListAndControlsAreDrawn) {
   const QColor c = shot.pixelColor(light);
   EXPECT_GT(c.green(), c.red() + 40);
   EXPECT_EQ(dialogs.count(), 0);
+
+  // The About box over its picture.
+  w->_FileAboutBrisola_Action();
+  AboutWindow* about = AboutWindow::instance();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+  QTest::qWait(100);
+  const QImage box = about->grab().toImage();
+  EXPECT_EQ(box.size(), QSize(520, 314) * about->devicePixelRatio());
+  EXPECT_TRUE(box.save(dir + "/about-" + QGuiApplication::platformName() + ".png"));
+  about->Event_MouseDown(1, 1);
+  EXPECT_TRUE(w->isVisible());
 }

@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+#include "sharing/MediaQueueModule.h"
 #include "ui/AboutWindow.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
@@ -91,8 +92,8 @@ TEST(ErrorLog, MenuTogglesWindowAndTextAndEntriesSurvive) {
   EXPECT_EQ(log->size(), QSize(339, 188));
 
   // Entries arrive while hidden.
-  log->MessageSent();
-  log->ServerError(535, "5.7.8 <b>Authentication</b> failed");
+  emit MediaQueueModule::Events()->MessageSent();
+  emit MediaQueueModule::Events()->ServerError(535, "5.7.8 <b>Authentication</b> failed");
   log->ErrorText()->insertPlainText("operator note");
 
   item->trigger();
@@ -162,7 +163,10 @@ TEST(AboutWindow, CentredOnTheFirstScreenHidesMainWindowUntilPressed) {
   EXPECT_EQ(about->pos(), QPoint(static_cast<int>((s.width() - 520) / 2.0), static_cast<int>((s.height() - 314) / 2.0)));
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(about->StaticText1()->text(), AboutWindow::versionText());
-  EXPECT_TRUE(AboutWindow::versionText().contains(" Build "));
+  EXPECT_EQ(AboutWindow::versionText(), QStringLiteral("%1.%2 Build %3")
+                                            .arg(BRISOLA_VERSION_MAJOR)
+                                            .arg(BRISOLA_VERSION_MINOR)
+                                            .arg(BRISOLA_BUILD_NUMBER));
   EXPECT_EQ(about->StaticText4()->text(), "For more information, please contact");
 
   // The links open on release and leave the box open.
