@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPainter>
 #include <QSaveFile>
 #include <QSet>
 #include <QThread>
@@ -41,6 +42,17 @@ bool firstReportOfPrinter(const QString& name) {
   if (reported.contains(name)) return false;
   reported.insert(name);
   return true;
+}
+
+// The composite as it is seen: its own pixels when nothing of it is
+// transparent (no copy), else flattened over white.
+QImage flat(const PicturePtr& picture) {
+  if (!picture->hasMask() && !picture->transparentWhite()) return picture->image();
+  QImage out(picture->width(), picture->height(), QImage::Format_RGB32);
+  out.fill(Qt::white);
+  QPainter painter(&out);
+  painter.drawImage(0, 0, picture->toArgb());
+  return out;
 }
 
 }  // namespace
@@ -94,14 +106,14 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
   bool written = false;
   if (p.IsPNGFormat) {
     QSaveFile file(path);
-    written = file.open(QIODevice::WriteOnly) && picture->image().save(&file, "PNG") && file.commit();
+    written = file.open(QIODevice::WriteOnly) && picture->toArgb().save(&file, "PNG") && file.commit();
   } else {
     const QString comment = CompositeFileName.left(CompositeFileName.size() - 4);
     ImageMetaData::WriterTags tags;
     tags.shortVersion = QStringLiteral("%1.%2").arg(BRISOLA_VERSION_MAJOR).arg(BRISOLA_VERSION_MINOR);
     tags.artist = p.Snapshot.UsrEXIFArtist;
     tags.copyright = p.Snapshot.UsrEXIFCopyright;
-    written = IMDModule::SaveThumbsIMD(picture->toArgb().convertToFormat(QImage::Format_RGB32), path, comment,
+    written = IMDModule::SaveThumbsIMD(flat(picture), path, comment,
                                        p.CameraBytes, tags);
   }
   if (!written) {
@@ -118,11 +130,10 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
   // pass keeps them in its own copies.
   const FBPropertiesRecord facebook = FBLoadAppSet(processID);
   EmailLoadAppSet(processID);
-  const QImage queued = picture->toArgb().convertToFormat(QImage::Format_RGB32);
-  if (p.Facebook) FBPosting(queued, name, facebook);
+  if (p.Facebook) FBPosting(flat(picture), name, facebook);
   if (p.PEmail) {
     MediaQueueModule::OpenSendMedia();
-    if (QueueSender* sender = MediaQueueModule::SendMedia()) sender->QueueMail(queued, name, p.Snapshot);
+    if (QueueSender* sender = MediaQueueModule::SendMedia()) sender->QueueMail(flat(picture), name, p.Snapshot);
   }
   if (!p.Snapshot.PrintImage) PrintCounter();
   return true;
@@ -253,7 +264,7 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
     p.FailureReason = QStringLiteral("the bleed copy could not be made");
     return false;
   }
-  const QImage image = copy->toArgb().convertToFormat(QImage::Format_RGB32);
+  const QImage image = flat(copy);
   for (int k = 1; k <= PrintStep::copiesFrom(p.PrintDupCount); ++k) {
     if (!PrintIt(image, setup, printer)) return false;
     QThread::yieldCurrentThread();

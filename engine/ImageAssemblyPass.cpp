@@ -403,7 +403,13 @@ void ImageAssembly::AutoIncFileName() { NamingStep(); }
 void ImageAssembly::FinishPicture() {
   PassState& p = *Pass;
   WatchFolderScan& scan = WatchFolderScan::shared();
-  if (p.InterruptAbandoned) return;  // asked at quit: the picture waits for the next run
+  if (p.InterruptAbandoned) {
+    // Nobody answered (the program is quitting, or no window can ask): the
+    // picture waits in the watch folder for the next run.
+    scan.skipForRun(p.ImagePath, QStringLiteral("The picture \"%1\" of process \"%2\" was not approved or rejected.")
+                                     .arg(QFileInfo(p.ImagePath).fileName(), p.ProcessName));
+    return;
+  }
   if (p.InterruptReject) return;     // already in "Rejected" (or skipped when that failed)
   if (p.OutputFailed) {
     scan.skipForRun(p.ImagePath, QStringLiteral("The picture \"%1\" of process \"%2\" was not finished: %3")

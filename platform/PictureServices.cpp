@@ -22,13 +22,10 @@ namespace platform {
 namespace {
 
 // A 100-megapixel camera file decodes to 400 MB of RGB32; Qt's default limit
-// (256 MB) would refuse it.
+// (256 MB) would refuse it. Only ever raised, never lowered.
 void raiseAllocationLimit() {
-  static const bool done = [] {
-    QImageReader::setAllocationLimit(512);
-    return true;
-  }();
-  (void)done;
+  if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < 1024)
+    QImageReader::setAllocationLimit(1024);
 }
 
 PicturePtr readWith(QImageReader& reader) {

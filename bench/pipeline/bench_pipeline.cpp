@@ -4,7 +4,9 @@
 // colour-adjusted with border and caption, and chroma-keyed. Each reports the
 // median time per picture; the floor, measured in the same run, is decoding
 // the camera JPEG at the reduced scale plus encoding the 1800 x 1200
-// composite. BRISOLA_BENCH_SMOKE=1 makes it short.
+// composite; "times_floor" is the ratio (targets: plain 1.5, chroma-keyed
+// 3). Peak memory should stay under 8 full-size pictures (768 MB).
+// BRISOLA_BENCH_SMOKE=1 makes it short.
 #include <benchmark/benchmark.h>
 
 #include "core/App.h"
@@ -13,6 +15,7 @@
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
 #include "engine/WatchFolderScan.h"
+#include "platform/EffectBindings.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -37,6 +40,7 @@ int pictures() { return smoke() ? 2 : 8; }
 QSize cameraSize() { return smoke() ? QSize(1500, 1000) : QSize(6000, 4000); }
 
 QByteArray g_camera;
+double g_floorMs = 0;  // measured first, in the same run
 
 // A camera-like picture: a green screen with a subject, noise for realistic
 // JPEG sizes, and EXIF written by exiftool.
@@ -167,14 +171,21 @@ void runProcess(benchmark::State& state, int kind) {
     state.PauseTiming();
     std::sort(times.begin(), times.end());
     state.counters["median_ms_per_picture"] = times[times.size() / 2];
+    if (g_floorMs > 0) state.counters["times_floor"] = times[times.size() / 2] / g_floorMs;
     state.counters["peak_rss_mb"] = double(peakRssMb());
+    // Every picture must have gone the whole road, or the times mean nothing.
+    state.counters["archived"] = double(archive.entryList(QDir::Files).size());
+    if (archive.entryList(QDir::Files).size() < pictures()) state.SkipWithError("not every picture was archived");
     state.ResumeTiming();
   }
 }
 
 void BM_Floor(benchmark::State& state) {
   const QSize s = cameraSize();
+  std::vector<double> times;
   for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
     QBuffer b(&g_camera);
     b.open(QIODevice::ReadOnly);
     QImageReader r(&b);
@@ -186,7 +197,11 @@ void BM_Floor(benchmark::State& state) {
     o.open(QIODevice::WriteOnly);
     composite.save(&o, "JPG", 100);
     benchmark::DoNotOptimize(out.data());
+    times.push_back(t.nsecsElapsed() / 1e6);
   }
+  std::sort(times.begin(), times.end());
+  g_floorMs = times[times.size() / 2];
+  state.counters["median_ms"] = g_floorMs;
 }
 
 void BM_PlainProcess(benchmark::State& s) { runProcess(s, 0); }
@@ -207,6 +222,9 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (!App::Event_Open()) return 1;
+  QString plugins = qEnvironmentVariable("BRISOLA_PLUGIN_DIR");
+  if (plugins.isEmpty()) plugins = QStringLiteral(BRISOLA_DEFAULT_PLUGIN_DIR);
+  if (!EffectBindings::Load(plugins)) std::printf("the effect plug-ins did not load from %s\n", qPrintable(plugins));
   PrintCounter::instance().setDatabase(App::BsLogDB.get());
   g_camera = makeCamera(home.path());
   std::printf("camera picture %dx%d, %lld bytes; the median per picture of each process compares with the floor\n",

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
 
 #include <future>
 
@@ -181,4 +182,58 @@ TEST(PassPrint, MissingPrinterIsReportedOnceAndThePictureStays) {
   EXPECT_EQ(testsupport::readFile(st.watch.filePath("IMG_0001.JPG")), camera);
   EXPECT_EQ(testsupport::readFile(st.watch.filePath("IMG_0002.JPG")), camera);
   EXPECT_EQ(st.counter(), QStringLiteral("0"));
+}
+
+namespace {
+
+QByteArray blueBottomBand() {
+  QImage img(900, 600, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  for (int y = 560; y < 600; ++y)
+    for (int x = 0; x < 900; ++x) img.setPixelColor(x, y, Qt::blue);
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "PNG");
+  return bytes;
+}
+
+// The printed page at 300 dpi, laid landscape again when the queue turned it.
+QImage renderLandscape(const QString& pdf) {
+  const QString base = QDir::temp().filePath(QStringLiteral("brisola-wm-%1").arg(QCoreApplication::applicationPid()));
+  testsupport::runProgram(QStringLiteral("pdftoppm"), {"-r", "300", "-png", "-singlefile", pdf, base});
+  QImage img(base + QStringLiteral(".png"));
+  QFile::remove(base + QStringLiteral(".png"));
+  if (img.height() > img.width()) img = img.transformed(QTransform().rotate(90));
+  return img;
+}
+
+bool blue(QColor c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; }
+
+}  // namespace
+
+TEST(PassPrint, WatermarkLandsOnTheCopiesTheSettingsChoose) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  struct Case {
+    bool watermarkSaved, watermarkPrinted;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    Station st;
+    SetupRecord r = st.process(QStringLiteral("PDF"));
+    r.WatermarkSave = c.watermarkSaved;
+    r.WatermarkCheck = c.watermarkPrinted;
+    r.WatermarkLandscape = blueBottomBand();
+    st.add(r);
+    const QDateTime since = QDateTime::currentDateTime();
+    ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400)));
+    st.pass();
+    st.pass();
+    const QStringList pdfs = waitForPdfs(since, 1);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QImage page = renderLandscape(pdfs[0]);
+    ASSERT_EQ(page.size(), QSize(1800, 1200));
+    const QImage saved(st.watch.filePath("Composites/IMG_0001.jpg"));
+    EXPECT_EQ(blue(page.pixelColor(900, 1180)), c.watermarkPrinted) << c.watermarkSaved;
+    EXPECT_EQ(blue(saved.pixelColor(900, 1190)), c.watermarkSaved) << c.watermarkSaved;
+  }
 }
