@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -14,10 +15,12 @@
 
 #include "sharing/MediaQueueModule.h"
 #include "ui/AboutWindow.h"
+#include "ui/FileTypes1.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
 #include "ui/WarningLog.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -78,6 +81,23 @@ TEST(MenuBar, ItemsHaveTheirCaptionsShortcutsAndOrder) {
     EXPECT_TRUE(bar.item(sep)->isSeparator()) << sep;
   EXPECT_EQ(bar.item("FileQuit")->menuRole(), QAction::QuitRole);
   EXPECT_EQ(bar.item("FileAboutBrisola")->menuRole(), QAction::AboutRole);
+}
+
+TEST(FileTypes, KindsByNameAndExtension) {
+  const QString dir = QDir(testsupport::homeDir()).filePath("Drop Folder.jpg");  // a folder, whatever its name
+  ASSERT_TRUE(QDir().mkpath(dir));
+  struct Case {
+    QString path;
+    const char* kind;
+  } cases[] = {{dir, "special/folder"},       {"/x/a.png", "image/png"},     {"/x/A.PNG", "image/png"},
+               {"/x/a.jpg", "image/jpeg"},    {"/x/a.jpeg", "image/jpeg"},   {"/x/a.jpe", "image/jpeg"},
+               {"/x/a.jfif", "image/jpeg"},   {"/x/a.JPG", "image/jpeg"},    {"/x/a.tif", ""},
+               {"/x/a.png.txt", ""},          {"/x/apng", ""}};
+  for (const Case& c : cases) EXPECT_EQ(FileTypes1::kindOf(c.path), QString(c.kind)) << c.path.toStdString();
+  EXPECT_FALSE(FileTypes1::matches("image/png", "/x/a.jpg"));
+  EXPECT_EQ(FileTypes1::pImageJpeg.Extensions, ".jfif;.jpe;.jpeg;.jpg");
+  EXPECT_EQ(FileTypes1::pImagePng.MacType, "PNGf");
+  EXPECT_EQ(FileTypes1::pSpecialFolder.MacCreator, "MACS");
 }
 
 TEST(ErrorLog, MenuTogglesWindowAndTextAndEntriesSurvive) {
