@@ -131,7 +131,12 @@ TEST(ErrorLog, MenuTogglesWindowAndTextAndEntriesSurvive) {
   w->_WindowShowErrorLog_Action();
   EXPECT_TRUE(log->isVisible());
   EXPECT_EQ(item->text(), "Hide Error Log");
-  // Closing it from the window manager takes the "Close" path.
+  // Escape and the window manager take the "Close" path.
+  w->_WindowShowErrorLog_Action();
+  QTest::keyClick(log, Qt::Key_Escape);
+  EXPECT_FALSE(log->isVisible());
+  EXPECT_EQ(item->text(), "Show Error Log");
+  w->_WindowShowErrorLog_Action();
   log->close();
   EXPECT_TRUE(WarningLog::exists());
   EXPECT_FALSE(log->isVisible());
@@ -203,6 +208,19 @@ TEST(AboutWindow, CentredOnTheFirstScreenHidesMainWindowUntilPressed) {
 
   // A press on the box brings the main window back and closes the box.
   QTest::mousePress(about, Qt::LeftButton, {}, QPoint(10, 10));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(AboutWindow::exists());
+  EXPECT_TRUE(w->isVisible());
+
+  // Without a close box it still closes: Escape and the window manager
+  // bring the main window back as a press does.
+  w->_FileAboutBrisola_Action();
+  QTest::keyClick(AboutWindow::instance(), Qt::Key_Escape);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(AboutWindow::exists());
+  EXPECT_TRUE(w->isVisible());
+  w->_FileAboutBrisola_Action();
+  AboutWindow::instance()->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(AboutWindow::exists());
   EXPECT_TRUE(w->isVisible());
