@@ -1,5 +1,6 @@
 #include "engine/ApprovalGate.h"
 
+#include "core/Setup.h"
 #include "platform/Log.h"
 
 #include <QMetaMethod>
@@ -35,6 +36,8 @@ ApprovalGate::Answer ApprovalGate::ask(const QImage& preview, const QString& cop
     waiting_ = false;
     answered_ = false;
     checker_ = 0;
+    // The handshake goes back to rest before the window closes.
+    Setup.InterruptChecker = 0;
   }
   emit closeRequested();
   return result;
@@ -45,6 +48,7 @@ void ApprovalGate::answer(int checker, const QString& copies) {
     std::lock_guard lock(mutex_);
     if (!waiting_ || checker < 1) return;
     checker_ = checker;
+    Setup.InterruptChecker = checker;
     if (checker == 1) copies_ = copies;
     answered_ = true;
   }

@@ -112,10 +112,14 @@ void ImageAssembly::Processing() {
   if (!App::BsSettingsDB) return;
   platform::RecordSet rs = App::BsSettingsDB->select(
       QStringLiteral("SELECT %1 FROM Setup WHERE Enabled = ?").arg(passColumns()), {QStringLiteral("True")});
+  // Logged once until the processes can be read again, not every 250 ms.
+  static std::atomic<bool> readFailed{false};
   if (!rs.isValid()) {
-    platform::log(QStringLiteral("The processes could not be read: ") + App::BsSettingsDB->errorMessage());
+    if (!readFailed.exchange(true))
+      platform::log(QStringLiteral("The processes could not be read: ") + App::BsSettingsDB->errorMessage());
     return;
   }
+  readFailed = false;
   while (!rs.eof()) {
     try {
       ServeProcess(rs);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/ApprovalGate.h"
+#include "support/TestSupport.h"
 #include "ui/InterruptWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QWindow>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -145,4 +149,28 @@ TEST(ApprovalPreview, FittedAndCentred) {
     ApprovalGate::previewFor(QImage(c.pic, QImage::Format_RGB32), {465, 465}, &r);
     EXPECT_EQ(r, c.rect);
   }
+}
+
+TEST_F(Approval, ScreenshotOfTheWindow) {
+  Asker a;
+  a.start(picture(1800, 1200), QStringLiteral("2"));
+  InterruptWindow* w = a.window();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QTest::qWait(200);
+  const QImage shot = QGuiApplication::platformName() == QLatin1String("xcb")
+                          ? w->screen()->grabWindow(w->winId()).toImage()
+                          : w->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  const QString dir = testsupport::binaryDir() + QStringLiteral("/artifacts");
+  QDir().mkpath(dir);
+  EXPECT_TRUE(shot.save(dir + QStringLiteral("/print-interrupt-") + QGuiApplication::platformName() +
+                        QStringLiteral(".png")));
+  // The composite fills the canvas's width, centred: red in the middle, the
+  // window's background above it.
+  const qreal r = w->devicePixelRatio();
+  EXPECT_EQ(shot.pixelColor(QPoint(9 + 232, 31 + 232) * r), QColor(Qt::red));
+  EXPECT_NE(shot.pixelColor(QPoint(9 + 232, 31 + 20) * r), QColor(Qt::red));
+  QTest::mouseClick(w->RejectBtn, Qt::LeftButton);
+  a.finish();
 }
