@@ -1,1 +1,1 @@
-brisola_peer(https https_start.sh https_stop.sh)
+brisola_peer(https https_start.sh python-peer-stop.sh)

@@ -1,1 +1,1 @@
-brisola_peer(smtp smtp_start.sh smtp_stop.sh)
+brisola_peer(smtp smtp_start.sh python-peer-stop.sh)

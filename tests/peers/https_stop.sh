@@ -1,8 +1,0 @@
-#!/bin/sh
-# Stops the HTTPS peer started by https_start.sh.
-dir="$1"
-if [ -f "$dir/pid" ]; then
-  kill "$(cat "$dir/pid")" 2>/dev/null || true
-  rm -f "$dir/pid"
-fi
-exit 0
