@@ -27,6 +27,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>
@@ -91,7 +92,16 @@ void ImageAssembly::WaitForPass() {
   ApprovalGate::instance().shutDown();
   PassThread& t = passThread();
   std::lock_guard lock(t.mutex);
-  if (t.thread.joinable()) t.thread.join();
+  if (!t.thread.joinable()) return;
+  // A pass may itself wait for the GUI thread (a message box) that is
+  // waiting here: after a while it is left to end with the program.
+  for (int i = 0; i < 200 && t.running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (t.running) {
+    platform::log(QStringLiteral("A processing pass was still running when the program quit."));
+    t.thread.detach();
+    return;
+  }
+  t.thread.join();
 }
 
 bool ImageAssembly::PassRunning() { return passThread().running; }
