@@ -43,7 +43,7 @@ QByteArray g_camera;
 double g_floorMs = 0;  // measured first, in the same run
 
 // A camera-like picture: a green screen with a subject, noise for realistic
-// JPEG sizes, and EXIF written by exiftool.
+// JPEG sizes, and the camera fixture's metadata copied in by exiftool.
 QByteArray makeCamera(const QString& dir) {
   const QSize s = cameraSize();
   QImage img(s, QImage::Format_RGB32);
@@ -59,8 +59,10 @@ QByteArray makeCamera(const QString& dir) {
   }
   const QString path = QDir(dir).filePath(QStringLiteral("camera.jpg"));
   img.save(path, "JPG", 92);
-  QProcess::execute(QStringLiteral("exiftool"), {"-q", "-overwrite_original", "-Make=BenchCam", "-Model=Booth",
-                                                  "-Orientation#=1", "-DateTimeOriginal=2026:12:17 20:00:00", path});
+  // The metadata of the camera fixture (EXIF, GPS, ICC profile, thumbnail).
+  QProcess::execute(QStringLiteral("exiftool"),
+                    {"-q", "-overwrite_original", "-TagsFromFile",
+                     QStringLiteral(BRISOLA_BENCH_FIXTURE_DIR "/camera_ii.jpg"), "-all:all", "-Orientation#=1", path});
   QFile f(path);
   f.open(QIODevice::ReadOnly);
   return f.readAll();
