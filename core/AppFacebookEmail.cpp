@@ -128,21 +128,7 @@ void App::FBLoadPrefs() {
           "AllowTagging FROM Settings WHERE ID = ?"),
       {1});
   if (!rs.isValid() || rs.rowCount() == 0) return;
-  using platform::credentials::resolve;
-  FBProperties.APIKey = resolve(rs.text(QStringLiteral("APIKey")));
-  FBProperties.ClientID = rs.text(QStringLiteral("ClientID"));
-  FBProperties.SecretKey = resolve(rs.text(QStringLiteral("SecretKey")));
-  FBProperties.Token = resolve(rs.text(QStringLiteral("Token")));
-  FBProperties.ContactEmail = rs.text(QStringLiteral("ContactEmail"));
-  FBProperties.SiteURL = rs.text(QStringLiteral("SiteURL"));
-  FBProperties.FBAcctName = rs.text(QStringLiteral("FBAcctName"));
-  FBProperties.AlbumDescription = rs.text(QStringLiteral("AlbumDescription"));
-  FBProperties.AlbumID = rs.text(QStringLiteral("AlbumID"));
-  FBProperties.AlbumLocation = rs.text(QStringLiteral("AlbumLocation"));
-  FBProperties.AlbumName = rs.text(QStringLiteral("AlbumName"));
-  FBProperties.IsAlbum = textBool(rs.text(QStringLiteral("IsAlbum")));
-  FBProperties.FBAskToPost = textBool(rs.text(QStringLiteral("FBAskToPost")));
-  FBProperties.AllowTagging = textBool(rs.text(QStringLiteral("AllowTagging")));
+  ReadFBSettingsRow(rs, FBProperties);
 }
 
 void App::FBSavePrefs() {

@@ -5,6 +5,10 @@
 // hand; in the databases they are keyring references.
 #include <QString>
 
+namespace platform {
+class RecordSet;
+}
+
 struct FBPropertiesRecord {
   QString APIKey;
   QString ClientID;
@@ -29,3 +33,9 @@ struct FBPropertiesRecord {
 };
 
 extern FBPropertiesRecord FBProperties;
+
+// Reads the current row of a "FBSettings" Settings selection into a record:
+// the columns both the start-up migration and the loading of a process use,
+// plus IsPage and PageToken when the selection has them. Keyring references
+// are resolved to their secrets; plain values of old rows are read as they are.
+void ReadFBSettingsRow(const platform::RecordSet& rs, FBPropertiesRecord& into);

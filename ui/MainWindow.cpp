@@ -550,7 +550,6 @@ void MainWindow::FBLoadPrefs(const QString& id) {
                      "IsPage, PageToken FROM Settings WHERE ProcessID = ?"),
       {id});
   if (!rs.isValid()) return;
-  using platform::credentials::resolve;
   if (rs.eof()) {
     // No Facebook row: the process starts from empty values, never from the
     // previous process's account and secrets.
@@ -561,22 +560,7 @@ void MainWindow::FBLoadPrefs(const QString& id) {
     FBProperties.PostToFacebook = post;
     return;
   }
-  FBProperties.APIKey = resolve(rs.text(QStringLiteral("APIKey")));
-  FBProperties.ClientID = rs.text(QStringLiteral("ClientID"));
-  FBProperties.SecretKey = resolve(rs.text(QStringLiteral("SecretKey")));
-  FBProperties.Token = resolve(rs.text(QStringLiteral("Token")));
-  FBProperties.ContactEmail = rs.text(QStringLiteral("ContactEmail"));
-  FBProperties.SiteURL = rs.text(QStringLiteral("SiteURL"));
-  FBProperties.FBAcctName = rs.text(QStringLiteral("FBAcctName"));
-  FBProperties.AlbumDescription = rs.text(QStringLiteral("AlbumDescription"));
-  FBProperties.AlbumID = rs.text(QStringLiteral("AlbumID"));
-  FBProperties.AlbumLocation = rs.text(QStringLiteral("AlbumLocation"));
-  FBProperties.AlbumName = rs.text(QStringLiteral("AlbumName"));
-  FBProperties.IsAlbum = textBool(rs.text(QStringLiteral("IsAlbum")));
-  FBProperties.FBAskToPost = textBool(rs.text(QStringLiteral("FBAskToPost")));
-  FBProperties.AllowTagging = textBool(rs.text(QStringLiteral("AllowTagging")));
-  FBProperties.IsPage = textBool(rs.text(QStringLiteral("IsPage")));
-  FBProperties.PageToken = resolve(rs.text(QStringLiteral("PageToken")));
+  ReadFBSettingsRow(rs, FBProperties);
 }
 
 void MainWindow::EmailLoadPrefs(const QString& id) {

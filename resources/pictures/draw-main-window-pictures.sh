@@ -43,3 +43,7 @@ convert -size 520x314 gradient:'#10192b'-'#04060a' \
   -font "$font" -pointsize 34 -fill white -gravity north -annotate +0+16 'Brisola' \
   -fill '#3f5f8f' -draw 'rectangle 40,140 480,141' -fill '#3f5f8f' -draw 'rectangle 40,256 480,257' \
   -strip -quality 90 AboutPage.jpg
+
+# The caption's black backing: stretched to the caption block, so its size
+# does not matter; opaque all over.
+convert -size 64x16 xc:black -strip PNG32:Text-Backing.png
