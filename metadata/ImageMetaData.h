@@ -130,6 +130,17 @@ class ImageMetaData : public TiffDataCoreClass {
 
   void ErrorOccured(int32_t code, const QString& message);
 
+  // A block of stream bytes as the stores' raw readers take it: the bytes
+  // (already bounded by the caller to what the file holds) and one zero byte.
+  static QByteArray ReadDirectIntoMemory(QByteArrayView bytes);
+  // An Exif date text "YYYY:MM:DD HH:MM:SS" as a date; the stores read dates
+  // through TiffDataCoreClass::stringToDate, which this shares.
+  static TagDate StringToDate(const QString& text) { return stringToDate(text.toLatin1()); }
+
+  // Declared for callers of the class, set and read by nothing here.
+  QString StringResult;
+  double TIFFHeaderFinished = 0;
+
   // Directory walk state (ImageMetaDataReader.cpp).
   bool ReadBlock(ByteReader& stream, int32_t kind);
   void ReadPhotoshopBlock(ByteReader& stream, double end);

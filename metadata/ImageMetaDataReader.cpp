@@ -580,9 +580,7 @@ bool ImageMetaData::readBlock(ByteReader& s, int32_t kind, int depth)
         } else if (key == QLatin1String("83BB")) {
             IPTCData = std::make_shared<IPTCDataObject>();
             IPTCData->parent = this;
-            QByteArray block = s.peek(valuesAt, bytesHeld).toByteArray();
-            block.append('\0');
-            IPTCData->ReadRawData(block);
+            IPTCData->ReadRawData(ReadDirectIntoMemory(s.peek(valuesAt, bytesHeld)));
         } else if (key == QLatin1String("8649")) {
             // Offsets of this directory stay relative to its own header even
             // when the resources hold an Exif block of their own.
@@ -688,9 +686,7 @@ void ImageMetaData::ReadPhotoshopBlock(ByteReader& s, double endPos)
                 IPTCData = std::make_shared<IPTCDataObject>();
                 IPTCData->parent = this;
             }
-            QByteArray block = data.toByteArray();
-            block.append('\0');
-            IPTCData->ReadRawData(block);
+            IPTCData->ReadRawData(ReadDirectIntoMemory(data));
         } else if (id == 0x0422) {
             TIFFHeaderOffSet = static_cast<double>(dataStart);
             s.seek(dataStart);
@@ -872,4 +868,12 @@ void ImageMetaData::ProcessXMPData(const QByteArray& packet)
             }
         }
     }
+}
+
+QByteArray ImageMetaData::ReadDirectIntoMemory(QByteArrayView bytes) {
+  QByteArray block;
+  block.reserve(bytes.size() + 1);
+  block.append(bytes);
+  block.append('\0');
+  return block;
 }

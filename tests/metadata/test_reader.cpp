@@ -422,3 +422,11 @@ TEST(Reader, XmpPacketOfATiffIsMapped)
     ASSERT_TRUE(imd.IPTCData->Keywords());
     EXPECT_EQ(imd.IPTCData->Keywords()->size(), 2u);
 }
+
+TEST(Reader, RawBlocksEndInAZeroByteAndDatesReadFromFixedPlaces) {
+  const QByteArray block = ImageMetaData::ReadDirectIntoMemory(QByteArrayView("\x1c\x02", 2));
+  ASSERT_EQ(block.size(), 3);
+  EXPECT_EQ(block.at(2), '\0');
+  const TagDate d = ImageMetaData::StringToDate(QStringLiteral("2026:12:17 19:05:09"));
+  EXPECT_EQ(d, (TagDate{2026, 12, 17, 19, 5, 9}));
+}
