@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/App.h"
+#include "platform/EffectBindings.h"
 #include "platform/DialogService.h"
 #include "ui/Program.h"
 
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Brisola"));
   QApplication::setApplicationVersion(QStringLiteral(BRISOLA_VERSION_TEXT));
   const auto recorder = recordDialogs();
+  // The effect plug-ins come from the program's own plug-in folder, before
+  // anything can ask for an effect; a missing one is logged and its effects
+  // give no picture, but the program still starts.
+  EffectBindings::Load(EffectBindings::DefaultFolder());
   if (!Program::start()) return EXIT_FAILURE;  // a loader stopped the start
   return app.exec();
 }
