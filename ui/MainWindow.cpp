@@ -373,6 +373,8 @@ void MainWindow::UpdateText_MouseUp() { QDesktopServices::openUrl(QUrl(AutoUpdat
 // ---- print counter -------------------------------------------------------
 
 void MainWindow::PrintCountBtn_Open() {
+  // Passes only start from this window's heartbeat, so the counter they
+  // count in is pointed at the log database here, before the first one.
   PrintCounter& counter = PrintCounter::instance();
   connect(&counter, &PrintCounter::countChanged, PrintCountBtn_, &QPushButton::setText, Qt::QueuedConnection);
   counter.setDatabase(App::BsLogDB.get());
