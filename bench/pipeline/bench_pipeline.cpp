@@ -16,6 +16,7 @@
 #include "engine/ImageAssemblyPass.h"
 #include "engine/WatchFolderScan.h"
 #include "platform/EffectBindings.h"
+#include "tests/engine/PassFixture.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -30,7 +31,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 #include <sys/resource.h>
 
 namespace {
@@ -90,32 +90,8 @@ long peakRssMb() {
   return u.ru_maxrss / 1024;
 }
 
-SetupRecord baseProcess(const QString& folder) {
-  SetupRecord r;
-  r.ClearSet();
-  r.Enabled = QStringLiteral("True");
-  r.SettingsName = QStringLiteral("Bench");
-  r.PrintFolder = folder;
-  r.PInchW = 6;
-  r.PInchH = 4;
-  r.CompositeSave = true;
-  r.ArchiveFolder = true;
-  r.PrintImage = false;
-  r.PrintFileName = false;
-  r.QRCompositeOn = false;
-  r.ChromaCheck = false;
-  r.BorderCheck = false;
-  r.WatermarkCheck = false;
-  r.ColorAdjustCheck = false;
-  r.ShrinkLandscape = 0;
-  return r;
-}
-
-void runPass() {
-  std::promise<void> done;
-  ImageAssembly::StartPass({}, {}, [&] { done.set_value(); });
-  done.get_future().wait();
-}
+// Waited for without serving events, which would add up to 5 ms a pass.
+void runPass() { passfixture::runPass(false); }
 
 void runProcess(benchmark::State& state, int kind) {
   for (auto _ : state) {
@@ -123,7 +99,7 @@ void runProcess(benchmark::State& state, int kind) {
     QTemporaryDir folder;
     WatchFolderScan::shared().reset();
     App::BsSettingsDB->execute(QStringLiteral("DELETE FROM Setup"));
-    SetupRecord r = baseProcess(folder.path());
+    SetupRecord r = passfixture::plainProcess(QStringLiteral("Bench"), folder.path());
     if (kind == 1) {
       r.ColorAdjustCheck = true;
       r.contrastsliderval = 20;
