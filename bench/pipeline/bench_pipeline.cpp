@@ -16,6 +16,7 @@
 #include "engine/ImageAssemblyPass.h"
 #include "engine/WatchFolderScan.h"
 #include "platform/EffectBindings.h"
+#include "platform/PictureServices.h"
 #include "tests/engine/PassFixture.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -159,17 +159,13 @@ void runProcess(benchmark::State& state, int kind) {
 }
 
 void BM_Floor(benchmark::State& state) {
-  const QSize s = cameraSize();
   std::vector<double> times;
   for (auto _ : state) {
     QElapsedTimer t;
     t.start();
-    QBuffer b(&g_camera);
-    b.open(QIODevice::ReadOnly);
-    QImageReader r(&b);
-    r.setScaledSize(QSize((s.width() + 1) / 2, (s.height() + 1) / 2));
-    QImage img = r.read();
-    QImage composite = img.scaled(1800, 1200);
+    // The reduced decode the watch-folder scan uses, at half size.
+    const PicturePtr camera = platform::decodeJpegAtScale(g_camera, [](QSize) { return 4; });
+    QImage composite = camera->image().scaled(1800, 1200);
     QByteArray out;
     QBuffer o(&out);
     o.open(QIODevice::WriteOnly);
