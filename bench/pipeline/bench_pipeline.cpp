@@ -20,7 +20,6 @@
 #include "tests/engine/PassFixture.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -68,21 +67,8 @@ QByteArray makeCamera(const QString& dir) {
   return f.readAll();
 }
 
-QByteArray png(const QImage& img) {
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "PNG");
-  return bytes;
-}
-
-QByteArray jpeg(const QImage& img) {
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "JPG", 90);
-  return bytes;
-}
+QByteArray png(const QImage& img) { return passfixture::encoded(img, "PNG"); }
+QByteArray jpeg(const QImage& img) { return passfixture::encoded(img, "JPG", 90); }
 
 long peakRssMb() {
   rusage u{};
@@ -166,10 +152,7 @@ void BM_Floor(benchmark::State& state) {
     // The reduced decode the watch-folder scan uses, at half size.
     const PicturePtr camera = platform::decodeJpegAtScale(g_camera, [](QSize) { return 4; });
     QImage composite = camera->image().scaled(1800, 1200);
-    QByteArray out;
-    QBuffer o(&out);
-    o.open(QIODevice::WriteOnly);
-    composite.save(&o, "JPG", 100);
+    QByteArray out = passfixture::encoded(composite, "JPG", 100);
     benchmark::DoNotOptimize(out.data());
     times.push_back(t.nsecsElapsed() / 1e6);
   }

@@ -4,6 +4,7 @@
 #include "engine/ImageAssemblyPass.h"
 #include "platform/PrinterPageSetup.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 
 #include <chrono>
@@ -52,6 +53,14 @@ void runPass(bool processEvents) {
     return;
   }
   while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+}
+
+QByteArray encoded(const QImage& img, const char* format, int quality) {
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, format, quality);
+  return bytes;
 }
 
 QString storedCount(platform::Database& logDb, const QString& none) {

@@ -196,13 +196,7 @@ TEST(Pass, TallPresetLiesAlongThePhotosLongerSide) {
 
 namespace {
 
-QByteArray pngOf(const QImage& img) {
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "PNG");
-  return bytes;
-}
+QByteArray pngOf(const QImage& img) { return passfixture::encoded(img, "PNG"); }
 
 // A transparent overlay with an opaque band of `colour` along its top.
 QByteArray band(QSize size, QColor colour) {

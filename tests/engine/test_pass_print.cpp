@@ -36,11 +36,7 @@ using testengine::waitForPdfs;
 QByteArray cameraJpeg(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(qRgb(120, 120, 120));
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "JPG");
-  return bytes;
+  return passfixture::encoded(img, "JPG");
 }
 
 struct Station : testengine::PassStation {
@@ -125,11 +121,7 @@ QByteArray blueBottomBand() {
   img.fill(Qt::transparent);
   for (int y = 560; y < 600; ++y)
     for (int x = 0; x < 900; ++x) img.setPixelColor(x, y, Qt::blue);
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "PNG");
-  return bytes;
+  return passfixture::encoded(img, "PNG");
 }
 
 // The printed page at 300 dpi, laid landscape again when the queue turned it.
