@@ -5,6 +5,7 @@
 #include "engine/ImageAssemblyPass.h"
 
 #include "core/App.h"
+#include "core/EmailSettings.h"
 #include "core/PrintCounter.h"
 #include "engine/ApprovalGate.h"
 #include "engine/OutputNaming.h"
@@ -17,7 +18,6 @@
 #include "platform/NumberText.h"
 #include "platform/PrinterService.h"
 #include "core/FBProperties.h"
-#include "platform/CredentialStore.h"
 #include "sharing/MediaQueueModule.h"
 #include "sharing/QueueSender.h"
 
@@ -147,39 +147,15 @@ FBPropertiesRecord ImageAssembly::FBLoadAppSet(const QString& processID) {
                      "AllowTagging, IsPage, PageToken FROM Settings WHERE ProcessID = ?"),
       {processID});
   if (!rs.isValid() || rs.eof()) return fb;
-  using platform::credentials::resolve;
-  const auto flag = [&](const char* c) { return rs.text(QLatin1String(c)) == QLatin1String("True"); };
-  fb.APIKey = resolve(rs.text(QStringLiteral("APIKey")));
-  fb.ClientID = rs.text(QStringLiteral("ClientID"));
-  fb.SecretKey = resolve(rs.text(QStringLiteral("SecretKey")));
-  fb.Token = resolve(rs.text(QStringLiteral("Token")));
-  fb.FBAcctName = rs.text(QStringLiteral("FBAcctName"));
-  fb.AlbumID = rs.text(QStringLiteral("AlbumID"));
-  fb.IsAlbum = flag("IsAlbum");
-  fb.FBAskToPost = flag("FBAskToPost");
-  fb.AllowTagging = flag("AllowTagging");
-  fb.IsPage = flag("IsPage");
-  fb.PageToken = resolve(rs.text(QStringLiteral("PageToken")));
+  ReadFBSettingsRow(rs, fb);
   return fb;
 }
 
 void ImageAssembly::EmailLoadAppSet(const QString& processID) {
   if (!App::EmailSettingsDB) return;
-  const platform::RecordSet rs = App::EmailSettingsDB->select(
-      QStringLiteral("SELECT ToField, FromField, TheSubject, TheBody, EmailUserName, EmailPassword, "
-                     "EmailSMTPServer, EmailSMTPPort, EmailSSL FROM Settings WHERE ProcessID = ?"),
-      {processID});
+  const platform::RecordSet rs = SelectEmailSettingsRow(*App::EmailSettingsDB, processID);
   if (!rs.isValid() || rs.eof()) return;
-  SetupRecord& s = Pass->Snapshot;
-  s.EmailToField = rs.text(QStringLiteral("ToField"));
-  s.EmailFromField = rs.text(QStringLiteral("FromField"));
-  s.EmailSubject = rs.text(QStringLiteral("TheSubject"));
-  s.EmailBody = rs.text(QStringLiteral("TheBody"));
-  s.EmailUserName = rs.text(QStringLiteral("EmailUserName"));
-  s.EmailPassword = platform::credentials::resolve(rs.text(QStringLiteral("EmailPassword")));
-  s.EmailSMTPServer = rs.text(QStringLiteral("EmailSMTPServer"));
-  s.EmailSMTPPort = rs.text(QStringLiteral("EmailSMTPPort"));
-  s.EmailSSL = rs.text(QStringLiteral("EmailSSL")) == QLatin1String("True");
+  ReadEmailSettingsRow(rs, Pass->Snapshot);
 }
 
 void ImageAssembly::FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook) {

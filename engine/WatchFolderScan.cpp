@@ -1,6 +1,7 @@
 #include "engine/WatchFolderScan.h"
 
 #include "platform/Log.h"
+#include "platform/PictureServices.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -56,6 +57,15 @@ int WatchFolderScan::reductionFor(QSize stored, QSize cover) {
 }
 
 QImage WatchFolderScan::decode(const QByteArray& bytes, QSize cover, QSize* storedSize) {
+  // A JPEG goes through the picture services' TurboJPEG decode at the
+  // reduced scale; what that cannot read (other formats, CMYK JPEGs) through
+  // Qt's readers.
+  QSize jpegStored;
+  if (const PicturePtr pic = platform::decodeJpegAtScale(
+          bytes, [&cover](QSize stored) { return 8 / reductionFor(stored, cover); }, &jpegStored)) {
+    if (storedSize) *storedSize = jpegStored;
+    return pic->image();
+  }
   ensureAllocationLimit();
   QBuffer buffer;
   buffer.setData(bytes);

@@ -178,6 +178,5 @@ QString ColorProfileObject::Event_handleStringValue(const QString& key, const Ta
 }
 
 void ColorProfileObject::Event_CreateTagNameCache() {
-  TagNameCache.emplace();
-  for (const TagTableRow& row : kNames) (*TagNameCache)[QString::fromLatin1(row.key)] = QString::fromUtf16(row.name);
+  FillTagNameCache(kNames);
 }

@@ -219,13 +219,11 @@ const std::vector<TagTableRow>& EXIFDataObject::table() {
 }
 
 void EXIFDataObject::Event_CreateTagNameCache() {
-  TagNameCache.emplace();
-  for (const TagTableRow& row : kTable) (*TagNameCache)[QString::fromLatin1(row.key)] = QString::fromUtf16(row.name);
+  FillTagNameCache(kTable);
 }
 
 void EXIFDataObject::Event_CreateTagTypeCache() {
-  TagTypeCache.emplace();
-  for (const TagTableRow& row : kTable) (*TagTypeCache)[QString::fromLatin1(row.key)] = row.type;
+  FillTagTypeCache(kTable);
 }
 
 QString EXIFDataObject::Event_handleStringValue(const QString& key, const TagValue& value) {

@@ -59,13 +59,11 @@ const std::vector<TagTableRow>& GPSDataObject::table() {
 }
 
 void GPSDataObject::Event_CreateTagNameCache() {
-  TagNameCache.emplace();
-  for (const TagTableRow& row : kTable) (*TagNameCache)[QString::fromLatin1(row.key)] = QString::fromUtf16(row.name);
+  FillTagNameCache(kTable);
 }
 
 void GPSDataObject::Event_CreateTagTypeCache() {
-  TagTypeCache.emplace();
-  for (const TagTableRow& row : kTable) (*TagTypeCache)[QString::fromLatin1(row.key)] = row.type;
+  FillTagTypeCache(kTable);
 }
 
 QString GPSDataObject::Event_handleStringValue(const QString& key, const TagValue& value) {

@@ -190,6 +190,5 @@ QString IPTCDataObject::Event_handleStringValue(const QString& key, const TagVal
 }
 
 void IPTCDataObject::Event_CreateTagNameCache() {
-  TagNameCache.emplace();
-  for (const TagTableRow& row : kNames) (*TagNameCache)[QString::fromLatin1(row.key)] = QString::fromUtf16(row.name);
+  FillTagNameCache(kNames);
 }

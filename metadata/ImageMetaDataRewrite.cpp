@@ -157,6 +157,31 @@ static void prepareExif(ImageMetaData& imd, const QString& comment, int32_t widt
     }
 }
 
+// After the probe: the EXIF block made ready, then the picture's new JPEG in
+// *jpeg. False when there is none to write: an unknown format (reported), or
+// a kind or content without a JPEG layout.
+static bool composeJpeg(ImageMetaData& imd, const QDateTime& now, int32_t fileType, bool noData,
+                        const QByteArray& data, const ImageMetaData::WriterTags& tags, const QString& comment, int32_t width,
+                        int32_t height, QByteArray* jpeg)
+{
+    prepareExif(imd, comment, width, height);
+    if (fileType == 0) {
+        imd.ErrorOccured(9, QStringLiteral("Unknown File format."));
+        platform::log(QStringLiteral("Unknown File format."));
+        return false;
+    }
+    if (fileType != 1 || noData)
+        return false;
+    *jpeg = rewriteJpeg(imd, now, data, tags);
+    return true;
+}
+
+static void reportNotWritten(ImageMetaData& imd)
+{
+    imd.ErrorOccured(8, QStringLiteral("Unable to create file stream"));
+    platform::log(QStringLiteral("Unable to create file stream for composite image."));
+}
+
 void ImageMetaData::WriteTo(const QString& file, const QString& comment, int32_t width, int32_t height,
                             int32_t fileType, const QByteArray& imageData, const WriterTags& tags)
 {
@@ -174,18 +199,12 @@ void ImageMetaData::WriteTo(const QString& file, const QString& comment, int32_t
         }
         probe(existing, 0, RAWMetaDataType, &fileType, &data, &noData);
     }
-    prepareExif(*this, comment, width, height);
-    if (fileType == 0) {
-        ErrorOccured(9, QStringLiteral("Unknown File format."));
-        platform::log(QStringLiteral("Unknown File format."));
+    // Without a JPEG layout an existing file keeps its content.
+    QByteArray jpeg;
+    if (!composeJpeg(*this, now, fileType, noData, data, tags, comment, width, height, &jpeg))
         return;
-    }
-    if (fileType != 1 || noData)
-        return;  // no layout for other kinds; an existing file keeps its content
-    if (!metawrite::writeFileAtomically(file, rewriteJpeg(*this, now, data, tags))) {
-        ErrorOccured(8, QStringLiteral("Unable to create file stream"));
-        platform::log(QStringLiteral("Unable to create file stream for composite image."));
-    }
+    if (!metawrite::writeFileAtomically(file, jpeg))
+        reportNotWritten(*this);
 }
 
 void ImageMetaData::WriteToFromBis(QByteArray* source, const QString& file, const QString& comment, int32_t width,
@@ -200,23 +219,15 @@ void ImageMetaData::WriteToFromBis(QByteArray* source, const QString& file, cons
     QByteArray data = imageData;
     bool noData = false;
     probe(*source, start, RAWMetaDataType, &fileType, &data, &noData);
-    prepareExif(*this, comment, width, height);
-    if (fileType == 0) {
-        ErrorOccured(9, QStringLiteral("Unknown File format."));
-        platform::log(QStringLiteral("Unknown File format."));
+    QByteArray jpeg;
+    if (!composeJpeg(*this, now, fileType, noData, data, tags, comment, width, height, &jpeg))
         return;
-    }
-    if (fileType != 1 || noData)
-        return;
-    const QByteArray jpeg = rewriteJpeg(*this, now, data, tags);
     if (!file.isEmpty() && QFileInfo::exists(file)) {
         *source = jpeg;  // the stream itself receives the new JPEG
         return;
     }
-    if (file.isEmpty() || !metawrite::writeFileAtomically(file, jpeg)) {
-        ErrorOccured(8, QStringLiteral("Unable to create file stream"));
-        platform::log(QStringLiteral("Unable to create file stream for composite image."));
-    }
+    if (file.isEmpty() || !metawrite::writeFileAtomically(file, jpeg))
+        reportNotWritten(*this);
 }
 
 void ImageMetaData::PreserveData(const QString& file)

@@ -27,13 +27,11 @@ const std::vector<TagTableRow>& InteroperabilityDataObject::table() {
 }
 
 void InteroperabilityDataObject::Event_CreateTagNameCache() {
-  TagNameCache.emplace();
-  for (const TagTableRow& row : kTable) (*TagNameCache)[QString::fromLatin1(row.key)] = QString::fromUtf16(row.name);
+  FillTagNameCache(kTable);
 }
 
 void InteroperabilityDataObject::Event_CreateTagTypeCache() {
-  TagTypeCache.emplace();
-  for (const TagTableRow& row : kTable) (*TagTypeCache)[QString::fromLatin1(row.key)] = row.type;
+  FillTagTypeCache(kTable);
 }
 
 QString InteroperabilityDataObject::Event_handleStringValue(const QString& key, const TagValue& value) {

@@ -174,6 +174,5 @@ QByteArray PhotoshopDataObject::Event_GetDataAsRawData() {
 }
 
 void PhotoshopDataObject::Event_CreateTagNameCache() {
-  TagNameCache.emplace();
-  for (const TagTableRow& row : kNames) (*TagNameCache)[QString::fromLatin1(row.key)] = QString::fromUtf16(row.name);
+  FillTagNameCache(kNames);
 }

@@ -1,5 +1,7 @@
 #include "metadata/TiffDataCoreClass.h"
 
+#include "metadata/TagProperties.h"
+
 #include <algorithm>
 
 namespace {
@@ -165,6 +167,16 @@ QString TiffDataCoreClass::TagName(const QString& key) {
   if (name.isEmpty()) name = Event_ReturnTagName(key);
   if (name.isEmpty()) name = QStringLiteral("unknown TagID: \"%1\"").arg(key);
   return name;
+}
+
+void TiffDataCoreClass::FillTagNameCache(const std::vector<TagTableRow>& table) {
+  TagNameCache.emplace();
+  for (const TagTableRow& row : table) (*TagNameCache)[QString::fromLatin1(row.key)] = QString::fromUtf16(row.name);
+}
+
+void TiffDataCoreClass::FillTagTypeCache(const std::vector<TagTableRow>& table) {
+  TagTypeCache.emplace();
+  for (const TagTableRow& row : table) (*TagTypeCache)[QString::fromLatin1(row.key)] = row.type;
 }
 
 int32_t TiffDataCoreClass::TagType(const QString& key) {

@@ -43,6 +43,8 @@ struct TagKeyLess {
   bool operator()(const QString& a, const QString& b) const;
 };
 
+struct TagTableRow;
+
 class TiffDataCoreClass {
  public:
   TiffDataCoreClass() = default;
@@ -139,6 +141,10 @@ class TiffDataCoreClass {
   using TypeCache = std::map<QString, int32_t, TagKeyLess>;
   std::optional<NameCache> TagNameCache;
   std::optional<TypeCache> TagTypeCache;
+  // Builds a cache from a table of keys, names and types (for the
+  // Event_CreateTag...Cache hooks).
+  void FillTagNameCache(const std::vector<TagTableRow>& table);
+  void FillTagTypeCache(const std::vector<TagTableRow>& table);
 
   // Shared accessor patterns of the typed tag properties. "Removing" setters
   // take a present first value away when given their empty value and store

@@ -63,27 +63,18 @@ bool isPicture(const QString& path) {
   return size.isValid() && size.width() > 0 && size.height() > 0;
 }
 
-PicturePtr decodeJpegCovering(const QByteArray& bytes, int width, int height) {
+PicturePtr decodeJpegAtScale(const QByteArray& bytes, const std::function<int(QSize)>& eighthsFor,
+                             QSize* storedSize) {
   if (bytes.isEmpty()) return nullptr;
   tjhandle tj = tjInitDecompress();
-  if (!tj) return decodePicture(bytes);
+  if (!tj) return nullptr;
   const auto* buf = reinterpret_cast<const unsigned char*>(bytes.constData());
   const auto size = static_cast<unsigned long>(bytes.size());
   int w = 0, h = 0, subsamp = 0, colorspace = 0;
   PicturePtr result;
   if (tjDecompressHeader3(tj, buf, size, &w, &h, &subsamp, &colorspace) == 0 && w > 0 && h > 0 &&
       colorspace != TJCS_CMYK && colorspace != TJCS_YCCK) {
-    // The scale at which the picture just covers the target.
-    const double need = std::max(double(width) / w, double(height) / h);
-    tjscalingfactor chosen{1, 1};
-    for (const tjscalingfactor f : {tjscalingfactor{1, 8}, tjscalingfactor{1, 4}, tjscalingfactor{3, 8},
-                                    tjscalingfactor{1, 2}}) {
-      const int sw = TJSCALED(w, f), sh = TJSCALED(h, f);
-      if (sw >= w * need && sh >= h * need) {
-        chosen = f;
-        break;
-      }
-    }
+    const tjscalingfactor chosen{std::clamp(eighthsFor(QSize(w, h)), 1, 8), 8};
     const int sw = TJSCALED(w, chosen), sh = TJSCALED(h, chosen);
     if (qint64(sw) * sh <= qint64(110) * 1000 * 1000) {
       QImage image(sw, sh, QImage::Format_RGB32);
@@ -92,11 +83,31 @@ PicturePtr decodeJpegCovering(const QByteArray& bytes, int width, int height) {
         const int rc = tjDecompress2(tj, buf, size, image.bits(), sw, int(image.bytesPerLine()), sh, format, 0);
         // A warning (for example a few missing bytes at the end) still gives
         // a whole picture.
-        if (rc == 0 || tjGetErrorCode(tj) == TJERR_WARNING) result = std::make_shared<Picture>(std::move(image));
+        if (rc == 0 || tjGetErrorCode(tj) == TJERR_WARNING) {
+          result = std::make_shared<Picture>(std::move(image));
+          if (storedSize) *storedSize = QSize(w, h);
+        }
       }
     }
   }
   tjDestroy(tj);
+  return result;
+}
+
+PicturePtr decodeJpegCovering(const QByteArray& bytes, int width, int height) {
+  if (bytes.isEmpty()) return nullptr;
+  // The scale at which the picture just covers the target.
+  const auto covering = [width, height](QSize stored) {
+    const int w = stored.width(), h = stored.height();
+    const double need = std::max(double(width) / w, double(height) / h);
+    for (const tjscalingfactor f : {tjscalingfactor{1, 8}, tjscalingfactor{1, 4}, tjscalingfactor{3, 8},
+                                    tjscalingfactor{1, 2}}) {
+      const int sw = TJSCALED(w, f), sh = TJSCALED(h, f);
+      if (sw >= w * need && sh >= h * need) return 8 * f.num / f.denom;
+    }
+    return 8;
+  };
+  PicturePtr result = decodeJpegAtScale(bytes, covering);
   return result ? result : decodePicture(bytes);
 }
 

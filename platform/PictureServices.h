@@ -10,6 +10,7 @@
 #include "platform/Picture.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,13 @@ bool isPicture(const QString& path);
 // directions or the bytes are no JPEG TurboJPEG can read (then through the
 // general decoder).
 PicturePtr decodeJpegCovering(const QByteArray& bytes, int width, int height);
+// The JPEG decode beneath it, through TurboJPEG at the DCT scale of
+// eighthsFor(stored size) eighths (1 to 8; each side rounded up); the size in
+// the file is put in *storedSize. Null, and nothing put, when TurboJPEG cannot
+// decode the bytes (no JPEG, CMYK or YCCK, or above about 110 megapixels once
+// scaled): the caller picks its own fallback.
+PicturePtr decodeJpegAtScale(const QByteArray& bytes, const std::function<int(QSize)>& eighthsFor,
+                             QSize* storedSize = nullptr);
 
 // JPEG with quality 0..100 (the mask is not stored: JPEG has none).
 QByteArray encodeJpeg(const Picture& pic, int quality);

@@ -63,6 +63,9 @@ InterruptWindow::InterruptWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("InterruptWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
+  // Closing the main window quits even while a picture waits here; the
+  // waiting pass is then released and the picture stays for the next run.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QStringLiteral("Print Interrupt"));
   setFixedSize(483, 552);
 

@@ -22,6 +22,7 @@
 #include "sharing/MediaQueueModule.h"
 #include "sharing/NetworkCheck.h"
 #include "core/FBProperties.h"
+#include "core/EmailSettings.h"
 #include "core/PrintCounter.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
@@ -372,6 +373,8 @@ void MainWindow::UpdateText_MouseUp() { QDesktopServices::openUrl(QUrl(AutoUpdat
 // ---- print counter -------------------------------------------------------
 
 void MainWindow::PrintCountBtn_Open() {
+  // Passes only start from this window's heartbeat, so the counter they
+  // count in is pointed at the log database here, before the first one.
   PrintCounter& counter = PrintCounter::instance();
   connect(&counter, &PrintCounter::countChanged, PrintCountBtn_, &QPushButton::setText, Qt::QueuedConnection);
   counter.setDatabase(App::BsLogDB.get());
@@ -566,21 +569,11 @@ void MainWindow::FBLoadPrefs(const QString& id) {
 void MainWindow::EmailLoadPrefs(const QString& id) {
   platform::Database* db = emailDb();
   if (!db) return;
-  platform::RecordSet rs = db->select(
-      QStringLiteral("SELECT ToField, FromField, TheSubject, TheBody, EmailUserName, EmailPassword, "
-                     "EmailSMTPServer, EmailSMTPPort, EmailSSL FROM Settings WHERE ProcessID = ?"),
-      {id});
+  const platform::RecordSet rs = SelectEmailSettingsRow(*db, id);
   if (!rs.isValid()) return;
-  const bool none = rs.eof();  // no e-mail row: empty values
-  Setup.EmailToField = none ? QString() : rs.text(QStringLiteral("ToField"));
-  Setup.EmailFromField = none ? QString() : rs.text(QStringLiteral("FromField"));
-  Setup.EmailSubject = none ? QString() : rs.text(QStringLiteral("TheSubject"));
-  Setup.EmailBody = none ? QString() : rs.text(QStringLiteral("TheBody"));
-  Setup.EmailUserName = none ? QString() : rs.text(QStringLiteral("EmailUserName"));
-  Setup.EmailPassword = none ? QString() : platform::credentials::resolve(rs.text(QStringLiteral("EmailPassword")));
-  Setup.EmailSMTPServer = none ? QString() : rs.text(QStringLiteral("EmailSMTPServer"));
-  Setup.EmailSMTPPort = none ? QString() : rs.text(QStringLiteral("EmailSMTPPort"));
-  Setup.EmailSSL = none ? false : textBool(rs.text(QStringLiteral("EmailSSL")));
+  // No e-mail row: the fields are emptied, never left at the previous
+  // process's values.
+  ReadEmailSettingsRow(rs, Setup);
 }
 
 // ---- menus ---------------------------------------------------------------

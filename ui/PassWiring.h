@@ -1,16 +1,12 @@
 #pragma once
-// Connects the processing passes to the GUI: the main window's heartbeat
-// starts them, their busy light and disabled processes reach the window, the
-// approval window answers them, and quitting releases and waits for a pass.
-class MainWindow;
+// Connects the processing passes to the rest of the GUI: the approval window
+// answers them, and quitting releases and waits for a pass. The main window
+// itself starts the passes from its heartbeat and points the print counter
+// at the log database.
 
 namespace PassWiring {
 
-// Wires the main window as soon as it exists (it is created later, when the
-// splash hands over). Call once on the GUI thread at start-up.
+// Call once on the GUI thread at start-up.
 void install();
-
-// Wires a main window now.
-void attach(MainWindow& window);
 
 }  // namespace PassWiring

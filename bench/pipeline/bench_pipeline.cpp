@@ -16,13 +16,13 @@
 #include "engine/ImageAssemblyPass.h"
 #include "engine/WatchFolderScan.h"
 #include "platform/EffectBindings.h"
+#include "platform/PictureServices.h"
+#include "tests/engine/PassFixture.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 #include <sys/resource.h>
 
 namespace {
@@ -43,7 +42,7 @@ QByteArray g_camera;
 double g_floorMs = 0;  // measured first, in the same run
 
 // A camera-like picture: a green screen with a subject, noise for realistic
-// JPEG sizes, and EXIF written by exiftool.
+// JPEG sizes, and the camera fixture's metadata copied in by exiftool.
 QByteArray makeCamera(const QString& dir) {
   const QSize s = cameraSize();
   QImage img(s, QImage::Format_RGB32);
@@ -59,28 +58,17 @@ QByteArray makeCamera(const QString& dir) {
   }
   const QString path = QDir(dir).filePath(QStringLiteral("camera.jpg"));
   img.save(path, "JPG", 92);
-  QProcess::execute(QStringLiteral("exiftool"), {"-q", "-overwrite_original", "-Make=BenchCam", "-Model=Booth",
-                                                  "-Orientation#=1", "-DateTimeOriginal=2026:12:17 20:00:00", path});
+  // The metadata of the camera fixture (EXIF, GPS, ICC profile, thumbnail).
+  QProcess::execute(QStringLiteral("exiftool"),
+                    {"-q", "-overwrite_original", "-TagsFromFile",
+                     QStringLiteral(BRISOLA_BENCH_FIXTURE_DIR "/camera_ii.jpg"), "-all:all", "-Orientation#=1", path});
   QFile f(path);
   f.open(QIODevice::ReadOnly);
   return f.readAll();
 }
 
-QByteArray png(const QImage& img) {
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "PNG");
-  return bytes;
-}
-
-QByteArray jpeg(const QImage& img) {
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "JPG", 90);
-  return bytes;
-}
+QByteArray png(const QImage& img) { return passfixture::encoded(img, "PNG"); }
+QByteArray jpeg(const QImage& img) { return passfixture::encoded(img, "JPG", 90); }
 
 long peakRssMb() {
   rusage u{};
@@ -88,32 +76,8 @@ long peakRssMb() {
   return u.ru_maxrss / 1024;
 }
 
-SetupRecord baseProcess(const QString& folder) {
-  SetupRecord r;
-  r.ClearSet();
-  r.Enabled = QStringLiteral("True");
-  r.SettingsName = QStringLiteral("Bench");
-  r.PrintFolder = folder;
-  r.PInchW = 6;
-  r.PInchH = 4;
-  r.CompositeSave = true;
-  r.ArchiveFolder = true;
-  r.PrintImage = false;
-  r.PrintFileName = false;
-  r.QRCompositeOn = false;
-  r.ChromaCheck = false;
-  r.BorderCheck = false;
-  r.WatermarkCheck = false;
-  r.ColorAdjustCheck = false;
-  r.ShrinkLandscape = 0;
-  return r;
-}
-
-void runPass() {
-  std::promise<void> done;
-  ImageAssembly::StartPass({}, {}, [&] { done.set_value(); });
-  done.get_future().wait();
-}
+// Waited for without serving events, which would add up to 5 ms a pass.
+void runPass() { passfixture::runPass(false); }
 
 void runProcess(benchmark::State& state, int kind) {
   for (auto _ : state) {
@@ -121,7 +85,7 @@ void runProcess(benchmark::State& state, int kind) {
     QTemporaryDir folder;
     WatchFolderScan::shared().reset();
     App::BsSettingsDB->execute(QStringLiteral("DELETE FROM Setup"));
-    SetupRecord r = baseProcess(folder.path());
+    SetupRecord r = passfixture::plainProcess(QStringLiteral("Bench"), folder.path());
     if (kind == 1) {
       r.ColorAdjustCheck = true;
       r.contrastsliderval = 20;
@@ -181,21 +145,14 @@ void runProcess(benchmark::State& state, int kind) {
 }
 
 void BM_Floor(benchmark::State& state) {
-  const QSize s = cameraSize();
   std::vector<double> times;
   for (auto _ : state) {
     QElapsedTimer t;
     t.start();
-    QBuffer b(&g_camera);
-    b.open(QIODevice::ReadOnly);
-    QImageReader r(&b);
-    r.setScaledSize(QSize((s.width() + 1) / 2, (s.height() + 1) / 2));
-    QImage img = r.read();
-    QImage composite = img.scaled(1800, 1200);
-    QByteArray out;
-    QBuffer o(&out);
-    o.open(QIODevice::WriteOnly);
-    composite.save(&o, "JPG", 100);
+    // The reduced decode the watch-folder scan uses, at half size.
+    const PicturePtr camera = platform::decodeJpegAtScale(g_camera, [](QSize) { return 4; });
+    QImage composite = camera->image().scaled(1800, 1200);
+    QByteArray out = passfixture::encoded(composite, "JPG", 100);
     benchmark::DoNotOptimize(out.data());
     times.push_back(t.nsecsElapsed() / 1e6);
   }

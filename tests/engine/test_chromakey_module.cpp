@@ -2,6 +2,8 @@
 // background.
 #include <gtest/gtest.h>
 
+#include "PictureFixtures.h"
+
 #include "engine/ChromaKeyModule.h"
 #include "engine/ImageAssembly.h"
 #include "platform/DialogService.h"
@@ -12,19 +14,8 @@
 
 namespace {
 
-PicturePtr filled(int w, int h, QRgb colour) {
-  auto pic = Picture::create(w, h);
-  pic->image().fill(colour);
-  return pic;
-}
-
-PicturePtr noise(int w, int h, unsigned seed) {
-  auto pic = Picture::create(w, h);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) pic->image().setPixel(x, y, qRgb(rng() & 255, rng() & 255, rng() & 255));
-  return pic;
-}
+using testpictures::filled;
+using testpictures::noise;
 
 constexpr double kGreen = 1.0 / 3.0;
 

@@ -2,6 +2,8 @@
 // effects' own per-pixel rules.
 #include <gtest/gtest.h>
 
+#include "PictureFixtures.h"
+
 #include "engine/ImageAssembly.h"
 #include "platform/EffectBindings.h"
 #include "platform/PictureServices.h"
@@ -11,6 +13,8 @@
 
 namespace {
 
+using testpictures::noise;
+
 class ColorAdjustment : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -18,14 +22,6 @@ class ColorAdjustment : public ::testing::Test {
         << "the effect plug-ins cannot be loaded from BRISOLA_PLUGIN_DIR";
   }
 };
-
-PicturePtr noise(int w, int h, unsigned seed) {
-  auto pic = Picture::create(w, h);
-  std::mt19937 rng(seed);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) pic->image().setPixel(x, y, qRgb(rng() & 255, rng() & 255, rng() & 255));
-  return pic;
-}
 
 int clamp255(int v) { return std::clamp(v, 0, 255); }
 

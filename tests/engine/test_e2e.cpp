@@ -8,6 +8,8 @@
 #include "platform/Database.h"
 #include "platform/PrinterPageSetup.h"
 #include "support/TestSupport.h"
+#include "EngineTestSupport.h"
+#include "PassFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,17 +26,7 @@
 
 namespace {
 
-QString pdfDir() { return testsupport::peerDir(QStringLiteral("cupsd")) + QStringLiteral("/pdf"); }
-
-QStringList pdfsSince(const QDateTime& since) {
-  QStringList out;
-  QDirIterator it(pdfDir(), {QStringLiteral("*.pdf")}, QDir::Files);
-  while (it.hasNext()) {
-    const QFileInfo fi(it.next());
-    if (fi.lastModified() >= since) out << fi.absoluteFilePath();
-  }
-  return out;
-}
+using testengine::pdfsSince;
 
 bool waitFor(const std::function<bool()>& done, int ms = 60000) {
   QElapsedTimer t;
@@ -49,15 +41,7 @@ bool waitFor(const std::function<bool()>& done, int ms = 60000) {
 QByteArray cameraJpeg(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(qRgb(90, 140, 200));
-  const QString path = QDir(testsupport::homeDir()).filePath(QStringLiteral("camera.jpg"));
-  img.save(path, "JPG", 90);
-  int rc = -1;
-  testsupport::runProgram(QStringLiteral("exiftool"),
-                          {"-q", "-overwrite_original", "-Make=TestCam", "-Model=Booth 1", "-Orientation#=1",
-                           "-DateTimeOriginal=2026:12:17 20:00:00", path},
-                          &rc);
-  EXPECT_EQ(rc, 0);
-  return testsupport::readFile(path);
+  return testengine::taggedCameraJpeg(img);
 }
 
 // The program under test, started in this test's home.
@@ -100,36 +84,14 @@ QString addProcess(const SetupRecord& r) {
 QString counter() {
   platform::Database db(App::PrefsFile(QStringLiteral("Brisola Log.db")));
   if (!db.connect()) return {};
-  platform::RecordSet rs = db.select(QStringLiteral("SELECT Counting FROM Counter"));
-  return rs.isValid() && !rs.eof() ? rs.text(QStringLiteral("Counting")) : QString();
+  return passfixture::storedCount(db);
 }
 
 SetupRecord sixByFour(const QString& folder, bool print) {
-  SetupRecord r;
-  r.ClearSet();
-  r.Enabled = QStringLiteral("True");
-  r.SettingsName = QStringLiteral("Booth");
-  r.PrintFolder = folder;
+  SetupRecord r = passfixture::plainProcess(QStringLiteral("Booth"), folder);
   r.PrintSize = QStringLiteral("6 x 4");
-  r.PInchW = 6;
-  r.PInchH = 4;
-  r.CompositeSave = true;
-  r.ArchiveFolder = true;
+  passfixture::printOn(r, QStringLiteral("PDF"));
   r.PrintImage = print;
-  r.PrinterName = QStringLiteral("PDF");
-  platform::PrinterPageSetup setup;
-  setup.printerName = QStringLiteral("PDF");
-  setup.paperWidth = 288;
-  setup.paperHeight = 432;
-  setup.landscape = true;
-  r.PrinterSetupSettings = setup.toBase64();
-  r.PrintFileName = false;
-  r.QRCompositeOn = false;
-  r.ChromaCheck = false;
-  r.BorderCheck = false;
-  r.WatermarkCheck = false;
-  r.ColorAdjustCheck = false;
-  r.ShrinkLandscape = 0;
   return r;
 }
 

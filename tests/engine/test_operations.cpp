@@ -2,6 +2,8 @@
 // window, no processing pass.
 #include <gtest/gtest.h>
 
+#include "PictureFixtures.h"
+
 #include "support/TestSupport.h"
 #include "core/Setup.h"
 #include "engine/ImageAssembly.h"
@@ -17,11 +19,7 @@
 
 namespace {
 
-PicturePtr filled(int w, int h, QRgb colour) {
-  auto pic = Picture::create(w, h);
-  pic->image().fill(colour);
-  return pic;
-}
+using testpictures::filled;
 
 // Collects log lines while alive.
 struct LogCapture {

@@ -13,6 +13,8 @@
 #include "platform/DialogService.h"
 #include "sharing/MediaQueueModule.h"
 #include "support/TestSupport.h"
+#include "EngineTestSupport.h"
+#include "PassFixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -34,55 +36,15 @@ QByteArray cameraJpeg(int w, int h, int orientation = 1) {
   const int m = qMax(8, w / 10);
   for (int y = 0; y < m; ++y)
     for (int x = 0; x < m; ++x) img.setPixel(x, y, qRgb(255, 0, 0));
-  const QString path = QDir(testsupport::homeDir()).filePath(QStringLiteral("camera-%1.jpg").arg(orientation));
-  img.save(path, "JPG", 90);
-  int rc = -1;
-  testsupport::runProgram(QStringLiteral("exiftool"),
-                          {"-q", "-overwrite_original", "-Make=TestCam", "-Model=Booth 1",
-                           QStringLiteral("-Orientation#=%1").arg(orientation), "-DateTimeOriginal=2026:12:17 20:00:00",
-                           path},
-                          &rc);
-  EXPECT_EQ(rc, 0);
-  return testsupport::readFile(path);
+  return testengine::taggedCameraJpeg(img, orientation);
 }
 
-struct Station {
-  QTemporaryDir tmp;
-  QDir watch;
+struct Station : testengine::PassStation {
   QString id;
-  platform::DialogRecorder dialogs;
-
-  Station() : watch(tmp.path()) {
-    WatchFolderScan::shared().reset();
-    EXPECT_TRUE(App::Event_Open());
-    PrintCounter::instance().setDatabase(App::BsLogDB.get());
-    PrintCounter::instance().Load();
-  }
-  ~Station() {
-    ImageAssembly::WaitForPass();
-    ApprovalGate::instance().reopen();
-    App::Reset();
-  }
 
   // A 6 x 4 process that saves JPEG composites, archives and does not print.
   SetupRecord process() {
-    SetupRecord r;
-    r.ClearSet();
-    r.Enabled = QStringLiteral("True");
-    r.SettingsName = QStringLiteral("Booth");
-    r.PrintFolder = watch.absolutePath();
-    r.PInchW = 6;
-    r.PInchH = 4;
-    r.CompositeSave = true;
-    r.ArchiveFolder = true;
-    r.PrintImage = false;
-    r.PrintFileName = false;
-    r.QRCompositeOn = false;
-    r.ChromaCheck = false;
-    r.BorderCheck = false;
-    r.WatermarkCheck = false;
-    r.ColorAdjustCheck = false;
-    r.ShrinkLandscape = 0;
+    SetupRecord r = passfixture::plainProcess(QStringLiteral("Booth"), watch.absolutePath());
     r.ShrinkPortrait = 0;
     return r;
   }
@@ -93,17 +55,7 @@ struct Station {
   void drop(const QString& name, const QByteArray& bytes) {
     ASSERT_TRUE(testsupport::writeFile(watch.filePath(name), bytes));
   }
-  // One pass, as the timer starts it, waited for.
-  void pass() {
-    std::promise<void> done;
-    ImageAssembly::StartPass({}, {}, [&] { done.set_value(); });
-    auto f = done.get_future();
-    while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
-  }
-  QString counter() {
-    platform::RecordSet rs = App::BsLogDB->select(QStringLiteral("SELECT Counting FROM Counter"));
-    return rs.isValid() && !rs.eof() ? rs.text(QStringLiteral("Counting")) : QString();
-  }
+  QString counter() { return passfixture::storedCount(*App::BsLogDB); }
   QString exif(const QString& file, const char* tag) {
     return QString::fromUtf8(testsupport::runProgram(QStringLiteral("exiftool"),
                                                      {"-s3", QStringLiteral("-%1").arg(tag), file}))
@@ -244,13 +196,7 @@ TEST(Pass, TallPresetLiesAlongThePhotosLongerSide) {
 
 namespace {
 
-QByteArray pngOf(const QImage& img) {
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "PNG");
-  return bytes;
-}
+QByteArray pngOf(const QImage& img) { return passfixture::encoded(img, "PNG"); }
 
 // A transparent overlay with an opaque band of `colour` along its top.
 QByteArray band(QSize size, QColor colour) {

@@ -11,6 +11,8 @@
 #include "platform/DialogService.h"
 #include "platform/PrinterService.h"
 #include "support/TestSupport.h"
+#include "EngineTestSupport.h"
+#include "PassFixture.h"
 
 #include <QDir>
 #include <QBuffer>
@@ -27,97 +29,25 @@
 
 namespace {
 
-QString pdfDir() {
-  const QByteArray env = qgetenv("BRISOLA_PDF_DIR");
-  if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-  return testsupport::peerDir(QStringLiteral("cupsd")) + QStringLiteral("/pdf");
-}
-
-bool haveCups() { return !qgetenv("CUPS_SERVER").isEmpty() && platform::printerExists(QStringLiteral("PDF")); }
-
-QStringList pdfsSince(const QDateTime& since) {
-  QStringList out;
-  QDirIterator it(pdfDir(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QFileInfo fi(it.next());
-    if (fi.lastModified() >= since) out << fi.absoluteFilePath();
-  }
-  return out;
-}
-
-QStringList waitForPdfs(const QDateTime& since, int count, int quietMs = 1500) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 60000 && pdfsSince(since).size() < count) QTest::qWait(200);
-  QTest::qWait(quietMs);  // and no more than that
-  return pdfsSince(since);
-}
+using testengine::haveCups;
+using testengine::pdfsSince;
+using testengine::waitForPdfs;
 
 QByteArray cameraJpeg(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(qRgb(120, 120, 120));
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "JPG");
-  return bytes;
+  return passfixture::encoded(img, "JPG");
 }
 
-struct Station {
-  QTemporaryDir tmp;
-  QDir watch{tmp.path()};
-  platform::DialogRecorder dialogs;
-
-  Station() {
-    WatchFolderScan::shared().reset();
-    EXPECT_TRUE(App::Event_Open());
-    PrintCounter::instance().setDatabase(App::BsLogDB.get());
-    PrintCounter::instance().Load();
-  }
-  ~Station() {
-    ImageAssembly::WaitForPass();
-    ApprovalGate::instance().reopen();
-    App::Reset();
-  }
+struct Station : testengine::PassStation {
   SetupRecord process(const QString& printer) {
-    SetupRecord r;
-    r.ClearSet();
-    r.Enabled = QStringLiteral("True");
-    r.SettingsName = QStringLiteral("Printing booth");
-    r.PrintFolder = watch.absolutePath();
-    r.PInchW = 6;
-    r.PInchH = 4;
-    r.CompositeSave = true;
-    r.ArchiveFolder = true;
-    r.PrintImage = true;
-    r.PrinterName = printer;
-    platform::PrinterPageSetup setup;
-    setup.printerName = printer;
-    setup.paperWidth = 288;
-    setup.paperHeight = 432;
-    setup.landscape = true;
-    r.PrinterSetupSettings = setup.toBase64();
-    r.PrintFileName = false;
-    r.QRCompositeOn = false;
-    r.ChromaCheck = false;
-    r.BorderCheck = false;
-    r.WatermarkCheck = false;
-    r.ColorAdjustCheck = false;
-    r.ShrinkLandscape = 0;
+    SetupRecord r = passfixture::plainProcess(QStringLiteral("Printing booth"), watch.absolutePath());
+    passfixture::printOn(r, printer);
     r.PrintMainBleed = 0;
     return r;
   }
   void add(const SetupRecord& r) { ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow())); }
-  void pass() {
-    std::promise<void> done;
-    ImageAssembly::StartPass({}, {}, [&] { done.set_value(); });
-    auto f = done.get_future();
-    while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
-  }
-  QString counter() {
-    platform::RecordSet rs = App::BsLogDB->select(QStringLiteral("SELECT Counting FROM Counter"));
-    return rs.isValid() && !rs.eof() ? rs.text(QStringLiteral("Counting")) : QStringLiteral("0");
-  }
+  QString counter() { return passfixture::storedCount(*App::BsLogDB, QStringLiteral("0")); }
 };
 
 }  // namespace
@@ -191,11 +121,7 @@ QByteArray blueBottomBand() {
   img.fill(Qt::transparent);
   for (int y = 560; y < 600; ++y)
     for (int x = 0; x < 900; ++x) img.setPixelColor(x, y, Qt::blue);
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "PNG");
-  return bytes;
+  return passfixture::encoded(img, "PNG");
 }
 
 // The printed page at 300 dpi, laid landscape again when the queue turned it.

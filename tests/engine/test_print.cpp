@@ -3,6 +3,7 @@
 #include "engine/PrintStep.h"
 #include "platform/PrinterService.h"
 #include "support/TestSupport.h"
+#include "EngineTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,37 +16,11 @@
 
 namespace {
 
-// Where the private cupsd's cups-pdf queue writes its PDFs.
-QString pdfDir() {
-  const QByteArray env = qgetenv("BRISOLA_PDF_DIR");
-  if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-  return testsupport::peerDir(QStringLiteral("cupsd")) + QStringLiteral("/pdf");
-}
+using testengine::haveCups;
+using testengine::pdfsSince;
 
-bool haveCups() { return !qgetenv("CUPS_SERVER").isEmpty() && platform::printerExists(QStringLiteral("PDF")); }
-
-QStringList pdfsSince(const QDateTime& since) {
-  QStringList out;
-  QDirIterator it(pdfDir(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QFileInfo fi(it.next());
-    if (fi.lastModified() >= since) out << fi.absoluteFilePath();
-  }
-  return out;
-}
-
-QStringList waitForPdfs(const QDateTime& since, int count) {
-  QElapsedTimer t;
-  t.start();
-  QStringList found;
-  while (t.elapsed() < 60000) {
-    found = pdfsSince(since);
-    if (found.size() >= count) break;
-    QTest::qWait(200);
-  }
-  QTest::qWait(300);  // let the last one be closed
-  return pdfsSince(since);
-}
+// Waits for `count` PDFs, then lets the last one be closed.
+QStringList waitForPdfs(const QDateTime& since, int count) { return testengine::waitForPdfs(since, count, 300); }
 
 // A picture with coloured corner markers: red top-left, green top-right,
 // blue bottom-left, grey elsewhere.

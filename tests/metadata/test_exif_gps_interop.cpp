@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TagTestSupport.h"
+
 #include "metadata/EXIFDataObject.h"
 #include "metadata/GPSDataObject.h"
 #include "metadata/InteroperabilityDataObject.h"
@@ -8,7 +10,8 @@
 
 namespace {
 
-ValueListRef listOf(std::initializer_list<TagValue> items) { return std::make_shared<ValueList>(items); }
+using tagtests::listOf;
+
 
 template <class Store>
 QString shown(const QString& key, const TagValue& v, int type = -1) {

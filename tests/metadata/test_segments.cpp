@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TagTestSupport.h"
+
 #include "metadata/ImageMetaData.h"
 #include "platform/Log.h"
 
@@ -7,6 +9,9 @@
 #include <QDir>
 
 namespace {
+
+using tagtests::listOf;
+using tagtests::texts;
 
 QByteArray bytes(std::initializer_list<int> values) {
   QByteArray out;
@@ -18,13 +23,6 @@ QByteArray dataset(int number, const QByteArray& data, int record = 2) {
   return bytes({0x1C, record, number, (int(data.size()) >> 8) & 0xFF, int(data.size()) & 0xFF}) + data;
 }
 
-std::vector<QString> texts(const TiffDataCoreClass& s, const QString& key) {
-  std::vector<QString> out;
-  for (int i = 1; i <= s.ValueCount(key); ++i) out.push_back(s.Value(key, i).toQString());
-  return out;
-}
-
-ValueListRef listOf(std::initializer_list<TagValue> items) { return std::make_shared<ValueList>(items); }
 
 }  // namespace
 

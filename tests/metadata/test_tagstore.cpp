@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TagTestSupport.h"
+
 #include "metadata/Rational.h"
 #include "metadata/TiffDataCoreClass.h"
 
@@ -9,6 +11,9 @@
 #include <limits>
 
 namespace {
+
+using tagtests::listOf;
+using tagtests::texts;
 
 // A store whose value texts are the values' own texts, with access to the
 // protected helpers.
@@ -26,13 +31,6 @@ class PlainStore : public TiffDataCoreClass {
 
 class SilentStore : public TiffDataCoreClass {};
 
-std::vector<QString> texts(const TiffDataCoreClass& s, const QString& key) {
-  std::vector<QString> out;
-  for (int i = 1; i <= s.ValueCount(key); ++i) out.push_back(s.Value(key, i).toQString());
-  return out;
-}
-
-ValueListRef listOf(std::initializer_list<TagValue> items) { return std::make_shared<ValueList>(items); }
 
 }  // namespace
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "TagTestSupport.h"
+
 #include "metadata/TIFFDataObject.h"
 
 #include <cmath>
 
 namespace {
-ValueListRef listOf(std::initializer_list<TagValue> items) { return std::make_shared<ValueList>(items); }
+
+using tagtests::listOf;
 
 // The display text of one value, added with the type a file would give.
 QString shown(const QString& key, const TagValue& v, int type = 3) {

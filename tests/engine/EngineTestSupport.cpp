@@ -1,0 +1,72 @@
+#include "EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "core/App.h"
+#include "core/PrintCounter.h"
+#include "engine/ApprovalGate.h"
+#include "engine/ImageAssembly.h"
+#include "engine/WatchFolderScan.h"
+#include "platform/PrinterService.h"
+#include "support/TestSupport.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
+
+namespace testengine {
+
+PassStation::PassStation() {
+  WatchFolderScan::shared().reset();
+  EXPECT_TRUE(App::Event_Open());
+  PrintCounter::instance().setDatabase(App::BsLogDB.get());
+  PrintCounter::instance().Load();
+}
+
+PassStation::~PassStation() {
+  ImageAssembly::WaitForPass();
+  ApprovalGate::instance().reopen();
+  App::Reset();
+}
+
+QByteArray taggedCameraJpeg(const QImage& picture, int orientation) {
+  const QString path = QDir(testsupport::homeDir()).filePath(QStringLiteral("camera-%1.jpg").arg(orientation));
+  picture.save(path, "JPG", 90);
+  int rc = -1;
+  testsupport::runProgram(QStringLiteral("exiftool"),
+                          {"-q", "-overwrite_original", "-Make=TestCam", "-Model=Booth 1",
+                           QStringLiteral("-Orientation#=%1").arg(orientation), "-DateTimeOriginal=2026:12:17 20:00:00",
+                           path},
+                          &rc);
+  EXPECT_EQ(rc, 0);
+  return testsupport::readFile(path);
+}
+
+QString pdfDir() {
+  const QByteArray env = qgetenv("BRISOLA_PDF_DIR");
+  if (!env.isEmpty()) return QString::fromLocal8Bit(env);
+  return testsupport::peerDir(QStringLiteral("cupsd")) + QStringLiteral("/pdf");
+}
+
+bool haveCups() { return !qgetenv("CUPS_SERVER").isEmpty() && platform::printerExists(QStringLiteral("PDF")); }
+
+QStringList pdfsSince(const QDateTime& since) {
+  QStringList out;
+  QDirIterator it(pdfDir(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo fi(it.next());
+    if (fi.lastModified() >= since) out << fi.absoluteFilePath();
+  }
+  return out;
+}
+
+QStringList waitForPdfs(const QDateTime& since, int count, int quietMs) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 60000 && pdfsSince(since).size() < count) QTest::qWait(200);
+  QTest::qWait(quietMs);  // and no more than that
+  return pdfsSince(since);
+}
+
+}  // namespace testengine

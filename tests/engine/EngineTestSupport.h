@@ -1,0 +1,48 @@
+#pragma once
+// Set-up shared by the engine's tests: a station running passes in the test
+// process, camera JPEGs carrying EXIF tags, and the PDFs the private cupsd's
+// "PDF" queue writes.
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "PassFixture.h"
+#include "platform/DialogService.h"
+
+namespace testengine {
+
+// The program's databases opened by its own start-up, a fresh watch folder,
+// the print counter on the log database and the scan's memory cleared; at
+// the end the last pass is waited for and everything is closed again.
+struct PassStation {
+  QTemporaryDir tmp;
+  QDir watch{tmp.path()};
+  platform::DialogRecorder dialogs;
+
+  PassStation();
+  ~PassStation();
+  PassStation(const PassStation&) = delete;
+  PassStation& operator=(const PassStation&) = delete;
+
+  // One pass, as the timer starts it, waited for.
+  void pass() { passfixture::runPass(); }
+};
+
+// `picture` as a camera JPEG (quality 90) tagged by exiftool: Make "TestCam",
+// Model "Booth 1", the given Orientation and DateTimeOriginal.
+QByteArray taggedCameraJpeg(const QImage& picture, int orientation = 1);
+
+// Where the private cupsd's queue writes its PDFs (BRISOLA_PDF_DIR when set).
+QString pdfDir();
+// True when the private cupsd runs with its "PDF" queue.
+bool haveCups();
+// The PDFs written since `since`.
+QStringList pdfsSince(const QDateTime& since);
+// Waits up to a minute for `count` PDFs written since `since`, then quietMs
+// more (so that any extra one shows too); returns those written since.
+QStringList waitForPdfs(const QDateTime& since, int count, int quietMs = 1500);
+
+}  // namespace testengine

@@ -1,0 +1,71 @@
+#include "PassFixture.h"
+
+#include "engine/ImageAssembly.h"
+#include "engine/ImageAssemblyPass.h"
+#include "platform/PrinterPageSetup.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+
+#include <chrono>
+#include <future>
+
+namespace passfixture {
+
+SetupRecord plainProcess(const QString& name, const QString& folder) {
+  SetupRecord r;
+  r.ClearSet();
+  r.Enabled = QStringLiteral("True");
+  r.SettingsName = name;
+  r.PrintFolder = folder;
+  r.PInchW = 6;
+  r.PInchH = 4;
+  r.CompositeSave = true;
+  r.ArchiveFolder = true;
+  r.PrintImage = false;
+  r.PrintFileName = false;
+  r.QRCompositeOn = false;
+  r.ChromaCheck = false;
+  r.BorderCheck = false;
+  r.WatermarkCheck = false;
+  r.ColorAdjustCheck = false;
+  r.ShrinkLandscape = 0;
+  return r;
+}
+
+void printOn(SetupRecord& r, const QString& printer) {
+  r.PrintImage = true;
+  r.PrinterName = printer;
+  platform::PrinterPageSetup setup;
+  setup.printerName = printer;
+  setup.paperWidth = 288;
+  setup.paperHeight = 432;
+  setup.landscape = true;
+  r.PrinterSetupSettings = setup.toBase64();
+}
+
+void runPass(bool processEvents) {
+  std::promise<void> done;
+  ImageAssembly::StartPass({}, {}, [&] { done.set_value(); });
+  auto f = done.get_future();
+  if (!processEvents) {
+    f.wait();
+    return;
+  }
+  while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+}
+
+QByteArray encoded(const QImage& img, const char* format, int quality) {
+  QByteArray bytes;
+  QBuffer b(&bytes);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, format, quality);
+  return bytes;
+}
+
+QString storedCount(platform::Database& logDb, const QString& none) {
+  platform::RecordSet rs = logDb.select(QStringLiteral("SELECT Counting FROM Counter"));
+  return rs.isValid() && !rs.eof() ? rs.text(QStringLiteral("Counting")) : none;
+}
+
+}  // namespace passfixture
