@@ -16,8 +16,8 @@ namespace platform {
 QImage uninitializedImage(int width, int height, QImage::Format format);
 
 // How many buffers and bytes the pool keeps at most.
-constexpr int kPixelPoolMaxBuffers = 3;
-constexpr qsizetype kPixelPoolMaxBytes = qsizetype{512} << 20;
+constexpr int kPixelPoolMaxBuffers = 2;
+constexpr qsizetype kPixelPoolMaxBytes = qsizetype{384} << 20;
 // Buffers smaller than this are not pooled.
 constexpr qsizetype kPixelPoolMinBytes = qsizetype{4} << 20;
 
