@@ -128,28 +128,59 @@ void FillRows(const RowFill* fill, int32_t first, int32_t end) {
                 static_cast<size_t>(end - first) * static_cast<size_t>(fill->stride));
 }
 
+// The bands of an effect call, cut into slices of rows: each task works
+// through its own band slice by slice and then takes the slices not yet
+// taken from the other bands. A task that the system starts late (two of
+// them put on one core, a core busy with another program) then costs no
+// more than its share: the others do its rows instead of waiting for it.
+struct SharedBands {
+  std::atomic<int32_t> next[kMaxTasks];  // first row of a band not yet taken
+  int32_t end[kMaxTasks];
+  int32_t count;
+  int32_t slice;
+};
+
 struct Band {
   MPParamBlock block;
   RowWorker worker;
   const RowFill* fill;
+  SharedBands* shared;  // null: the band alone
+  int32_t index;
 };
 
-// Whitening a whole band ahead of its worker would push the band's rows out
-// to memory and read them back; slices of rows that stay in the core's cache
-// are whitened and processed in turn.
-constexpr ptrdiff_t kFillSliceBytes = 256 * 1024;
+// Slices small enough that a slice of the result (and of the source) stays
+// in the core's cache between whitening and processing it.
+constexpr ptrdiff_t kSliceBytes = 256 * 1024;
+
+void RunRows(Band* band, int32_t first, int32_t end) {
+  MPParamBlock part{first, end, band->block.params};
+  FillRows(band->fill, first, end);
+  band->worker(&part);
+}
 
 void RunBand(Band* band) {
+  if (SharedBands* s = band->shared) {
+    for (int32_t k = 0; k < s->count; ++k) {
+      const int32_t b = (band->index + k) % s->count;
+      int32_t first = s->next[b].load(std::memory_order_relaxed);
+      while (first < s->end[b]) {
+        const int32_t end = first + std::min(s->slice, s->end[b] - first);
+        if (!s->next[b].compare_exchange_weak(first, end, std::memory_order_relaxed)) continue;
+        RunRows(band, first, end);
+        first = s->next[b].load(std::memory_order_relaxed);
+      }
+    }
+    return;
+  }
   if (!band->fill) {
     band->worker(&band->block);
     return;
   }
-  const int32_t slice = static_cast<int32_t>(std::max<ptrdiff_t>(1, kFillSliceBytes / band->fill->stride));
-  for (int32_t first = band->block.firstRow; first < band->block.endRow; first += slice) {
-    MPParamBlock part{first, std::min(first + slice, band->block.endRow), band->block.params};
-    FillRows(band->fill, part.firstRow, part.endRow);
-    band->worker(&part);
-  }
+  // Whitening the whole band ahead of its worker would push its rows out to
+  // memory and read them back.
+  const int32_t slice = static_cast<int32_t>(std::max<ptrdiff_t>(1, kSliceBytes / band->fill->stride));
+  for (int32_t first = band->block.firstRow; first < band->block.endRow; first += slice)
+    RunRows(band, first, std::min(first + slice, band->block.endRow));
 }
 
 // The threads that run the bands. Starting a thread costs far more than
@@ -252,7 +283,11 @@ TaskThreads& Tasks() {
   return threads;
 }
 
-void ExecuteRows(GenericMPParams* params, RowWorker worker, int32_t defaultTasks, const RowFill* fill) {
+// Runs the worker over all rows. With `sliceRows` above 0 several tasks
+// share their bands in slices of that many rows (the engine's own effect
+// calls); Execute itself hands each task exactly its band.
+void ExecuteRows(GenericMPParams* params, RowWorker worker, int32_t defaultTasks, const RowFill* fill,
+                 int32_t sliceRows) {
   params->rowsDone.store(0, std::memory_order_relaxed);
   BrisolaObject handler = params->progressHandler;
   const BrisolaProgressProc progress = GetProgressProc(handler);
@@ -261,12 +296,12 @@ void ExecuteRows(GenericMPParams* params, RowWorker worker, int32_t defaultTasks
 
   if (n <= 1) {
     if (!progress) {
-      Band band{{0, rows, params}, worker, fill};
+      Band band{{0, rows, params}, worker, fill, nullptr, 0};
       RunBand(&band);
       return;
     }
     for (int32_t first = 0; first < rows; first += kProgressBand) {
-      Band band{{first, std::min(first + kProgressBand, rows), params}, worker, fill};
+      Band band{{first, std::min(first + kProgressBand, rows), params}, worker, fill, nullptr, 0};
       RunBand(&band);
       progress(handler, params->rowsDone.load(std::memory_order_relaxed), rows);
     }
@@ -276,8 +311,16 @@ void ExecuteRows(GenericMPParams* params, RowWorker worker, int32_t defaultTasks
 
   const int32_t h = rows / n;
   Band bands[kMaxTasks];
+  SharedBands shared;
+  shared.count = n;
+  shared.slice = sliceRows;
   TaskThread* threads[kMaxTasks];
-  for (int32_t i = 0; i < n; ++i) bands[i] = Band{{i * h, i == n - 1 ? rows : (i + 1) * h, params}, worker, fill};
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t first = i * h, end = i == n - 1 ? rows : (i + 1) * h;
+    bands[i] = Band{{first, end, params}, worker, fill, sliceRows > 0 ? &shared : nullptr, i};
+    shared.next[i].store(first, std::memory_order_relaxed);
+    shared.end[i] = end;
+  }
   // A band whose thread cannot be started runs on the calling thread; every
   // started band is finished before Execute returns.
   const int32_t started = Tasks().Take(threads, n);
@@ -295,8 +338,9 @@ void RunWithMask(MPImageFilterData* filter, StdMPEffectParams* p, RowWorker plai
                  BrisolaObject mask, int32_t defaultTasks, const RowFill* fill) {
   p->generic.hint = filter->multiprocessingHint;
   p->generic.progressHandler = filter->progressHandler;
+  const int32_t sliceRows = static_cast<int32_t>(std::max<ptrdiff_t>(1, kSliceBytes / std::max(1, p->resultStride)));
   if (!mask) {
-    ExecuteRows(&p->generic, plain, defaultTasks, fill);
+    ExecuteRows(&p->generic, plain, defaultTasks, fill, sliceRows);
     return;
   }
   EBitmap m;
@@ -319,14 +363,14 @@ void RunWithMask(MPImageFilterData* filter, StdMPEffectParams* p, RowWorker plai
   p->maskRedOffset = mp.redOffset;
   p->maskGreenOffset = mp.greenOffset;
   p->maskBlueOffset = mp.blueOffset;
-  ExecuteRows(&p->generic, masked, defaultTasks, fill);
+  ExecuteRows(&p->generic, masked, defaultTasks, fill, sliceRows);
   UnlockEPixels(&m);
 }
 
 }  // namespace
 
 void Execute(GenericMPParams* params, RowWorker worker, int32_t defaultTasks) {
-  ExecuteRows(params, worker, defaultTasks, nullptr);
+  ExecuteRows(params, worker, defaultTasks, nullptr, 0);
 }
 
 BrisolaObject ApplyEffect(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain, RowWorker masked,

@@ -308,6 +308,20 @@ TEST(FilterEngine, ManyTasksGiveTheSameBytesAsOneOnReusedMemory) {
     EXPECT_EQ(inv.error(), 1);
     ASSERT_TRUE(unprocessed);
     EXPECT_EQ(bytes(unprocessed), QByteArray(one->image().sizeInBytes(), '\xff')) << depth;
+    // Masked, into a new picture and in place.
+    auto mask = noise(w, h, 32, 9);
+    ASSERT_TRUE(inv.host->setInteger(inv.object.get(), "MultiprocessingHint", 1));
+    PicturePtr maskedOne = inv.apply(source, mask);
+    ASSERT_TRUE(maskedOne);
+    ASSERT_TRUE(inv.host->setInteger(inv.object.get(), "MultiprocessingHint", 8));
+    unprocessed.reset();
+    dirty();
+    PicturePtr maskedMany = inv.apply(source, mask);
+    ASSERT_TRUE(maskedMany);
+    EXPECT_EQ(bytes(maskedMany), bytes(maskedOne)) << depth;
+    PicturePtr inPlace = source->clone();
+    inv.inPlace(inPlace, mask);
+    EXPECT_TRUE(samePixels(inPlace, maskedOne)) << depth;
   }
 }
 
