@@ -1,6 +1,7 @@
 #include "platform/PluginHost.h"
 
 #include "platform/Log.h"
+#include "platform/PixelBufferPool.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -163,11 +164,13 @@ bool layoutOf(const QImage& image, int* depth, int* r, int* g, int* b) {
   }
 }
 
+QImage::Format formatOfDepth(int32_t depth) { return depth == 24 ? QImage::Format_RGB888 : QImage::Format_RGB32; }
+
 // A new white picture. Large ones are filled by several threads: the fill
-// (and the first touch of every page) would otherwise be the one serial
-// step of an effect that spreads its rows over the cores.
+// would otherwise be the one serial step of an effect that spreads its rows
+// over the cores.
 PicturePtr newWhitePicture(int32_t width, int32_t height, int32_t depth) {
-  QImage image(width, height, depth == 24 ? QImage::Format_RGB888 : QImage::Format_RGB32);
+  QImage image = uninitializedImage(width, height, formatOfDepth(depth));
   if (image.isNull()) return nullptr;
   uchar* bits = image.bits();
   const size_t size = static_cast<size_t>(image.sizeInBytes());
@@ -238,6 +241,19 @@ struct HostServices {
     if (!picture || picture->isNull()) return nullptr;
     return PluginHost::wrapPicture(picture).release();
   }
+  // The same picture with its bytes not yet set: the receiver makes it
+  // white (every byte 0xff) row by row, where it is about to write anyway.
+  static BrisolaObject newUnfilledPicture(int32_t width, int32_t height, int32_t depth) {
+    if (width < 0 || height < 0 || (depth != 24 && depth != 32)) return nullptr;
+    {
+      // A picture factory (tests) decides what every new picture holds.
+      std::lock_guard<std::mutex> lock(gFactoryMutex);
+      if (gPictureFactory) return nullptr;
+    }
+    QImage image = uninitializedImage(width, height, formatOfDepth(depth));
+    if (image.isNull()) return nullptr;
+    return PluginHost::wrapPicture(std::make_shared<Picture>(std::move(image))).release();
+  }
   static int32_t lockPixels(BrisolaObject object, int32_t forWriting, BrisolaPixels* pixels) {
     PicturePtr picture = PluginHost::pictureOf(object);
     if (!picture || !pixels || picture->isNull()) return 0;
@@ -302,6 +318,7 @@ struct HostServices {
         ENTRY(BRISOLA_SERVICE_RELEASE, release),
         ENTRY(BRISOLA_SERVICE_INTERFACE_ROUTINE, interfaceRoutine),
         ENTRY(BRISOLA_SERVICE_NEW_PICTURE, newPicture),
+        ENTRY(BRISOLA_SERVICE_NEW_UNFILLED_PICTURE, newUnfilledPicture),
         ENTRY(BRISOLA_SERVICE_LOCK_PIXELS, lockPixels),
         ENTRY(BRISOLA_SERVICE_UNLOCK_PIXELS, unlockPixels),
         ENTRY(BRISOLA_SERVICE_PICTURE_GRAPHICS, pictureGraphics),

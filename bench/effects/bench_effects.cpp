@@ -1,15 +1,19 @@
 // The colour effects and the chroma-key mask through the plug-in host, on
 // print-sized pictures, with the engine on the calling thread (hint 1), the
 // default two tasks (hint 0) and one task per core (hint -1), next to a
-// plain copy of the same pixels (a new picture plus memcpy-speed copy), which
-// is the floor for any effect that returns a new picture.
+// plain copy of the same pixels (a new picture plus memcpy-speed copy). The
+// host keeps the memory of large pictures for the next one, as the effects
+// give back each result before the next call; CopyIntoReusedMemory is the
+// copy on such memory, BM_Copy the copy on fresh memory from the allocator.
 // BRISOLA_BENCH_SMOKE=1 shrinks the pictures for a quick run.
 #include <benchmark/benchmark.h>
 
 #include "platform/Picture.h"
+#include "platform/PixelBufferPool.h"
 #include "platform/PluginHost.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -69,6 +73,18 @@ void BM_Copy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * src->image().sizeInBytes());
 }
 BENCHMARK(BM_Copy)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyIntoReusedMemory(benchmark::State& state) {
+  PicturePtr src = picture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const QImage& from = src->image();
+  for (auto _ : state) {
+    QImage copy = platform::uninitializedImage(from.width(), from.height(), from.format());
+    std::memcpy(copy.bits(), from.constBits(), static_cast<size_t>(from.sizeInBytes()));
+    benchmark::DoNotOptimize(copy.constBits());
+  }
+  state.SetBytesProcessed(state.iterations() * src->image().sizeInBytes());
+}
+BENCHMARK(BM_CopyIntoReusedMemory)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 enum Effect { kColorFilter, kBrightness, kContrast, kGrayscale, kSepia, kInvert, kKeyMask };
 

@@ -214,15 +214,21 @@ int32_t SepiaMaskPart(MPParamBlock* b) {
 struct InvertParams {
   StdMPEffectParams std;
 };
-struct InvertFn {
-  Rgb operator()(const Rgb& s) const { return Rgb{255 - s.r, 255 - s.g, 255 - s.b}; }
-};
+// 255 - s through a table, like the offsets: the compiler turns the plain
+// subtraction on every third byte into slow byte shuffles.
+void InvertTable(uint8_t* table) {
+  for (int s = 0; s < 256; ++s) table[s] = static_cast<uint8_t>(255 - s);
+}
 int32_t InvertPart(MPParamBlock* b) {
-  rowloop::Plain(b, InvertFn{});
+  uint8_t t[256];
+  InvertTable(t);
+  rowloop::Plain(b, TableFn{t, t, t});
   return 0;
 }
 int32_t InvertMaskedPart(MPParamBlock* b) {
-  rowloop::Masked(b, InvertFn{}, MaskMix{});
+  uint8_t t[256];
+  InvertTable(t);
+  rowloop::Masked(b, TableFn{t, t, t}, MaskMix{});
   return 0;
 }
 

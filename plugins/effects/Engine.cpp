@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
+#include <semaphore>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace pluginservices;
 
@@ -53,38 +57,6 @@ void FillResult(StdMPEffectParams* p, const BrisolaPixels& dst) {
   p->resultPadding = dst.stride - dst.width * (dst.depth / 8);
 }
 
-// Runs the masked worker when the mask is usable, else sets ErrorCode 1 and
-// runs nothing; without a mask runs the plain worker.
-void RunWithMask(MPImageFilterData* filter, StdMPEffectParams* p, RowWorker plain, RowWorker masked,
-                 BrisolaObject mask, int32_t defaultTasks) {
-  p->generic.hint = filter->multiprocessingHint;
-  p->generic.progressHandler = filter->progressHandler;
-  if (!mask) {
-    Execute(&p->generic, plain, defaultTasks);
-    return;
-  }
-  EBitmap m;
-  if (!LockEPixels(mask, false, &m)) {
-    filter->errorCode = kMaskUnusable;
-    return;
-  }
-  const BrisolaPixels& mp = m.pixels;
-  if (!UsableLayout(mp) || mp.width < p->generic.columns || mp.height < p->generic.rows) {
-    filter->errorCode = kMaskUnusable;
-    UnlockEPixels(&m);
-    return;
-  }
-  p->maskBytesPerPixel = mp.depth / 8;
-  p->maskPadding = mp.stride - p->maskBytesPerPixel * p->generic.columns;
-  p->maskBase = mp.base;
-  p->maskStride = mp.stride;
-  p->maskRedOffset = mp.redOffset;
-  p->maskGreenOffset = mp.greenOffset;
-  p->maskBlueOffset = mp.blueOffset;
-  Execute(&p->generic, masked, defaultTasks);
-  UnlockEPixels(&m);
-}
-
 }  // namespace
 
 int32_t SaturatingInt32(double value) {
@@ -125,66 +97,236 @@ BrisolaProgressProc GetProgressProc(BrisolaObject handler) {
   return reinterpret_cast<BrisolaProgressProc>(InterfaceRoutine(handler, "IProgressHandler", "OnProgress"));
 }
 
-void Execute(GenericMPParams* params, RowWorker worker, int32_t defaultTasks) {
+namespace {
+
+// The number of tasks for a call over `rows` rows.
+int32_t TaskCount(int32_t rows, int32_t hint, int32_t defaultTasks) {
+  if (rows <= kInlineRows) return 1;
+  const int32_t cores = CoreCount();
+  int32_t n;
+  if (hint > 0)
+    n = std::min(hint, kMaxTasks);
+  else if (hint < 0)
+    n = std::min(cores, kMaxTasks);
+  else
+    n = std::min(defaultTasks, cores);
+  return std::min(n, kMaxTasks);
+}
+
+// The rows of a new picture whose bytes are not set yet: each band whitens
+// its own rows just before its worker writes them, so the picture is made
+// white by all tasks at once and its memory is first touched by the task
+// that fills it.
+struct RowFill {
+  uint8_t* base;
+  ptrdiff_t stride;
+};
+
+void FillRows(const RowFill* fill, int32_t first, int32_t end) {
+  if (fill && end > first)
+    std::memset(fill->base + static_cast<ptrdiff_t>(first) * fill->stride, 0xff,
+                static_cast<size_t>(end - first) * static_cast<size_t>(fill->stride));
+}
+
+struct Band {
+  MPParamBlock block;
+  RowWorker worker;
+  const RowFill* fill;
+};
+
+// Whitening a whole band ahead of its worker would push the band's rows out
+// to memory and read them back; slices of rows that stay in the core's cache
+// are whitened and processed in turn.
+constexpr ptrdiff_t kFillSliceBytes = 256 * 1024;
+
+void RunBand(Band* band) {
+  if (!band->fill) {
+    band->worker(&band->block);
+    return;
+  }
+  const int32_t slice = static_cast<int32_t>(std::max<ptrdiff_t>(1, kFillSliceBytes / band->fill->stride));
+  for (int32_t first = band->block.firstRow; first < band->block.endRow; first += slice) {
+    MPParamBlock part{first, std::min(first + slice, band->block.endRow), band->block.params};
+    FillRows(band->fill, part.firstRow, part.endRow);
+    band->worker(&part);
+  }
+}
+
+// The threads that run the bands. Starting a thread costs far more than
+// waking a parked one (on a virtual machine up to a millisecond for eight
+// threads, a fifth of a whole effect on a print-sized picture), so each
+// thread is started once and parked between calls. A calling thread takes
+// parked threads for its bands and gives them back when they are done, so
+// calls from several threads at once never share a thread.
+class TaskThread {
+ public:
+  static TaskThread* Launch() {
+    auto* t = new TaskThread();
+    try {
+      t->thread_ = std::thread(&TaskThread::Loop, t);
+    } catch (const std::system_error&) {
+      delete t;
+      return nullptr;
+    }
+    return t;
+  }
+  void Start(Band* band) {
+    band_ = band;
+    go_.release();
+  }
+  void Wait() { finished_.acquire(); }
+  void Stop() {
+    stop_ = true;
+    go_.release();
+    thread_.join();
+  }
+
+ private:
+  void Loop() {
+    for (;;) {
+      go_.acquire();
+      if (stop_) return;
+      RunBand(band_);
+      finished_.release();
+    }
+  }
+  std::binary_semaphore go_{0};
+  std::binary_semaphore finished_{0};
+  Band* band_ = nullptr;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+class TaskThreads {
+ public:
+  // Parked threads are stopped when the plug-in is unloaded.
+  ~TaskThreads() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (TaskThread* t : all_) {
+      t->Stop();
+      delete t;
+    }
+  }
+  // Up to `count` threads for the caller alone; fewer when no more can be
+  // started.
+  int32_t Take(TaskThread** out, int32_t count) {
+    int32_t got = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      while (got < count && !parked_.empty()) {
+        out[got++] = parked_.back();
+        parked_.pop_back();
+      }
+    }
+    while (got < count) {
+      TaskThread* t = TaskThread::Launch();
+      if (!t) break;
+      std::lock_guard<std::mutex> lock(mutex_);
+      // Room for every thread, so that giving them back never allocates.
+      try {
+        all_.reserve(all_.size() + 1);
+        parked_.reserve(all_.size() + 1);
+      } catch (const std::bad_alloc&) {
+        t->Stop();
+        delete t;
+        break;
+      }
+      all_.push_back(t);
+      out[got++] = t;
+    }
+    return got;
+  }
+  void Give(TaskThread** threads, int32_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int32_t i = 0; i < count; ++i) parked_.push_back(threads[i]);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<TaskThread*> all_;
+  std::vector<TaskThread*> parked_;
+};
+
+TaskThreads& Tasks() {
+  static TaskThreads threads;
+  return threads;
+}
+
+void ExecuteRows(GenericMPParams* params, RowWorker worker, int32_t defaultTasks, const RowFill* fill) {
   params->rowsDone.store(0, std::memory_order_relaxed);
   BrisolaObject handler = params->progressHandler;
   const BrisolaProgressProc progress = GetProgressProc(handler);
   const int32_t rows = params->rows;
-
-  int32_t n = 1;
-  if (rows > kInlineRows) {
-    const int32_t cores = CoreCount();
-    if (params->hint > 0)
-      n = std::min(params->hint, kMaxTasks);
-    else if (params->hint < 0)
-      n = std::min(cores, kMaxTasks);
-    else
-      n = std::min(defaultTasks, cores);
-  }
+  const int32_t n = TaskCount(rows, params->hint, defaultTasks);
 
   if (n <= 1) {
     if (!progress) {
-      MPParamBlock block{0, rows, params};
-      worker(&block);
+      Band band{{0, rows, params}, worker, fill};
+      RunBand(&band);
       return;
     }
     for (int32_t first = 0; first < rows; first += kProgressBand) {
-      MPParamBlock block{first, std::min(first + kProgressBand, rows), params};
-      worker(&block);
+      Band band{{first, std::min(first + kProgressBand, rows), params}, worker, fill};
+      RunBand(&band);
       progress(handler, params->rowsDone.load(std::memory_order_relaxed), rows);
     }
     progress(handler, rows, rows);
     return;
   }
 
-  n = std::min(n, kMaxTasks);
   const int32_t h = rows / n;
-  MPParamBlock blocks[kMaxTasks];
-  // Tasks live in raw storage so that a band whose task cannot be started
-  // simply runs on the calling thread; every started task is joined before
-  // Execute returns.
-  alignas(std::thread) unsigned char storage[kMaxTasks][sizeof(std::thread)];
-  bool started[kMaxTasks] = {};
-  for (int32_t i = 0; i < n; ++i) {
-    blocks[i].firstRow = i * h;
-    blocks[i].endRow = i == n - 1 ? rows : (i + 1) * h;
-    blocks[i].params = params;
-    try {
-      new (storage[i]) std::thread(worker, &blocks[i]);
-      started[i] = true;
-    } catch (const std::system_error&) {
-      started[i] = false;
-    }
-  }
-  for (int32_t i = 0; i < n; ++i)
-    if (!started[i]) worker(&blocks[i]);
-  for (int32_t i = 0; i < n; ++i) {
-    if (!started[i]) continue;
-    auto* t = std::launder(reinterpret_cast<std::thread*>(storage[i]));
-    t->join();
-    t->~thread();
-  }
+  Band bands[kMaxTasks];
+  TaskThread* threads[kMaxTasks];
+  for (int32_t i = 0; i < n; ++i) bands[i] = Band{{i * h, i == n - 1 ? rows : (i + 1) * h, params}, worker, fill};
+  // A band whose thread cannot be started runs on the calling thread; every
+  // started band is finished before Execute returns.
+  const int32_t started = Tasks().Take(threads, n);
+  for (int32_t i = 0; i < started; ++i) threads[i]->Start(&bands[i]);
+  for (int32_t i = started; i < n; ++i) RunBand(&bands[i]);
+  for (int32_t i = 0; i < started; ++i) threads[i]->Wait();
+  Tasks().Give(threads, started);
   if (progress) progress(handler, rows, rows);
+}
+
+// Runs the masked worker when the mask is usable, else sets ErrorCode 1 and
+// runs nothing; without a mask runs the plain worker. A result that is not
+// filled yet is made white also when no worker runs.
+void RunWithMask(MPImageFilterData* filter, StdMPEffectParams* p, RowWorker plain, RowWorker masked,
+                 BrisolaObject mask, int32_t defaultTasks, const RowFill* fill) {
+  p->generic.hint = filter->multiprocessingHint;
+  p->generic.progressHandler = filter->progressHandler;
+  if (!mask) {
+    ExecuteRows(&p->generic, plain, defaultTasks, fill);
+    return;
+  }
+  EBitmap m;
+  if (!LockEPixels(mask, false, &m)) {
+    filter->errorCode = kMaskUnusable;
+    FillRows(fill, 0, p->generic.rows);
+    return;
+  }
+  const BrisolaPixels& mp = m.pixels;
+  if (!UsableLayout(mp) || mp.width < p->generic.columns || mp.height < p->generic.rows) {
+    filter->errorCode = kMaskUnusable;
+    FillRows(fill, 0, p->generic.rows);
+    UnlockEPixels(&m);
+    return;
+  }
+  p->maskBytesPerPixel = mp.depth / 8;
+  p->maskPadding = mp.stride - p->maskBytesPerPixel * p->generic.columns;
+  p->maskBase = mp.base;
+  p->maskStride = mp.stride;
+  p->maskRedOffset = mp.redOffset;
+  p->maskGreenOffset = mp.greenOffset;
+  p->maskBlueOffset = mp.blueOffset;
+  ExecuteRows(&p->generic, masked, defaultTasks, fill);
+  UnlockEPixels(&m);
+}
+
+}  // namespace
+
+void Execute(GenericMPParams* params, RowWorker worker, int32_t defaultTasks) {
+  ExecuteRows(params, worker, defaultTasks, nullptr);
 }
 
 BrisolaObject ApplyEffect(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain, RowWorker masked,
@@ -200,7 +342,13 @@ BrisolaObject ApplyEffect(MPImageFilterData* filter, StdMPEffectParams* params, 
     UnlockEPixels(&src);
     return nullptr;
   }
-  BrisolaObject result = NewPicture(src.pixels.width, src.pixels.height, src.pixels.depth);
+  // When several tasks will run, they whiten the new picture's rows
+  // themselves, each its own band; one task gets it white from the host.
+  BrisolaObject result = nullptr;
+  if (TaskCount(src.pixels.height, filter->multiprocessingHint, defaultTasks) > 1)
+    result = NewUnfilledPicture(src.pixels.width, src.pixels.height, src.pixels.depth);
+  const bool unfilled = result != nullptr;
+  if (!result) result = NewPicture(src.pixels.width, src.pixels.height, src.pixels.depth);
   if (!result) {
     filter->errorCode = kNoNewPicture;
     UnlockEPixels(&src);
@@ -222,7 +370,8 @@ BrisolaObject ApplyEffect(MPImageFilterData* filter, StdMPEffectParams* params, 
   }
   FillSource(params, src.pixels);
   FillResult(params, d);
-  RunWithMask(filter, params, plain, masked, mask, defaultTasks);
+  const RowFill fill{d.base, d.stride};
+  RunWithMask(filter, params, plain, masked, mask, defaultTasks, unfilled ? &fill : nullptr);
   UnlockEPixels(&src);
   UnlockEPixels(&dst);
   return result;
@@ -243,7 +392,7 @@ void ApplyEffectInPlace(MPImageFilterData* filter, StdMPEffectParams* params, Ro
   }
   FillSource(params, src.pixels);
   FillResult(params, src.pixels);
-  RunWithMask(filter, params, plain, masked, mask, defaultTasks);
+  RunWithMask(filter, params, plain, masked, mask, defaultTasks, nullptr);
   UnlockEPixels(&src);
 }
 

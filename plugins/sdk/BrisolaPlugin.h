@@ -118,6 +118,12 @@ typedef void (*BrisolaProgressProc)(BrisolaObject handler, int32_t done, int32_t
 /* A new picture (white, 24 or 32 bits) or NULL. */
 #define BRISOLA_SERVICE_NEW_PICTURE "NewPicture"
 typedef BrisolaObject (*BrisolaNewPictureProc)(int32_t width, int32_t height, int32_t depth);
+/* A new picture like NewPicture's, or NULL, whose pixel bytes are not set
+ * yet: the receiver sets every byte of every row (stride bytes, padding
+ * included) to 0xFF, which makes it exactly the white picture NewPicture
+ * gives, before it reads a byte of it or hands the picture to anyone. It
+ * lets an effect whiten each row where it is about to write it anyway. */
+#define BRISOLA_SERVICE_NEW_UNFILLED_PICTURE "NewUnfilledPicture"
 /* Locks a picture's pixels; returns 1 and fills `pixels`, or 0. A lock for
  * reading never copies the pixels; a lock for writing makes them the
  * picture's own first. Every successful lock is paired with one unlock. */

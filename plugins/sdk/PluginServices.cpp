@@ -21,6 +21,7 @@ Slot gRetain{BRISOLA_SERVICE_RETAIN};
 Slot gRelease{BRISOLA_SERVICE_RELEASE};
 Slot gInterfaceRoutine{BRISOLA_SERVICE_INTERFACE_ROUTINE};
 Slot gNewPicture{BRISOLA_SERVICE_NEW_PICTURE};
+Slot gNewUnfilledPicture{BRISOLA_SERVICE_NEW_UNFILLED_PICTURE};
 Slot gLock{BRISOLA_SERVICE_LOCK_PIXELS};
 Slot gUnlock{BRISOLA_SERVICE_UNLOCK_PIXELS};
 Slot gGraphics{BRISOLA_SERVICE_PICTURE_GRAPHICS};
@@ -31,7 +32,8 @@ Slot gSetMask{BRISOLA_SERVICE_SET_MASK};
 
 Slot* const kAll[] = {&gDeclareVersion, &gHostVersion, &gRegisterClass, &gRegisterGlobal, &gRetain,
                       &gRelease,        &gInterfaceRoutine, &gNewPicture, &gLock,          &gUnlock,
-                      &gGraphics,       &gSetCurrent,       &gDraw,       &gGetMask,       &gSetMask};
+                      &gGraphics,       &gSetCurrent,       &gDraw,       &gGetMask,       &gSetMask,
+                      &gNewUnfilledPicture};
 
 template <typename Proc>
 Proc Get(Slot& slot) {
@@ -93,6 +95,11 @@ BrisolaFunction InterfaceRoutine(BrisolaObject object, const char* interfaceName
 
 BrisolaObject NewPicture(int32_t width, int32_t height, int32_t depth) {
   auto f = Get<BrisolaNewPictureProc>(gNewPicture);
+  return f ? f(width, height, depth) : nullptr;
+}
+
+BrisolaObject NewUnfilledPicture(int32_t width, int32_t height, int32_t depth) {
+  auto f = Get<BrisolaNewPictureProc>(gNewUnfilledPicture);
   return f ? f(width, height, depth) : nullptr;
 }
 

@@ -23,6 +23,8 @@ void Retain(BrisolaObject object);
 void Release(BrisolaObject object);
 BrisolaFunction InterfaceRoutine(BrisolaObject object, const char* interfaceName, const char* methodName);
 BrisolaObject NewPicture(int32_t width, int32_t height, int32_t depth);
+// NULL also when the host does not offer unfilled pictures.
+BrisolaObject NewUnfilledPicture(int32_t width, int32_t height, int32_t depth);
 bool LockPixels(BrisolaObject picture, bool forWriting, BrisolaPixels* pixels);
 void UnlockPixels(BrisolaObject picture);
 BrisolaObject PictureGraphics(BrisolaObject picture);

@@ -1,9 +1,11 @@
 #include "PluginTestSupport.h"
 
 #include "../../plugins/effects/MPImageFilter.h"
+#include "platform/PixelBufferPool.h"
 
 #include <sched.h>
 
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -267,6 +269,46 @@ TEST(FilterEngine, BandsGiveTheSamePixelsAsOneCall) {
   }
   EXPECT_TRUE(samePixels(results[0], results[1]));
   EXPECT_TRUE(samePixels(results[0], results[2]));
+}
+
+// Several tasks make the new picture white themselves, each in its own rows,
+// on memory that an earlier picture may have left dirty: the result is byte
+// for byte the one-task result (unused bytes and row padding included), and
+// after a mask error it is white throughout.
+TEST(FilterEngine, ManyTasksGiveTheSameBytesAsOneOnReusedMemory) {
+  Invert inv;
+  const auto bytes = [](const PicturePtr& p) {
+    return QByteArray(reinterpret_cast<const char*>(p->image().constBits()), p->image().sizeInBytes());
+  };
+  for (int depth : {32, 24}) {
+    const QImage::Format format = depth == 24 ? QImage::Format_RGB888 : QImage::Format_RGB32;
+    // Large enough for its memory to be kept for the next picture.
+    const int w = 1301, h = 1100;
+    // Leaves a dirty buffer of the picture's size behind.
+    const auto dirty = [&] {
+      QImage d = platform::uninitializedImage(w, h, format);
+      ASSERT_FALSE(d.isNull());
+      std::memset(d.bits(), 0x5a, static_cast<size_t>(d.sizeInBytes()));
+    };
+    auto source = noise(w, h, depth, 5);
+    auto narrowMask = solid(w - 1, h, qRgb(0, 0, 0));
+    ASSERT_TRUE(inv.host->setInteger(inv.object.get(), "MultiprocessingHint", 1));
+    PicturePtr one = inv.apply(source);
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(inv.host->setInteger(inv.object.get(), "MultiprocessingHint", 8));
+    dirty();
+    const qsizetype kept = platform::pixelPoolKeptBytes();
+    PicturePtr many = inv.apply(source);
+    ASSERT_TRUE(many);
+    EXPECT_LT(platform::pixelPoolKeptBytes(), kept) << "the dirty buffer was not reused";
+    EXPECT_EQ(bytes(many), bytes(one)) << depth;
+    many.reset();
+    dirty();
+    PicturePtr unprocessed = inv.apply(source, narrowMask);
+    EXPECT_EQ(inv.error(), 1);
+    ASSERT_TRUE(unprocessed);
+    EXPECT_EQ(bytes(unprocessed), QByteArray(one->image().sizeInBytes(), '\xff')) << depth;
+  }
 }
 
 TEST(FilterEngine, EnsurePictureFunctions) {
