@@ -16,12 +16,6 @@ bool endsWithCI(const QString& name, const char* tail) {
   return name.endsWith(QLatin1String(tail), Qt::CaseInsensitive);
 }
 
-// Camera files of up to 100 megapixels must decode.
-void ensureAllocationLimit() {
-  if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < 1024)
-    QImageReader::setAllocationLimit(1024);
-}
-
 }  // namespace
 
 WatchFolderScan& WatchFolderScan::shared() {
@@ -66,7 +60,7 @@ QImage WatchFolderScan::decode(const QByteArray& bytes, QSize cover, QSize* stor
     if (storedSize) *storedSize = jpegStored;
     return pic->image();
   }
-  ensureAllocationLimit();
+  platform::raiseAllocationLimit();  // camera files of up to 100 megapixels must decode
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);

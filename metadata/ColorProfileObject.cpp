@@ -153,12 +153,12 @@ void ColorProfileObject::ProcessColorProfile() {
 
 QString ColorProfileObject::Event_handleStringValue(const QString& key, const TagValue& value) {
   const QByteArray bytes = value.toBytes();
-  if (key.compare(QLatin1String("0000"), Qt::CaseInsensitive) == 0) {
+  if (isTagKey(key, "0000")) {
     QStringList parts;
     for (int i = 0; i < 4; ++i) parts << QString::number(i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
     return parts.join(QLatin1Char('.'));
   }
-  if (key.compare(QLatin1String("tech"), Qt::CaseInsensitive) == 0) return signatureText(kTechnologies, bytes.mid(8, 4));
+  if (isTagKey(key, "tech")) return signatureText(kTechnologies, bytes.mid(8, 4));
   if (TagType(key) == 7) return AsHex(bytes);
   if (RationalRef r = value.toRational()) return r->StringValue();
   if (bytes.startsWith("text")) return shownBytes(bytes.mid(8).chopped(bytes.size() > 8 ? 1 : 0));

@@ -151,19 +151,15 @@ const CodeText kCodes[] = {
     {"A40C", 3, u"Distant View"},
 };
 
-bool isKey(const QString& key, const char* k) {
-  return key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
-}
-
 bool hasCodes(const QString& key) {
   for (const CodeText& c : kCodes)
-    if (isKey(key, c.key)) return true;
+    if (isTagKey(key, c.key)) return true;
   return false;
 }
 
 QString codeText(const QString& key, int32_t value) {
   for (const CodeText& c : kCodes)
-    if (c.value == value && isKey(key, c.key)) return QString::fromUtf16(c.text);
+    if (c.value == value && isTagKey(key, c.key)) return QString::fromUtf16(c.text);
   return QString();
 }
 
@@ -230,40 +226,40 @@ QString EXIFDataObject::Event_handleStringValue(const QString& key, const TagVal
   const QByteArray bytes = value.toBytes();
   const int32_t number = value.toInt32();
   QString text;
-  if (isKey(key, "829A")) {
+  if (isTagKey(key, "829A")) {
     if (RationalRef r = value.toRational()) {
       text = tagvalue::formatHashPattern(r->Value(), 5) + QStringLiteral(" (") + plainNumber(r->numerator) +
              QLatin1Char('/') + plainNumber(r->denominator) + QLatin1Char(')');
     }
-  } else if (isKey(key, "9000") || isKey(key, "A000")) {
+  } else if (isTagKey(key, "9000") || isTagKey(key, "A000")) {
     const QByteArray version = bytes.left(2) + '.' + bytes.right(2);
     text = tagvalue::formatHashPattern(tagvalue::leadingNumber(version), 2);
-  } else if (isKey(key, "A001")) {
+  } else if (isTagKey(key, "A001")) {
     if (number == 1) text = QStringLiteral("sRGB");
     else if (number == 65535) text = QStringLiteral("Uncalibrated");
     else text = QStringLiteral("Other (%1)").arg(number);
-  } else if (isKey(key, "9101")) {
+  } else if (isTagKey(key, "9101")) {
     static const char* const parts[] = {"", "Y", "Cb", "Cr", "R", "G", "B"};
     for (char b : bytes) {
       const auto c = static_cast<unsigned char>(b);
       if (c >= 1 && c <= 6) text += QLatin1String(parts[c]);
     }
-  } else if (isKey(key, "9286")) {
+  } else if (isTagKey(key, "9286")) {
     text = userCommentText(bytes);
-  } else if (isKey(key, "8822")) {
+  } else if (isTagKey(key, "8822")) {
     text = codeText(key, number);
     if (text.isEmpty()) text = QStringLiteral("reserved");
-  } else if (isKey(key, "9206")) {
+  } else if (isTagKey(key, "9206")) {
     if (RationalRef r = value.toRational()) text = r->StringValue() + QStringLiteral(" meters");
-  } else if (isKey(key, "9209")) {
+  } else if (isTagKey(key, "9209")) {
     text = flashText(number);
-  } else if (isKey(key, "920A")) {
+  } else if (isTagKey(key, "920A")) {
     if (RationalRef r = value.toRational()) text = r->StringValue() + QStringLiteral(" mm");
-  } else if (isKey(key, "A210")) {
+  } else if (isTagKey(key, "A210")) {
     text = number == 2 ? QStringLiteral("Inch") : QStringLiteral("cm");
-  } else if (isKey(key, "A300")) {
+  } else if (isTagKey(key, "A300")) {
     if (!bytes.isEmpty() && bytes[0] == 3) text = QStringLiteral("DSC");
-  } else if (isKey(key, "A301")) {
+  } else if (isTagKey(key, "A301")) {
     if (!bytes.isEmpty() && bytes[0] == 1) text = QStringLiteral("Directly photographed image");
   } else if (hasCodes(key)) {
     text = codeText(key, number);

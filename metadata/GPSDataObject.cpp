@@ -36,10 +36,6 @@ const std::vector<TagTableRow> kTable = {
     {"001E", u"GPS differential correction", 3},
 };
 
-bool isKey(const QString& key, const char* k) {
-  return key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
-}
-
 // A letter code: the value's text without surrounding blanks, any case.
 QString pick(const QString& code, std::initializer_list<std::pair<const char*, const char*>> choices) {
   for (const auto& [letter, text] : choices)
@@ -69,32 +65,32 @@ void GPSDataObject::Event_CreateTagTypeCache() {
 QString GPSDataObject::Event_handleStringValue(const QString& key, const TagValue& value) {
   const QByteArray bytes = value.toBytes();
   const QString code = value.toQString().trimmed();
-  if (isKey(key, "0000")) {
+  if (isTagKey(key, "0000")) {
     // Four version numbers; a missing byte shows as 0.
     QStringList parts;
     for (int i = 0; i < 4; ++i) parts << QString::number(i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
     return parts.join(QLatin1Char('.'));
   }
-  if (isKey(key, "0005")) {
+  if (isTagKey(key, "0005")) {
     if (bytes.isEmpty()) return QString();
     if (bytes[0] == 0) return QStringLiteral("Sea level");
     if (bytes[0] == 1) return QStringLiteral("Sea level reference (negative value)");
     return QString();
   }
-  if (isKey(key, "0009")) return pick(code, {{"A", "Measurement in progress"}, {"V", "Measurement Interoperability"}});
-  if (isKey(key, "000A")) {
+  if (isTagKey(key, "0009")) return pick(code, {{"A", "Measurement in progress"}, {"V", "Measurement Interoperability"}});
+  if (isTagKey(key, "000A")) {
     const double mode = tagvalue::leadingNumber(code.toLatin1());
     if (mode == 2) return QStringLiteral("2-dimensional measurement");
     if (mode == 3) return QStringLiteral("3-dimensional measurement");
     return QString();
   }
-  if (isKey(key, "000C"))
+  if (isTagKey(key, "000C"))
     return pick(code, {{"K", "Kilometers per hour"}, {"M", "Miles per hour"}, {"N", "Knots"}});
-  if (isKey(key, "000E") || isKey(key, "0010"))
+  if (isTagKey(key, "000E") || isTagKey(key, "0010"))
     return pick(code, {{"T", "True direction"}, {"M", "Magnetic direction"}});
-  if (isKey(key, "0017")) return pick(code, {{"T", "True Direction"}, {"M", "Magnetic Direction"}});
-  if (isKey(key, "0019")) return pick(code, {{"K", "Kilometers"}, {"M", "Miles"}, {"N", "Knots"}});
-  if (isKey(key, "001E")) {
+  if (isTagKey(key, "0017")) return pick(code, {{"T", "True Direction"}, {"M", "Magnetic Direction"}});
+  if (isTagKey(key, "0019")) return pick(code, {{"K", "Kilometers"}, {"M", "Miles"}, {"N", "Knots"}});
+  if (isTagKey(key, "001E")) {
     const int32_t n = value.toInt32();
     if (n == 0) return QStringLiteral("Measurement without differential correction");
     if (n == 1) return QStringLiteral("Differential correction applied");

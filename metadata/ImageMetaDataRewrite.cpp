@@ -23,6 +23,8 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <optional>
+
 namespace {
 
 const QString kMake = QStringLiteral("Tamberlo Software");
@@ -230,6 +232,47 @@ void ImageMetaData::WriteToFromBis(QByteArray* source, const QString& file, cons
         reportNotWritten(*this);
 }
 
+// A TIFF whose byte-order mark `m` the reader has just read: the reader set
+// to that order and moved to the first directory; false when the next word
+// is not the TIFF magic number.
+static bool openFirstDirectory(ByteReader& s, quint16 m)
+{
+    s.setLittleEndian(m == 0x4949);
+    if (s.u16() != 0x002A)
+        return false;
+    s.seek(s.u32());
+    return true;
+}
+
+// The offset of the first strip (tag 0x0111) listed in the directory the
+// reader stands at; none when the directory lists no strip.
+static std::optional<quint32> firstStripOffset(ByteReader& s)
+{
+    const int n = s.u16();
+    for (int i = 0; i < n && !s.atEnd(); ++i) {
+        const quint16 tag = s.u16();
+        s.skip(6);
+        const quint32 v = s.u32();
+        if (tag == 0x0111)
+            return v;
+    }
+    return std::nullopt;
+}
+
+// A Photoshop file whose first word the reader has just read: the reader
+// moved past the header and the colour mode data, to the length of the
+// image resources; false for a partial header.
+static bool skipToImageResources(ByteReader& s)
+{
+    if (s.view(4) != QByteArrayView("PS\x00\x01", 4)) {
+        qDebug("This file has a partial PS header.");
+        return false;
+    }
+    s.skip(20);
+    s.skip(s.u32());
+    return true;
+}
+
 void ImageMetaData::PreserveData(const QString& file)
 {
     RAWMetaData.clear();
@@ -256,29 +299,15 @@ void ImageMetaData::PreserveData(const QString& file)
             s.seek(at + 2 + len);
         }
     } else if (m == 0x4949 || m == 0x4D4D) {
-        s.setLittleEndian(m == 0x4949);
-        if (s.u16() != 0x002A)
+        if (!openFirstDirectory(s, m))
             return;
         RAWMetaDataType = 2;
-        s.seek(s.u32());
-        const int n = s.u16();
-        for (int i = 0; i < n && !s.atEnd(); ++i) {
-            const quint16 tag = s.u16();
-            s.skip(6);
-            const quint32 v = s.u32();
-            if (tag == 0x0111) {
-                RAWMetaData = bytes.left(v);
-                break;
-            }
-        }
+        if (const std::optional<quint32> v = firstStripOffset(s))
+            RAWMetaData = bytes.left(*v);
     } else if (m == 0x3842) {
-        if (s.view(4) != QByteArrayView("PS\x00\x01", 4)) {
-            qDebug("This file has a partial PS header.");
+        if (!skipToImageResources(s))
             return;
-        }
         RAWMetaDataType = 3;
-        s.skip(20);
-        s.skip(s.u32());
         const quint32 r = s.u32();
         RAWMetaData = s.bytes(r);
     }
@@ -313,30 +342,16 @@ void ImageMetaData::RestoreData(const QString& file)
             return;  // no image data found: the file is left as it is
         result = bytes.left(2) + RAWMetaData + bytes.mid(tail);
     } else if ((m == 0x4949 || m == 0x4D4D) && RAWMetaDataType == 2) {
-        s.setLittleEndian(m == 0x4949);
-        if (s.u16() != 0x002A)
+        if (!openFirstDirectory(s, m))
             return;
-        s.seek(s.u32());
-        const int n = s.u16();
-        for (int i = 0; i < n && !s.atEnd(); ++i) {
-            const quint16 tag = s.u16();
-            s.skip(6);
-            const quint32 v = s.u32();
-            if (tag == 0x0111) {
-                if (v <= bytes.size())
-                    result = RAWMetaData + bytes.mid(v);
-                break;
-            }
-        }
+        const std::optional<quint32> v = firstStripOffset(s);
+        if (v && *v <= bytes.size())
+            result = RAWMetaData + bytes.mid(*v);
         if (result.isEmpty())
             return;
     } else if (m == 0x3842 && RAWMetaDataType == 3) {
-        if (s.view(4) != QByteArrayView("PS\x00\x01", 4)) {
-            qDebug("This file has a partial PS header.");
+        if (!skipToImageResources(s))
             return;
-        }
-        s.skip(20);
-        s.skip(s.u32());
         const qint64 p = s.pos();
         const quint32 r = s.u32();
         if (p + 4 + static_cast<qint64>(r) > bytes.size())

@@ -37,7 +37,7 @@ void InteroperabilityDataObject::Event_CreateTagTypeCache() {
 QString InteroperabilityDataObject::Event_handleStringValue(const QString& key, const TagValue& value) {
   const QByteArray bytes = value.toBytes();
   QString text;
-  if (key.compare(QLatin1String("0002"), Qt::CaseInsensitive) == 0) {
+  if (isTagKey(key, "0002")) {
     // Version digits "0100" read as 01.00.
     const QByteArray version = bytes.left(2) + '.' + bytes.right(2);
     text = tagvalue::formatZeroPattern(tagvalue::leadingNumber(version), 2);

@@ -62,10 +62,6 @@ const std::vector<TagTableRow> kNames = {
     {"2710", u"Print flags information", 0},
 };
 
-bool isKey(const QString& key, const char* k) {
-  return key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
-}
-
 bool isFalseFlag(const QByteArray& data) {
   return data.size() == 1 && data[0] == 0;
 }
@@ -129,10 +125,10 @@ void PhotoshopDataObject::setURL(const TagString& v) {
 
 QString PhotoshopDataObject::Event_handleStringValue(const QString& key, const TagValue& value) {
   const QByteArray bytes = value.toBytes();
-  if (isKey(key, "040A") || isKey(key, "0410") || isKey(key, "0411"))
+  if (isTagKey(key, "040A") || isTagKey(key, "0410") || isTagKey(key, "0411"))
     return isFalseFlag(bytes) ? QStringLiteral("False") : QStringLiteral("True");
-  if (isKey(key, "040B")) return value.toQString();
-  if (isKey(key, "0406")) {
+  if (isTagKey(key, "040B")) return value.toQString();
+  if (isTagKey(key, "0406")) {
     const int32_t q = convertQualityToInteger(bytes);
     QString text = QString::number(q);
     if (q > 9) text += QStringLiteral(" (Maximum)");
@@ -141,7 +137,7 @@ QString PhotoshopDataObject::Event_handleStringValue(const QString& key, const T
     else if (q > 0) text += QStringLiteral(" (Low)");
     return text;
   }
-  if (isKey(key, "03EA")) return QStringLiteral("plist data");
+  if (isTagKey(key, "03EA")) return QStringLiteral("plist data");
   return AsHex(bytes.left(30));
 }
 

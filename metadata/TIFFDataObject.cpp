@@ -313,10 +313,6 @@ QString valueText(const QString& key, int32_t value) {
   return QString();
 }
 
-bool isKey(const QString& key, const char* k) {
-  return key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 
@@ -377,17 +373,17 @@ QString TIFFDataObject::Event_handleStringValue(const QString& key, const TagVal
   if (hasValueTexts(key)) {
     const int32_t n = value.toInt32();
     text = valueText(key, n);
-    if (text.isEmpty() && isKey(key, "0103")) text = QStringLiteral("Unknown compression (%1)").arg(n);
-  } else if (isKey(key, "828E")) {
+    if (text.isEmpty() && isTagKey(key, "0103")) text = QStringLiteral("Unknown compression (%1)").arg(n);
+  } else if (isTagKey(key, "828E")) {
     for (char b : value.toBytes()) {
       if (b == 0) text += QLatin1Char('R');
       else if (b == 1) text += QLatin1Char('G');
       else if (b == 2) text += QLatin1Char('B');
     }
-  } else if (isKey(key, "02BC")) {
+  } else if (isTagKey(key, "02BC")) {
     text = QStringLiteral("True");
-  } else if (isKey(key, "4747") || isKey(key, "9C9B") || isKey(key, "9C9C") || isKey(key, "9C9D") ||
-             isKey(key, "9C9E") || isKey(key, "9C9F")) {
+  } else if (isTagKey(key, "4747") || isTagKey(key, "9C9B") || isTagKey(key, "9C9C") || isTagKey(key, "9C9D") ||
+             isTagKey(key, "9C9E") || isTagKey(key, "9C9F")) {
     text = TagString(value.toBytes(), TextEncoding::UTF16LE).toQString();
   } else {
     const int32_t type = TagType(key);

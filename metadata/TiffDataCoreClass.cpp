@@ -169,6 +169,10 @@ QString TiffDataCoreClass::TagName(const QString& key) {
   return name;
 }
 
+bool isTagKey(const QString& key, const char* k) {
+  return key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
+}
+
 void TiffDataCoreClass::FillTagNameCache(const std::vector<TagTableRow>& table) {
   TagNameCache.emplace();
   for (const TagTableRow& row : table) (*TagNameCache)[QString::fromLatin1(row.key)] = QString::fromUtf16(row.name);

@@ -43,6 +43,10 @@ struct TagKeyLess {
   bool operator()(const QString& a, const QString& b) const;
 };
 
+// True when `key` names the tag `k`; keys match in any case ("a40a" is
+// "A40A").
+bool isTagKey(const QString& key, const char* k);
+
 struct TagTableRow;
 
 class TiffDataCoreClass {

@@ -19,14 +19,14 @@
 
 namespace platform {
 
-namespace {
-
 // A 100-megapixel camera file decodes to 400 MB of RGB32; Qt's default limit
 // (256 MB) would refuse it. Only ever raised, never lowered.
 void raiseAllocationLimit() {
   if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < 1024)
     QImageReader::setAllocationLimit(1024);
 }
+
+namespace {
 
 PicturePtr readWith(QImageReader& reader) {
   raiseAllocationLimit();

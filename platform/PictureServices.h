@@ -24,6 +24,10 @@ namespace platform {
 // up to about 100 megapixels. A PNG's transparency becomes the mask.
 PicturePtr decodePicture(const QByteArray& bytes);
 PicturePtr loadPicture(const QString& path);
+// Lets Qt's readers allocate what a camera file of up to about 100
+// megapixels needs (the functions here do it themselves; for callers reading
+// with a QImageReader of their own).
+void raiseAllocationLimit();
 // True when the file holds a picture a reader can decode (the header is
 // checked, the pixels are not decoded).
 bool isPicture(const QString& path);
