@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/App.h"
-#include "platform/EffectBindings.h"
 #include "platform/DialogService.h"
+#include "platform/EffectBindings.h"
 #include "ui/Program.h"
 
 namespace {

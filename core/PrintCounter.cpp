@@ -88,7 +88,8 @@ std::optional<PrintCounter::Failure> PrintCounter::store(const QString& text) {
   if (empty) {
     platform::DatabaseRecord record;
     record.setColumn(QStringLiteral("Counting"), text);
-    if (!db_->insertRecord(QStringLiteral("Counter"), record)) return Failure{db_->lastError(), kInsertFailed};
+    if (!db_->insertRecord(QStringLiteral("Counter"), record))
+      return Failure{db_->lastError(), kInsertFailed};
   } else if (!db_->execute(QStringLiteral("UPDATE Counter SET Counting = ? "
                                           "WHERE rowid = (SELECT rowid FROM Counter LIMIT 1)"),
                            {text})) {

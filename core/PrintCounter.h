@@ -5,7 +5,6 @@
 // Safe to use from the processing thread and the GUI thread.
 #include <QObject>
 #include <QString>
-
 #include <mutex>
 #include <optional>
 

@@ -1,10 +1,10 @@
 #include "engine/ApprovalGate.h"
 
-#include "core/Setup.h"
-#include "platform/Log.h"
-
 #include <QMetaMethod>
 #include <QPainter>
+
+#include "core/Setup.h"
+#include "platform/Log.h"
 
 ApprovalGate& ApprovalGate::instance() {
   static ApprovalGate gate;
@@ -85,11 +85,15 @@ QImage ApprovalGate::previewFor(const QImage& picture, QSize canvas, QRect* phot
   const int cw = canvas.width();
   const int ch = canvas.height();
   QSize s;
-  if (h < w) s = QSize(cw, int(h / w * ch));
-  else s = QSize(int(w / h * cw), ch);
+  if (h < w)
+    s = QSize(cw, int(h / w * ch));
+  else
+    s = QSize(int(w / h * cw), ch);
   QPoint offset;
-  if (s.height() < s.width()) offset = QPoint(0, int((ch - s.height()) / 2.0));
-  else offset = QPoint(int((cw - s.width()) / 2.0), 0);
+  if (s.height() < s.width())
+    offset = QPoint(0, int((ch - s.height()) / 2.0));
+  else
+    offset = QPoint(int((cw - s.width()) / 2.0), 0);
   const QImage scaled = picture.scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QPainter p(&v);
   p.drawImage(offset, scaled);

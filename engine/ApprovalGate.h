@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
-
 #include <condition_variable>
 #include <mutex>
 

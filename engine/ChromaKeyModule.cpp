@@ -1,16 +1,15 @@
 #include "engine/ChromaKeyModule.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+
 #include "platform/DialogService.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
-
-#include <QApplication>
-#include <QPainter>
-#include <QThread>
-
-#include <algorithm>
-#include <cmath>
 
 namespace ChromaKeyModule {
 
@@ -54,12 +53,15 @@ void blendHalf(QImage& dst, const QImage& src, int dx, int dy) {
     for (int x = x0; x < x1; ++x) {
       const QRgb a = d[x], b = s[x - dx];
       auto mix = [](uint32_t under, uint32_t over) { return (under * 127 + over * 128 + 127) / 255; };
-      d[x] = 0xff000000u | (mix(qRed(a), qRed(b)) << 16) | (mix(qGreen(a), qGreen(b)) << 8) | mix(qBlue(a), qBlue(b));
+      d[x] = 0xff000000u | (mix(qRed(a), qRed(b)) << 16) | (mix(qGreen(a), qGreen(b)) << 8) |
+             mix(qBlue(a), qBlue(b));
     }
   }
 }
 
-PicturePtr copyOf(const PicturePtr& picture) { return std::make_shared<Picture>(platform::rgb32(*picture).copy()); }
+PicturePtr copyOf(const PicturePtr& picture) {
+  return std::make_shared<Picture>(platform::rgb32(*picture).copy());
+}
 
 PicturePtr scaledDraw(const PicturePtr& picture, int w, int h) { return platform::scaled(*picture, w, h); }
 
@@ -97,7 +99,8 @@ PicturePtr ChromaKeyHSV(const PicturePtr& picture, double hueMin, double hueMax,
   return key;
 }
 
-void SelectiveLuminance(const PicturePtr& picture, double hueMin, double hueMax, bool inside, double dropOff) {
+void SelectiveLuminance(const PicturePtr& picture, double hueMin, double hueMax, bool inside,
+                        double dropOff) {
   if (!picture || picture->isNull()) return;
   int table[511];
   for (int i = 0; i <= 510; ++i) table[i] = int(dropOff * (i - 255));
@@ -199,7 +202,8 @@ PicturePtr Resize(const PicturePtr& picture, double p, int mode, bool inPlace) {
   if (mode == 1) mode = f < 0.11 ? 4 : (f < 0.5 ? 3 : 0);
   if (inPlace) {
     auto out = Picture::create(W, H);
-    platform::drawScaled(platform::flattenedOnWhite(*picture), out->image(), int(W - wr) / 2, int(H - hr) / 2, nw, nh);
+    platform::drawScaled(platform::flattenedOnWhite(*picture), out->image(), int(W - wr) / 2, int(H - hr) / 2,
+                         nw, nh);
     return out;
   }
   const QImage src = platform::flattenedOnWhite(*picture);
@@ -325,7 +329,8 @@ PicturePtr ChromaPrefThumbResize(const PicturePtr& picture, int w, int h) {
   auto T = Picture::create(tw, th);
   platform::drawScaled(platform::rgb32(*picture), T->image(), 0, 0, tw, th);
   auto mask = T->ensureMask();
-  if (picture->hasMask()) platform::drawScaled(platform::rgb32(*picture->mask()), mask->image(), 0, 0, tw, th);
+  if (picture->hasMask())
+    platform::drawScaled(platform::rgb32(*picture->mask()), mask->image(), 0, 0, tw, th);
   return T;
 }
 

@@ -1,16 +1,15 @@
 #include "engine/ImageAssembly.h"
 
+#include <QFontInfo>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/PictureServices.h"
 #include "platform/QREncoder.h"
-
-#include <QFontInfo>
-#include <QPainter>
-
-#include <algorithm>
-#include <cmath>
 
 // ---- cover resize -------------------------------------------------------------
 
@@ -126,11 +125,13 @@ PicturePtr ImageAssembly::TextBacking() {
 }
 
 ImageAssembly::CaptionStrip ImageAssembly::RenderCaption(const QString& textIn, int width, double rez,
-                                                         const CaptionSettings& s, const PicturePtr& backingIn) {
+                                                         const CaptionSettings& s,
+                                                         const PicturePtr& backingIn) {
   CaptionStrip out;
   QString text = textIn;
   if (s.IncludeExtension) text.chop(4);
-  const QString family = s.TypeFontName == QLatin1String("Select Font...") ? QStringLiteral("Verdana") : s.TypeFontName;
+  const QString family =
+      s.TypeFontName == QLatin1String("Select Font...") ? QStringLiteral("Verdana") : s.TypeFontName;
   const double c = std::clamp(s.CyanVal, 0, 100) * 0.01, m = std::clamp(s.MagentaVal, 0, 100) * 0.01,
                y = std::clamp(s.YellowVal, 0, 100) * 0.01;
   const QColor colour = QColor::fromRgbF(float(1 - c), float(1 - m), float(1 - y));
@@ -235,10 +236,11 @@ ImageAssembly::QRPicture ImageAssembly::RenderQR(const QString& content, const Q
   const qint64 side = P + 2 * D;
   // Far beyond any print; refused rather than allocating gigabytes.
   if (side > 20000) {
-    platform::log(QStringLiteral("No QR code drawn: a dot size of %1 and a margin of %2 make a code of %3 pixels.")
-                      .arg(s.QRDotSize)
-                      .arg(s.QRMarginSize)
-                      .arg(side));
+    platform::log(
+        QStringLiteral("No QR code drawn: a dot size of %1 and a margin of %2 make a code of %3 pixels.")
+            .arg(s.QRDotSize)
+            .arg(s.QRMarginSize)
+            .arg(side));
     return out;
   }
   out.version = enc.version();

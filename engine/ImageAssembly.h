@@ -8,15 +8,14 @@
 // the test print call the very same functions with their own values, with no
 // processing pass running. The pass itself adds its state and steps to this
 // class.
-#include "platform/Picture.h"
-
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
-
 #include <functional>
 #include <memory>
+
+#include "platform/Picture.h"
 
 struct FBPropertiesRecord;
 struct PassReporter;
@@ -49,23 +48,23 @@ class ImageAssembly {
   struct CaptionSettings {
     bool IncludeExtension = false;  // the editor's "Exclude Extension"
     QString TypeFontName = QStringLiteral("Select Font...");
-    QString FontSize;               // hundredths of an inch, as text
+    QString FontSize;  // hundredths of an inch, as text
     bool BoldVal = false;
     bool UnderlineVal = false;
     bool ItalicVal = false;
-    int CyanVal = 0;                // 0..100
+    int CyanVal = 0;  // 0..100
     int MagentaVal = 0;
     int YellowVal = 0;
     bool TextBackingVal = false;
-    QString TextAlign;              // "Left", "Center" or "Right"
+    QString TextAlign;  // "Left", "Center" or "Right"
   };
 
   struct QRSettings {
     QString QRStringVal;
     bool QRAppendName = false;
-    QString QRCorrectionValue;      // "L", "M", "Q" or "H"
-    int QRDotSize = 4;              // pixels per module
-    int QRMarginSize = 2;           // quiet-zone factor
+    QString QRCorrectionValue;  // "L", "M", "Q" or "H"
+    int QRDotSize = 4;          // pixels per module
+    int QRMarginSize = 2;       // quiet-zone factor
   };
 
   struct ChromaSettings {
@@ -151,7 +150,8 @@ class ImageAssembly {
   // feathered, colour-adjusted when the settings ask for it; returned as PNG
   // bytes (with the transparency of the screen area when there is no
   // background). Throws std::invalid_argument for a missing photo.
-  static QByteArray ChromaKeying(const PicturePtr& photo, const PicturePtr& background, const ChromaSettings& s);
+  static QByteArray ChromaKeying(const PicturePtr& photo, const PicturePtr& background,
+                                 const ChromaSettings& s);
 
   // ---- stored pictures ---------------------------------------------------------------
 
@@ -162,12 +162,12 @@ class ImageAssembly {
 
   // ---- state of the picture in hand -----------------------------------------------
 
-  double rez = 300;              // pixels per inch of the composite
-  QString CompositeFileName;     // file name of the composite in hand
-  PicturePtr TextTag;            // caption strip
-  PicturePtr TextTagMask;        // its mask
-  PicturePtr PQR;                // bare QR symbol
-  PicturePtr QRPic;              // QR code with its quiet zone
+  double rez = 300;           // pixels per inch of the composite
+  QString CompositeFileName;  // file name of the composite in hand
+  PicturePtr TextTag;         // caption strip
+  PicturePtr TextTagMask;     // its mask
+  PicturePtr PQR;             // bare QR symbol
+  PicturePtr QRPic;           // QR code with its quiet zone
 
   // ---- the processing pass (ImageAssemblyPass.cpp, ImageAssemblyOutput.cpp;
   // its state in ImageAssemblyPass.h) ---------------------------------------------

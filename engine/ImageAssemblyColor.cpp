@@ -1,16 +1,16 @@
 // ImageAssembly's colour operations: colour adjustment through the effect
 // plug-ins, and chroma keying of the photo over a background.
-#include "engine/ChromaKeyModule.h"
-#include "engine/ImageAssembly.h"
-
-#include "platform/EffectBindings.h"
-#include "platform/PictureServices.h"
-
 #include <stdexcept>
 #include <vector>
 
-PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, bool grayscale, bool sepia, int red, int green,
-                                          int blue, int contrast, int brightness, bool autoLevels) {
+#include "engine/ChromaKeyModule.h"
+#include "engine/ImageAssembly.h"
+#include "platform/EffectBindings.h"
+#include "platform/PictureServices.h"
+
+PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, bool grayscale, bool sepia, int red,
+                                          int green, int blue, int contrast, int brightness,
+                                          bool autoLevels) {
   if (!picture) return nullptr;
   PicturePtr work = picture;
   if (grayscale)
@@ -30,8 +30,8 @@ PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, bool graysc
 }
 
 PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, const ColorSettings& s) {
-  return ColorAdjustment(picture, s.graychecker, s.sepiachecker, s.RedSliderval, s.GreenSliderVal, s.BlueSliderVal,
-                         s.contrastsliderval, s.brightnesssliderval, s.AutoLevelsCheck);
+  return ColorAdjustment(picture, s.graychecker, s.sepiachecker, s.RedSliderval, s.GreenSliderVal,
+                         s.BlueSliderVal, s.contrastsliderval, s.brightnesssliderval, s.AutoLevelsCheck);
 }
 
 namespace {
@@ -45,7 +45,8 @@ inline QRgb mix(QRgb under, QRgb over, uint32_t opacity) {
   if (opacity == 0) return under;
   if (opacity == 255) return over;
   return 0xff000000u | (mixChannel(qRed(under), qRed(over), opacity) << 16) |
-         (mixChannel(qGreen(under), qGreen(over), opacity) << 8) | mixChannel(qBlue(under), qBlue(over), opacity);
+         (mixChannel(qGreen(under), qGreen(over), opacity) << 8) |
+         mixChannel(qBlue(under), qBlue(over), opacity);
 }
 
 }  // namespace
@@ -62,9 +63,9 @@ QByteArray ImageAssembly::ChromaKeying(const PicturePtr& photo, const PicturePtr
   const size_t N = size_t(W) * size_t(H);
 
   // Key: white (255) over the screen, black (0) over the subject.
-  const PicturePtr keyPic = ChromaKeyModule::ChromaKeyHSV(photo, s.ChromaColorMin, s.ChromaColorMax,
-                                                          s.ChromaSaturationMin, s.ChromaSaturationMax,
-                                                          s.ChromaBrightnessMin, s.ChromaBrightnessMax);
+  const PicturePtr keyPic =
+      ChromaKeyModule::ChromaKeyHSV(photo, s.ChromaColorMin, s.ChromaColorMax, s.ChromaSaturationMin,
+                                    s.ChromaSaturationMax, s.ChromaBrightnessMin, s.ChromaBrightnessMax);
   if (!keyPic) throw std::runtime_error("chroma keying could not make the key");
   std::vector<uchar> key(N);
   for (int y = 0; y < H; ++y) {
@@ -76,7 +77,8 @@ QByteArray ImageAssembly::ChromaKeying(const PicturePtr& photo, const PicturePtr
   // Subject layer: the photo's colours with the spill removed (the key is
   // its mask, applied at the end).
   auto subject = std::make_shared<Picture>(platform::flattenedOnWhite(*photo).copy());
-  ChromaKeyModule::SelectiveLuminance(subject, s.ChromaLuminanceMin, s.ChromaLuminanceMax, true, s.ChromaDropOff);
+  ChromaKeyModule::SelectiveLuminance(subject, s.ChromaLuminanceMin, s.ChromaLuminanceMax, true,
+                                      s.ChromaDropOff);
   const QImage& S = subject->image();
 
   // Backdrop: the background stretched to the photo's size.

@@ -1,13 +1,23 @@
 // The output steps of a picture: saving the composite (caption, QR code,
 // approval, the file in "Composites", queueing), printing its copies, the
 // print counter and the operator's approval.
-#include "engine/ImageAssembly.h"
-#include "engine/ImageAssemblyPass.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSet>
+#include <QThread>
+#include <cmath>
+#include <csignal>
 
 #include "core/App.h"
 #include "core/EmailSettings.h"
+#include "core/FBProperties.h"
 #include "core/PrintCounter.h"
 #include "engine/ApprovalGate.h"
+#include "engine/ImageAssembly.h"
+#include "engine/ImageAssemblyPass.h"
 #include "engine/OutputNaming.h"
 #include "engine/PrintStep.h"
 #include "engine/WatchFolderScan.h"
@@ -17,20 +27,8 @@
 #include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/PrinterService.h"
-#include "core/FBProperties.h"
 #include "sharing/MediaQueueModule.h"
 #include "sharing/QueueSender.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QMutex>
-#include <QPainter>
-#include <QSaveFile>
-#include <QSet>
-#include <QThread>
-
-#include <cmath>
-#include <csignal>
 
 namespace {
 
@@ -113,8 +111,7 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
     tags.shortVersion = QStringLiteral("%1.%2").arg(BRISOLA_VERSION_MAJOR).arg(BRISOLA_VERSION_MINOR);
     tags.artist = p.Snapshot.UsrEXIFArtist;
     tags.copyright = p.Snapshot.UsrEXIFCopyright;
-    written = IMDModule::SaveThumbsIMD(flat(picture), path, comment,
-                                       p.CameraBytes, tags);
+    written = IMDModule::SaveThumbsIMD(flat(picture), path, comment, p.CameraBytes, tags);
   }
   if (!written) {
     p.FailureReason = QStringLiteral("the composite \"%1\" could not be written").arg(path);
@@ -133,7 +130,8 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
   if (p.Facebook) FBPosting(flat(picture), name, facebook);
   if (p.PEmail) {
     MediaQueueModule::OpenSendMedia();
-    if (QueueSender* sender = MediaQueueModule::SendMedia()) sender->QueueMail(flat(picture), name, p.Snapshot);
+    if (QueueSender* sender = MediaQueueModule::SendMedia())
+      sender->QueueMail(flat(picture), name, p.Snapshot);
   }
   if (!p.Snapshot.PrintImage) PrintCounter();
   return true;
@@ -158,7 +156,8 @@ void ImageAssembly::EmailLoadAppSet(const QString& processID) {
   ReadEmailSettingsRow(rs, Pass->Snapshot);
 }
 
-void ImageAssembly::FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook) {
+void ImageAssembly::FBPosting(const QImage& picture, const QString& imageName,
+                              const FBPropertiesRecord& facebook) {
   const QString albumID = facebook.IsAlbum ? facebook.AlbumID : QString();
   MediaQueueModule::OpenSendMedia();
   if (QueueSender* sender = MediaQueueModule::SendMedia())
@@ -169,10 +168,9 @@ void ImageAssembly::FBPosting(const QImage& picture, const QString& imageName, c
 
 void ImageAssembly::CheckforInterrupt(const PicturePtr& picture) {
   PassState& p = *Pass;
-  const QString copies = p.PrintDup && platform::numberValue(p.PrintDupCount) > 1 ? p.PrintDupCount
-                                                                                 : QStringLiteral("1");
-  const ApprovalGate::Answer answer =
-      ApprovalGate::instance().ask(InterruptThumbResize(picture), copies);
+  const QString copies =
+      p.PrintDup && platform::numberValue(p.PrintDupCount) > 1 ? p.PrintDupCount : QStringLiteral("1");
+  const ApprovalGate::Answer answer = ApprovalGate::instance().ask(InterruptThumbResize(picture), copies);
   p.InterruptCalled = true;
   switch (answer.verdict) {
     case ApprovalGate::Verdict::Accept:
@@ -184,8 +182,8 @@ void ImageAssembly::CheckforInterrupt(const PicturePtr& picture) {
       const QString moved = OutputNaming::moveInto(p.ImagePath, p.FolderPrint, QStringLiteral("Rejected"),
                                                    QFileInfo(p.ImagePath).fileName(), &error);
       if (moved.isEmpty())
-        WatchFolderScan::shared().skipForRun(p.ImagePath,
-                                             QStringLiteral("The rejected picture could not be moved: ") + error);
+        WatchFolderScan::shared().skipForRun(
+            p.ImagePath, QStringLiteral("The rejected picture could not be moved: ") + error);
       break;
     }
     case ApprovalGate::Verdict::Abandoned:
@@ -224,11 +222,13 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
   if (printer.isEmpty()) printer = platform::defaultPrinterName();
   if (!platform::printerExists(printer)) {
     if (firstReportOfPrinter(printer)) {
-      platform::log(QStringLiteral("The printer \"%1\" of process \"%2\" does not exist.").arg(printer, p.ProcessName));
-      platform::messageBox(QStringLiteral("The printer \"") + printer + QStringLiteral("\" of the process \"") +
-                           p.ProcessName +
-                           QStringLiteral("\" is not available.\nIts pictures are not printed and stay in the "
-                                          "watch folder until the printer is back and the program restarted."));
+      platform::log(
+          QStringLiteral("The printer \"%1\" of process \"%2\" does not exist.").arg(printer, p.ProcessName));
+      platform::messageBox(
+          QStringLiteral("The printer \"") + printer + QStringLiteral("\" of the process \"") +
+          p.ProcessName +
+          QStringLiteral("\" is not available.\nIts pictures are not printed and stay in the "
+                         "watch folder until the printer is back and the program restarted."));
     }
     p.FailureReason = QStringLiteral("the printer \"%1\" does not exist").arg(printer);
     return false;
@@ -248,7 +248,8 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
   return true;
 }
 
-bool ImageAssembly::PrintIt(const QImage& picture, const platform::PrinterPageSetup& setup, const QString& printer) {
+bool ImageAssembly::PrintIt(const QImage& picture, const platform::PrinterPageSetup& setup,
+                            const QString& printer) {
   PassState& p = *Pass;
   const PrintStep::CopyResult r =
       PrintStep::printCopy(picture, setup, printer, CompositeFileName, p.Snapshot.PrintMainTopOffset,

@@ -6,11 +6,22 @@
 // Each process and each picture is handled inside an error boundary: what
 // goes wrong is logged, the camera file stays where it was (and is not taken
 // again this run), and the pass goes on with the next process.
-#include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 #include "core/App.h"
 #include "engine/ApprovalGate.h"
+#include "engine/ImageAssembly.h"
 #include "engine/Orientation.h"
 #include "engine/WatchFolderScan.h"
 #include "metadata/ImageMetaData.h"
@@ -20,18 +31,6 @@
 #include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/PrinterService.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
-#include <QThread>
-
-#include <atomic>
-#include <chrono>
-#include <cmath>
-#include <mutex>
-#include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -171,9 +170,10 @@ void ImageAssembly::LoadProcess(const platform::RecordSet& row) {
 
 QByteArray ImageAssembly::FetchPicture(const char* column) const {
   if (!App::BsSettingsDB) return {};
-  platform::RecordSet rs = App::BsSettingsDB->select(
-      QStringLiteral("SELECT %1 FROM Setup WHERE ID = ?").arg(platform::quoteIdentifier(QLatin1String(column))),
-      {Pass->ProcessID});
+  platform::RecordSet rs =
+      App::BsSettingsDB->select(QStringLiteral("SELECT %1 FROM Setup WHERE ID = ?")
+                                    .arg(platform::quoteIdentifier(QLatin1String(column))),
+                                {Pass->ProcessID});
   if (!rs.isValid() || rs.eof()) return {};
   return rs.bytes(QLatin1String(column));
 }
@@ -375,7 +375,8 @@ void ImageAssembly::ComposeAndDeliver() {
   }
 }
 
-void ImageAssembly::DrawOverlay(const char* landscapeColumn, const char* portraitColumn, const QString& what) {
+void ImageAssembly::DrawOverlay(const char* landscapeColumn, const char* portraitColumn,
+                                const QString& what) {
   PassState& p = *Pass;
   const bool wide = p.MergeImage->width() > p.MergeImage->height();
   const PicturePtr overlay = DecodeStoredPicture(FetchPicture(wide ? landscapeColumn : portraitColumn), what);
@@ -420,11 +421,12 @@ void ImageAssembly::FinishPicture() {
   if (p.InterruptAbandoned) {
     // Nobody answered (the program is quitting, or no window can ask): the
     // picture waits in the watch folder for the next run.
-    scan.skipForRun(p.ImagePath, QStringLiteral("The picture \"%1\" of process \"%2\" was not approved or rejected.")
-                                     .arg(QFileInfo(p.ImagePath).fileName(), p.ProcessName));
+    scan.skipForRun(p.ImagePath,
+                    QStringLiteral("The picture \"%1\" of process \"%2\" was not approved or rejected.")
+                        .arg(QFileInfo(p.ImagePath).fileName(), p.ProcessName));
     return;
   }
-  if (p.InterruptReject) return;     // already in "Rejected" (or skipped when that failed)
+  if (p.InterruptReject) return;  // already in "Rejected" (or skipped when that failed)
   if (p.OutputFailed) {
     scan.skipForRun(p.ImagePath, QStringLiteral("The picture \"%1\" of process \"%2\" was not finished: %3")
                                      .arg(QFileInfo(p.ImagePath).fileName(), p.ProcessName, p.FailureReason));
@@ -432,7 +434,8 @@ void ImageAssembly::FinishPicture() {
   }
   if (p.Snapshot.ArchiveFolder) {
     QString error;
-    if (OutputNaming::moveInto(p.ImagePath, p.FolderPrint, QStringLiteral("Archive"), p.Filename, &error).isEmpty())
+    if (OutputNaming::moveInto(p.ImagePath, p.FolderPrint, QStringLiteral("Archive"), p.Filename, &error)
+            .isEmpty())
       scan.skipForRun(p.ImagePath, QStringLiteral("The picture could not be archived: ") + error);
   } else if (!QFile::remove(p.ImagePath)) {
     scan.skipForRun(p.ImagePath, QStringLiteral("The picture \"%1\" could not be deleted.").arg(p.ImagePath));

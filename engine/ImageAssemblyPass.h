@@ -3,32 +3,32 @@
 // the process in hand and the picture in hand. A pass loads every process
 // into its own copy of the settings record and reads only that copy; the
 // GUI thread's Setup is never touched from here.
-#include "core/Setup.h"
-#include "engine/OutputNaming.h"
-#include "platform/Picture.h"
-#include "platform/PrinterPageSetup.h"
-
 #include <QByteArray>
 #include <QDir>
 #include <QImage>
 #include <QString>
-
 #include <functional>
+
+#include "core/Setup.h"
+#include "engine/ImageAssembly.h"
+#include "engine/OutputNaming.h"
+#include "platform/Picture.h"
+#include "platform/PrinterPageSetup.h"
 
 // What a pass reports to the GUI side; each callable from any thread.
 struct PassReporter {
-  std::function<void(bool)> busy;             // busy light
-  std::function<void()> processesChanged;     // a process was disabled: reload the list
+  std::function<void(bool)> busy;          // busy light
+  std::function<void()> processesChanged;  // a process was disabled: reload the list
 };
 
 struct ImageAssembly::PassState {
   PassReporter report;
 
   // ---- the process in hand (reloaded for every row)
-  SetupRecord Snapshot;         // the row, typed as the settings record
+  SetupRecord Snapshot;  // the row, typed as the settings record
   QString ProcessID;
   QString ProcessName;
-  QDir FolderPrint;             // the watch folder
+  QDir FolderPrint;  // the watch folder
   platform::PrinterPageSetup PrinterSetup;
   // Thread properties of the process, named as the pass knows them.
   bool Facebook = false, PEmail = false, CompositeSave = false, AutoInc = false, PrintDup = false;
@@ -38,13 +38,13 @@ struct ImageAssembly::PassState {
   bool WhiteFrameEven = false;
 
   // ---- the picture in hand
-  QString ImagePath;            // the camera file
-  QByteArray CameraBytes;       // its bytes when it is a JPEG (the metadata travels with them)
-  PicturePtr Image;             // the photo
-  PicturePtr MergeImage;        // the composite
-  int Angle = 0;                // orientation angle of the camera picture
+  QString ImagePath;       // the camera file
+  QByteArray CameraBytes;  // its bytes when it is a JPEG (the metadata travels with them)
+  PicturePtr Image;        // the photo
+  PicturePtr MergeImage;   // the composite
+  int Angle = 0;           // orientation angle of the camera picture
   double ImageOrientation = 0;
-  QString Filename;             // archive name and caption
+  QString Filename;  // archive name and caption
   QString FiletypeSuffix;
   bool InterruptCalled = false;
   bool InterruptReject = false;

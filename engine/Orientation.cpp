@@ -6,15 +6,24 @@ namespace Orientation {
 
 QString tagText(int value) {
   switch (value) {
-    case 1: return QStringLiteral("Normal (0 deg)");
-    case 2: return QStringLiteral("Mirrored");
-    case 3: return QStringLiteral("Upsidedown");
-    case 4: return QStringLiteral("Upsidedown Mirrored");
-    case 5: return QStringLiteral("90 deg CW Mirrored");
-    case 6: return QStringLiteral("90 deg CCW");
-    case 7: return QStringLiteral("90 deg CCW Mirrored");
-    case 8: return QStringLiteral("90 deg CW");
-    default: return QStringLiteral("Unknown ") + QString::number(value, 16).toUpper();
+    case 1:
+      return QStringLiteral("Normal (0 deg)");
+    case 2:
+      return QStringLiteral("Mirrored");
+    case 3:
+      return QStringLiteral("Upsidedown");
+    case 4:
+      return QStringLiteral("Upsidedown Mirrored");
+    case 5:
+      return QStringLiteral("90 deg CW Mirrored");
+    case 6:
+      return QStringLiteral("90 deg CCW");
+    case 7:
+      return QStringLiteral("90 deg CCW Mirrored");
+    case 8:
+      return QStringLiteral("90 deg CW");
+    default:
+      return QStringLiteral("Unknown ") + QString::number(value, 16).toUpper();
   }
 }
 
@@ -27,10 +36,14 @@ int angleForText(const QString& text) {
 
 int uprightTurn(int angle) {
   switch (angle) {
-    case 270: return 90;
-    case 180: return 180;
-    case 90: return 270;
-    default: return 0;
+    case 270:
+      return 90;
+    case 180:
+      return 180;
+    case 90:
+      return 270;
+    default:
+      return 0;
   }
 }
 

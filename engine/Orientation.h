@@ -1,10 +1,10 @@
 #pragma once
 // Turning a camera picture upright from its orientation tag, and turning
 // pictures by quarter turns (also used to lay a print on its page).
-#include "platform/Picture.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "platform/Picture.h"
 
 namespace Orientation {
 

@@ -1,12 +1,11 @@
 #include "engine/OutputNaming.h"
 
-#include "platform/NumberText.h"
-
 #include <QFile>
 #include <QFileInfo>
-
 #include <cmath>
 #include <limits>
+
+#include "platform/NumberText.h"
 
 namespace OutputNaming {
 
@@ -65,22 +64,21 @@ QString completeCompositeName(const QString& name, bool png) {
 
 namespace {
 
-bool existsIn(const QDir& folder, const QString& name) {
-  return QFileInfo::exists(folder.filePath(name));
-}
+bool existsIn(const QDir& folder, const QString& name) { return QFileInfo::exists(folder.filePath(name)); }
 
 QDir sub(const QDir& watch, const char* name) { return QDir(watch.filePath(QLatin1String(name))); }
 
 // The counter naming: the first number from the start value whose names are
 // free in the folders the process writes to.
-void autoIncFileName(Names& names, const QDir& watch, const Settings& s,
-                     const std::function<void()>& yield) {
+void autoIncFileName(Names& names, const QDir& watch, const Settings& s, const std::function<void()>& yield) {
   qint32 n = leadingInt32(s.autoIncStartValue);
   names.filetypeSuffix = safeComponent(splitName(names.filename).extension);
   const bool probeComposites = s.compositeSave;
   const bool probeArchive = s.moveImages;
-  if (probeComposites) watch.mkpath(QStringLiteral("Composites"));
-  else if (probeArchive) watch.mkpath(QStringLiteral("Archive"));
+  if (probeComposites)
+    watch.mkpath(QStringLiteral("Composites"));
+  else if (probeArchive)
+    watch.mkpath(QStringLiteral("Archive"));
   QString text;
   for (;;) {
     text = counterText(n);
@@ -152,10 +150,11 @@ QString freeNameIn(const QDir& folder, const QString& name) {
   return {};
 }
 
-QString moveInto(const QString& file, const QDir& watchFolder, const QString& subName,
-                 const QString& name, QString* error) {
+QString moveInto(const QString& file, const QDir& watchFolder, const QString& subName, const QString& name,
+                 QString* error) {
   if (!watchFolder.mkpath(subName)) {
-    if (error) *error = QStringLiteral("Unable to create the folder \"%1\".").arg(watchFolder.filePath(subName));
+    if (error)
+      *error = QStringLiteral("Unable to create the folder \"%1\".").arg(watchFolder.filePath(subName));
     return {};
   }
   const QDir target(watchFolder.filePath(subName));

@@ -10,7 +10,6 @@
 //    numbers repeat after a card change and nothing may be overwritten.
 #include <QDir>
 #include <QString>
-
 #include <functional>
 
 namespace OutputNaming {
@@ -84,7 +83,7 @@ QString freeNameIn(const QDir& folder, const QString& name);
 // under `name`, or a free variant of it. The move is a rename inside one file
 // system, so the file is either still where it was or complete in its new
 // place. Returns the final path, or an empty text with `error` set.
-QString moveInto(const QString& file, const QDir& watchFolder, const QString& sub,
-                 const QString& name, QString* error);
+QString moveInto(const QString& file, const QDir& watchFolder, const QString& sub, const QString& name,
+                 QString* error);
 
 }  // namespace OutputNaming

@@ -1,10 +1,10 @@
 #include "engine/PrintStep.h"
 
+#include <cmath>
+
 #include "engine/Orientation.h"
 #include "platform/NumberText.h"
 #include "platform/PrinterService.h"
-
-#include <cmath>
 
 namespace PrintStep {
 

@@ -2,12 +2,12 @@
 // Printing one composite: the copies count, the quarter turn to the page's
 // orientation, the placement with the print offsets, and one copy as one job
 // on the process's printer at 300 dpi.
-#include "platform/PrinterPageSetup.h"
-
 #include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QString>
+
+#include "platform/PrinterPageSetup.h"
 
 namespace PrintStep {
 

@@ -1,14 +1,14 @@
 #include "engine/WatchFolderScan.h"
 
-#include "platform/Log.h"
-#include "platform/PictureServices.h"
-
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutexLocker>
+
+#include "platform/Log.h"
+#include "platform/PictureServices.h"
 
 namespace {
 
@@ -44,8 +44,10 @@ int WatchFolderScan::reductionFor(QSize stored, QSize cover) {
   int best = 1;
   for (int d : {2, 4, 8}) {
     // libjpeg rounds a reduced size up.
-    if ((sLong + d - 1) / d >= cLong && (sShort + d - 1) / d >= cShort) best = d;
-    else break;
+    if ((sLong + d - 1) / d >= cLong && (sShort + d - 1) / d >= cShort)
+      best = d;
+    else
+      break;
   }
   return best;
 }
@@ -84,9 +86,8 @@ WatchFolderScan::Outcome WatchFolderScan::scan(const QString& folderPath, const 
   if (folderPath.isEmpty() || !folderInfo.isDir()) return Outcome::MissingFolder;
   const QDir folder(folderInfo.absoluteFilePath());
   // Sorted by name, so pictures are taken in the order the camera numbered them.
-  const QFileInfoList entries =
-      folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                           QDir::Name);
+  const QFileInfoList entries = folder.entryInfoList(
+      QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   QSet<QString> present;
   for (const QFileInfo& entry : entries) {
     const QString path = entry.absoluteFilePath();
@@ -117,7 +118,8 @@ WatchFolderScan::Outcome WatchFolderScan::scan(const QString& folderPath, const 
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-      skipForRun(path, QStringLiteral("Unable to read the camera file \"%1\": %2").arg(path, file.errorString()));
+      skipForRun(path,
+                 QStringLiteral("Unable to read the camera file \"%1\": %2").arg(path, file.errorString()));
       continue;
     }
     QByteArray bytes = file.readAll();
@@ -132,8 +134,10 @@ WatchFolderScan::Outcome WatchFolderScan::scan(const QString& folderPath, const 
       continue;
     }
     if (jpeg) {
-      if (!endsWithEoi(bytes)) refuse = true;
-      else image = decode(bytes, options.coverSize, &stored);
+      if (!endsWithEoi(bytes))
+        refuse = true;
+      else
+        image = decode(bytes, options.coverSize, &stored);
     } else {
       QBuffer probe(&bytes);
       probe.open(QIODevice::ReadOnly);
@@ -162,8 +166,10 @@ WatchFolderScan::Outcome WatchFolderScan::scan(const QString& folderPath, const 
   QMutexLocker lock(&mutex_);
   const QString prefix = folder.absolutePath() + QLatin1Char('/');
   for (auto it = seen_.begin(); it != seen_.end();) {
-    if (it.key().startsWith(prefix) && !present.contains(it.key())) it = seen_.erase(it);
-    else ++it;
+    if (it.key().startsWith(prefix) && !present.contains(it.key()))
+      it = seen_.erase(it);
+    else
+      ++it;
   }
   return Outcome::NoPicture;
 }
@@ -174,7 +180,8 @@ void WatchFolderScan::skipForRun(const QString& path, const QString& why) {
     if (skipped_.contains(path)) return;
     skipped_.insert(path);
   }
-  platform::log(why + QStringLiteral("\nThe file is left in place and not taken again until the program restarts."));
+  platform::log(
+      why + QStringLiteral("\nThe file is left in place and not taken again until the program restarts."));
 }
 
 bool WatchFolderScan::isSkipped(const QString& path) const {

@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
-
 #include <functional>
 
 struct ScannedPicture {

@@ -49,8 +49,8 @@ struct SignatureText {
 };
 
 const SignatureText kDeviceClasses[] = {
-    {"scnr", "Input Device profile"},  {"mntr", "Display Device profile"},
-    {"prtr", "Output Device profile"}, {"link", "DeviceLink profile"},
+    {"scnr", "Input Device profile"},          {"mntr", "Display Device profile"},
+    {"prtr", "Output Device profile"},         {"link", "DeviceLink profile"},
     {"spac", "ColorSpace Conversion profile"}, {"abst", "Abstract profile"},
     {"nmci", "Named color profile"},
 };
@@ -96,28 +96,23 @@ QString signatureText(const SignatureText (&table)[N], const QByteArray& signatu
 
 quint32 u32(const QByteArray& d, qsizetype p) {
   if (p < 0 || p + 4 > d.size()) return 0;
-  return (quint32(static_cast<unsigned char>(d[p])) << 24) | (quint32(static_cast<unsigned char>(d[p + 1])) << 16) |
+  return (quint32(static_cast<unsigned char>(d[p])) << 24) |
+         (quint32(static_cast<unsigned char>(d[p + 1])) << 16) |
          (quint32(static_cast<unsigned char>(d[p + 2])) << 8) | quint32(static_cast<unsigned char>(d[p + 3]));
 }
 
-int32_t s32(const QByteArray& d, qsizetype p) {
-  return static_cast<int32_t>(u32(d, p));
-}
+int32_t s32(const QByteArray& d, qsizetype p) { return static_cast<int32_t>(u32(d, p)); }
 
 int16_t s16(const QByteArray& d, qsizetype p) {
   if (p + 2 > d.size()) return 0;
   return static_cast<int16_t>((static_cast<unsigned char>(d[p]) << 8) | static_cast<unsigned char>(d[p + 1]));
 }
 
-QString shownBytes(const QByteArray& bytes) {
-  return TagString(bytes).toQString();
-}
+QString shownBytes(const QByteArray& bytes) { return TagString(bytes).toQString(); }
 
 }  // namespace
 
-const std::vector<TagTableRow>& ColorProfileObject::nameTable() {
-  return kNames;
-}
+const std::vector<TagTableRow>& ColorProfileObject::nameTable() { return kNames; }
 
 void ColorProfileObject::ProcessColorProfile() {
   if (RawData.size() <= 128) return;
@@ -155,7 +150,8 @@ QString ColorProfileObject::Event_handleStringValue(const QString& key, const Ta
   const QByteArray bytes = value.toBytes();
   if (isTagKey(key, "0000")) {
     QStringList parts;
-    for (int i = 0; i < 4; ++i) parts << QString::number(i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
+    for (int i = 0; i < 4; ++i)
+      parts << QString::number(i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
     return parts.join(QLatin1Char('.'));
   }
   if (isTagKey(key, "tech")) return signatureText(kTechnologies, bytes.mid(8, 4));
@@ -170,13 +166,12 @@ QString ColorProfileObject::Event_handleStringValue(const QString& key, const Ta
   if (bytes.startsWith("mluc")) {
     const int32_t size = s32(bytes, 20);
     const int32_t offset = s32(bytes, 24);
-    if (bytes.size() < 28 || size <= 0 || offset < 0 || qint64(offset) + size > bytes.size()) return QString();
+    if (bytes.size() < 28 || size <= 0 || offset < 0 || qint64(offset) + size > bytes.size())
+      return QString();
     // The UTF-16 big-endian characters, as the raw bytes.
     return shownBytes(bytes.mid(offset, size));
   }
   return shownBytes(bytes.left(30));
 }
 
-void ColorProfileObject::Event_CreateTagNameCache() {
-  FillTagNameCache(kNames);
-}
+void ColorProfileObject::Event_CreateTagNameCache() { FillTagNameCache(kNames); }

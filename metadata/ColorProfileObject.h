@@ -3,13 +3,12 @@
 // header fields the program shows, and every tag of the tag table as a value
 // under its four-character signature ("desc", "wtpt"), after the header's
 // device manufacturer ("dmnd") and model ("dmdd").
-#include "metadata/TagProperties.h"
-#include "metadata/TiffDataCoreClass.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
+
+#include "metadata/TagProperties.h"
+#include "metadata/TiffDataCoreClass.h"
 
 class ColorProfileObject : public TiffDataCoreClass {
  public:

@@ -2,7 +2,6 @@
 // The fields of an Adobe APP14 segment, kept with the segment's data so that
 // a rewrite gives it back byte for byte.
 #include <QByteArray>
-
 #include <cstdint>
 
 class DCTProfileObject {

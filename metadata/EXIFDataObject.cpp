@@ -1,7 +1,6 @@
 #include "metadata/EXIFDataObject.h"
 
 #include <QStringDecoder>
-
 #include <cmath>
 
 namespace {
@@ -166,7 +165,8 @@ QString codeText(const QString& key, int32_t value) {
 // A whole number in plain decimal digits (the numerator or denominator of a
 // Rational read from a file).
 QString plainNumber(double v) {
-  if (std::isfinite(v) && std::trunc(v) == v && std::fabs(v) < 9.0e15) return QString::number(static_cast<qint64>(v));
+  if (std::isfinite(v) && std::trunc(v) == v && std::fabs(v) < 9.0e15)
+    return QString::number(static_cast<qint64>(v));
   return QString::number(v, 'g', 17);
 }
 
@@ -174,15 +174,27 @@ QString flashText(int32_t flash) {
   QStringList pieces;
   if (flash & 0x01) pieces << QStringLiteral("Flash Fired");
   switch ((flash >> 1) & 0x03) {
-    case 2: pieces << QStringLiteral("Strobe return light not detected"); break;
-    case 3: pieces << QStringLiteral("Strobe return light detected"); break;
-    default: break;
+    case 2:
+      pieces << QStringLiteral("Strobe return light not detected");
+      break;
+    case 3:
+      pieces << QStringLiteral("Strobe return light detected");
+      break;
+    default:
+      break;
   }
   switch ((flash >> 3) & 0x03) {
-    case 1: pieces << QStringLiteral("Compulsory flash firing"); break;
-    case 2: pieces << QStringLiteral("Compulsory flash suppression"); break;
-    case 3: pieces << QStringLiteral("Auto Mode"); break;
-    default: break;
+    case 1:
+      pieces << QStringLiteral("Compulsory flash firing");
+      break;
+    case 2:
+      pieces << QStringLiteral("Compulsory flash suppression");
+      break;
+    case 3:
+      pieces << QStringLiteral("Auto Mode");
+      break;
+    default:
+      break;
   }
   if (flash & 0x20) pieces << QStringLiteral("No flash function");
   if (flash & 0x40) pieces << QStringLiteral("Red-eye reduction supported");
@@ -193,7 +205,8 @@ QString userCommentText(const QByteArray& bytes) {
   const QString code = TiffDataCoreClass::AsHex(bytes.left(8));
   const QByteArray comment = bytes.mid(8);
   if (code == QLatin1String("4153434949000000")) return TagString(comment, TextEncoding::ASCII).toQString();
-  if (code == QLatin1String("4A49530000000000")) return TagString(comment, TextEncoding::ShiftJIS).toQString();
+  if (code == QLatin1String("4A49530000000000"))
+    return TagString(comment, TextEncoding::ShiftJIS).toQString();
   if (code == QLatin1String("554E49434F444500")) return TagString(comment, TextEncoding::UTF8).toQString();
   if (code == QLatin1String("0000000000000000")) return TagString(comment, TextEncoding::None).toQString();
   return code;
@@ -210,17 +223,11 @@ EXIFDataObject::EXIFDataObject() {
   TagType(QString());
 }
 
-const std::vector<TagTableRow>& EXIFDataObject::table() {
-  return kTable;
-}
+const std::vector<TagTableRow>& EXIFDataObject::table() { return kTable; }
 
-void EXIFDataObject::Event_CreateTagNameCache() {
-  FillTagNameCache(kTable);
-}
+void EXIFDataObject::Event_CreateTagNameCache() { FillTagNameCache(kTable); }
 
-void EXIFDataObject::Event_CreateTagTypeCache() {
-  FillTagTypeCache(kTable);
-}
+void EXIFDataObject::Event_CreateTagTypeCache() { FillTagTypeCache(kTable); }
 
 QString EXIFDataObject::Event_handleStringValue(const QString& key, const TagValue& value) {
   const QByteArray bytes = value.toBytes();
@@ -235,9 +242,12 @@ QString EXIFDataObject::Event_handleStringValue(const QString& key, const TagVal
     const QByteArray version = bytes.left(2) + '.' + bytes.right(2);
     text = tagvalue::formatHashPattern(tagvalue::leadingNumber(version), 2);
   } else if (isTagKey(key, "A001")) {
-    if (number == 1) text = QStringLiteral("sRGB");
-    else if (number == 65535) text = QStringLiteral("Uncalibrated");
-    else text = QStringLiteral("Other (%1)").arg(number);
+    if (number == 1)
+      text = QStringLiteral("sRGB");
+    else if (number == 65535)
+      text = QStringLiteral("Uncalibrated");
+    else
+      text = QStringLiteral("Other (%1)").arg(number);
   } else if (isTagKey(key, "9101")) {
     static const char* const parts[] = {"", "Y", "Cb", "Cr", "R", "G", "B"};
     for (char b : bytes) {

@@ -50,17 +50,11 @@ GPSDataObject::GPSDataObject() {
   TagType(QString());
 }
 
-const std::vector<TagTableRow>& GPSDataObject::table() {
-  return kTable;
-}
+const std::vector<TagTableRow>& GPSDataObject::table() { return kTable; }
 
-void GPSDataObject::Event_CreateTagNameCache() {
-  FillTagNameCache(kTable);
-}
+void GPSDataObject::Event_CreateTagNameCache() { FillTagNameCache(kTable); }
 
-void GPSDataObject::Event_CreateTagTypeCache() {
-  FillTagTypeCache(kTable);
-}
+void GPSDataObject::Event_CreateTagTypeCache() { FillTagTypeCache(kTable); }
 
 QString GPSDataObject::Event_handleStringValue(const QString& key, const TagValue& value) {
   const QByteArray bytes = value.toBytes();
@@ -68,7 +62,8 @@ QString GPSDataObject::Event_handleStringValue(const QString& key, const TagValu
   if (isTagKey(key, "0000")) {
     // Four version numbers; a missing byte shows as 0.
     QStringList parts;
-    for (int i = 0; i < 4; ++i) parts << QString::number(i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
+    for (int i = 0; i < 4; ++i)
+      parts << QString::number(i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0);
     return parts.join(QLatin1Char('.'));
   }
   if (isTagKey(key, "0005")) {
@@ -77,7 +72,8 @@ QString GPSDataObject::Event_handleStringValue(const QString& key, const TagValu
     if (bytes[0] == 1) return QStringLiteral("Sea level reference (negative value)");
     return QString();
   }
-  if (isTagKey(key, "0009")) return pick(code, {{"A", "Measurement in progress"}, {"V", "Measurement Interoperability"}});
+  if (isTagKey(key, "0009"))
+    return pick(code, {{"A", "Measurement in progress"}, {"V", "Measurement Interoperability"}});
   if (isTagKey(key, "000A")) {
     const double mode = tagvalue::leadingNumber(code.toLatin1());
     if (mode == 2) return QStringLiteral("2-dimensional measurement");

@@ -5,12 +5,12 @@
 //
 // The camera file's bytes are passed in by the caller (they travel with the
 // picture being processed); nothing here is shared between threads.
-#include "metadata/ImageMetaData.h"
-
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include "metadata/ImageMetaData.h"
 
 class QIODevice;
 

@@ -82,9 +82,7 @@ int16_t readInt16BE(const QByteArray& d, qsizetype p) {
 
 // Texts read from a block: kept when they are UTF-8 already, read as
 // Latin-1 otherwise; marked UTF-8 either way.
-TagString blockText(const QByteArray& data) {
-  return TagString(TagString(data).toQString());
-}
+TagString blockText(const QByteArray& data) { return TagString(TagString(data).toQString()); }
 
 // At most `limit` bytes, never cutting a UTF-8 sequence in two.
 QByteArray cutOnCharacter(const QByteArray& bytes, qsizetype limit, bool utf8) {
@@ -97,40 +95,32 @@ QByteArray cutOnCharacter(const QByteArray& bytes, qsizetype limit, bool utf8) {
 
 }  // namespace
 
-#define BRISOLA_IPTC_DEFINE_TEXT(Name, Key)                                                           \
-  TagString IPTCDataObject::Name() const { return propText(QStringLiteral(Key)); }                  \
+#define BRISOLA_IPTC_DEFINE_TEXT(Name, Key)                                        \
+  TagString IPTCDataObject::Name() const { return propText(QStringLiteral(Key)); } \
   void IPTCDataObject::set##Name(const TagString& v) { UpdateValue(QStringLiteral(Key), v); }
 BRISOLA_IPTC_TEXT_PROPERTIES(BRISOLA_IPTC_DEFINE_TEXT)
 #undef BRISOLA_IPTC_DEFINE_TEXT
 
-ValueListRef IPTCDataObject::SupplimentalCategories() const {
-  return valueList(QStringLiteral("20"));
-}
+ValueListRef IPTCDataObject::SupplimentalCategories() const { return valueList(QStringLiteral("20")); }
 
 void IPTCDataObject::setSupplimentalCategories(const ValueListRef& list) {
   setList(QStringLiteral("20"), list);
 }
 
-ValueListRef IPTCDataObject::Keywords() const {
-  return valueList(QStringLiteral("25"));
-}
+ValueListRef IPTCDataObject::Keywords() const { return valueList(QStringLiteral("25")); }
 
-void IPTCDataObject::setKeywords(const ValueListRef& list) {
-  setList(QStringLiteral("25"), list);
-}
+void IPTCDataObject::setKeywords(const ValueListRef& list) { setList(QStringLiteral("25"), list); }
 
 void IPTCDataObject::setList(const QString& key, const ValueListRef& list) {
-  if (list) putValueList(key, list);
-  else removeKey(key);
+  if (list)
+    putValueList(key, list);
+  else
+    removeKey(key);
 }
 
-const std::vector<TagTableRow>& IPTCDataObject::nameTable() {
-  return kNames;
-}
+const std::vector<TagTableRow>& IPTCDataObject::nameTable() { return kNames; }
 
-void IPTCDataObject::UpdateValue(const QString& key, const TagString& text) {
-  setTextRemoving(key, text);
-}
+void IPTCDataObject::UpdateValue(const QString& key, const TagString& text) { setTextRemoving(key, text); }
 
 void IPTCDataObject::Event_ProcessRawData(const QByteArray& data) {
   const qsizetype size = data.size();
@@ -162,16 +152,19 @@ QByteArray IPTCDataObject::Event_GetDataAsRawData() {
     const ValueListRef list = valueList(key);
     for (const TagValue& value : *list) {
       TagString text = value.toTagString();
-      if (useEncoding == 0) text = text.convertedTo(TextEncoding::ASCII);
-      else if (useEncoding == 1) text = text.convertedTo(TextEncoding::UTF8);
+      if (useEncoding == 0)
+        text = text.convertedTo(TextEncoding::ASCII);
+      else if (useEncoding == 1)
+        text = text.convertedTo(TextEncoding::UTF8);
       QByteArray bytes = text.bytes();
       if (bytes.size() > kMaxDatasetBytes) {
         const bool utf8 = text.encoding() == TextEncoding::UTF8 || text.encoding() == TextEncoding::None;
         bytes = cutOnCharacter(bytes, kMaxDatasetBytes, utf8);
-        platform::log(QStringLiteral("IPTC: dataset %1 holds %2 bytes, more than a dataset can carry; cut to %3")
-                          .arg(dataset)
-                          .arg(text.bytes().size())
-                          .arg(bytes.size()));
+        platform::log(
+            QStringLiteral("IPTC: dataset %1 holds %2 bytes, more than a dataset can carry; cut to %3")
+                .arg(dataset)
+                .arg(text.bytes().size())
+                .arg(bytes.size()));
       }
       block.append('\x1C');
       block.append('\x02');
@@ -189,6 +182,4 @@ QString IPTCDataObject::Event_handleStringValue(const QString& key, const TagVal
   return Lookup(key, TagValue(""), 1).toQString();
 }
 
-void IPTCDataObject::Event_CreateTagNameCache() {
-  FillTagNameCache(kNames);
-}
+void IPTCDataObject::Event_CreateTagNameCache() { FillTagNameCache(kNames); }

@@ -6,7 +6,7 @@
 #include "metadata/TiffDataCoreClass.h"
 
 // Text properties: value 1 of their dataset.
-#define BRISOLA_IPTC_TEXT_PROPERTIES(X) \
+#define BRISOLA_IPTC_TEXT_PROPERTIES(X)   \
   X(ObjectName, "5")                      \
   X(EditStatus, "7")                      \
   X(EditorialUpdate, "8")                 \
@@ -64,7 +64,7 @@
   X(ClassifyState, "225")                 \
   X(SimilarityIndex, "228")               \
   X(DocumentNotes, "230")                 \
-  X(DocumentHistory, "231")              
+  X(DocumentHistory, "231")
 
 class IPTCDataObject : public TiffDataCoreClass {
  public:

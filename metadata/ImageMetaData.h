@@ -6,6 +6,12 @@
 //
 // The reading and writing operations live in their own files
 // (ImageMetaDataReader*, ImageMetaDataWriter*).
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "metadata/ColorProfileObject.h"
 #include "metadata/DCTProfileObject.h"
 #include "metadata/EXIFDataObject.h"
@@ -18,14 +24,6 @@
 #include "metadata/TIFFDataObject.h"
 #include "metadata/ThumbnailHolder.h"
 #include "metadata/TiffDataCoreClass.h"
-
-#include <QByteArray>
-#include <QString>
-
-#include <functional>
-
-#include <memory>
-#include <vector>
 
 class ByteReader;
 class QDomDocument;
@@ -95,9 +93,9 @@ class ImageMetaData : public TiffDataCoreClass {
 
   // What the composite writer puts into the program's own tags.
   struct WriterTags {
-    QString shortVersion;     // the program's short version text
-    QString artist;           // UsrEXIFArtist, empty: untouched
-    QString copyright;        // UsrEXIFCopyright, empty: untouched
+    QString shortVersion;  // the program's short version text
+    QString artist;        // UsrEXIFArtist, empty: untouched
+    QString copyright;     // UsrEXIFCopyright, empty: untouched
   };
   // The compressed image data of an encoded picture (JPEG from its first DQT
   // marker, TIFF from its first strip, Photoshop from its layer section).
@@ -108,13 +106,13 @@ class ImageMetaData : public TiffDataCoreClass {
                         const QString& comment, int32_t width, int32_t height, int32_t fileType,
                         const WriterTags& tags);
   // Rewrites `file` (or creates it) with every metadata block held.
-  void WriteTo(const QString& file, const QString& comment, int32_t width, int32_t height,
-               int32_t fileType, const QByteArray& imageData, const WriterTags& tags);
+  void WriteTo(const QString& file, const QString& comment, int32_t width, int32_t height, int32_t fileType,
+               const QByteArray& imageData, const WriterTags& tags);
   // As WriteTo, with the picture taken from `source` from position `start`;
   // when `file` exists, `source` itself receives the new JPEG.
-  void WriteToFromBis(QByteArray* source, const QString& file, const QString& comment,
-                      int32_t width, int32_t height, int32_t fileType, const QByteArray& imageData,
-                      const WriterTags& tags, qint64 start = 0);
+  void WriteToFromBis(QByteArray* source, const QString& file, const QString& comment, int32_t width,
+                      int32_t height, int32_t fileType, const QByteArray& imageData, const WriterTags& tags,
+                      qint64 start = 0);
   // Segment preservation.
   void PreserveData(const QString& file);
   void RestoreData(const QString& file);

@@ -1,7 +1,6 @@
 #include "metadata/ImageSummaryObject.h"
 
 #include <QCoreApplication>
-
 #include <cmath>
 
 namespace {
@@ -15,9 +14,7 @@ QString wholeQuotient(double q) {
   return QString::number(static_cast<qint64>(std::round(std::fabs(q))));
 }
 
-QString localised(const char* text) {
-  return QCoreApplication::translate("ImageSummaryObject", text);
-}
+QString localised(const char* text) { return QCoreApplication::translate("ImageSummaryObject", text); }
 
 }  // namespace
 

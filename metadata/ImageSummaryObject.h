@@ -2,7 +2,6 @@
 // The basic facts of one picture file as the metadata reader finds them,
 // with the megapixel count and an aspect-ratio text derived from them.
 #include <QString>
-
 #include <cstdint>
 
 class ImageSummaryObject {

@@ -3,11 +3,8 @@
 namespace {
 
 const std::vector<TagTableRow> kTable = {
-    {"0001", u"Index", 2},
-    {"0002", u"Version", 7},
-    {"1000", u"Image File Format", 2},
-    {"1001", u"Image Width", 4},
-    {"1002", u"Image Length", 4},
+    {"0001", u"Index", 2},       {"0002", u"Version", 7},      {"1000", u"Image File Format", 2},
+    {"1001", u"Image Width", 4}, {"1002", u"Image Length", 4},
 };
 
 }  // namespace
@@ -22,17 +19,11 @@ InteroperabilityDataObject::InteroperabilityDataObject() {
   TagType(QString());
 }
 
-const std::vector<TagTableRow>& InteroperabilityDataObject::table() {
-  return kTable;
-}
+const std::vector<TagTableRow>& InteroperabilityDataObject::table() { return kTable; }
 
-void InteroperabilityDataObject::Event_CreateTagNameCache() {
-  FillTagNameCache(kTable);
-}
+void InteroperabilityDataObject::Event_CreateTagNameCache() { FillTagNameCache(kTable); }
 
-void InteroperabilityDataObject::Event_CreateTagTypeCache() {
-  FillTagTypeCache(kTable);
-}
+void InteroperabilityDataObject::Event_CreateTagTypeCache() { FillTagTypeCache(kTable); }
 
 QString InteroperabilityDataObject::Event_handleStringValue(const QString& key, const TagValue& value) {
   const QByteArray bytes = value.toBytes();

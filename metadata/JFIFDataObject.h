@@ -1,7 +1,6 @@
 #pragma once
 // The fields of a JFIF APP0 segment. The metadata reader fills them.
 #include <QString>
-
 #include <cstdint>
 
 class JFIFDataObject {

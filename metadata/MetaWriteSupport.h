@@ -1,11 +1,10 @@
 #pragma once
 // Pieces shared by the composite writer and the rewrite operations.
-#include "metadata/TagValue.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <vector>
+
+#include "metadata/TagValue.h"
 
 class ImageMetaData;
 
@@ -15,8 +14,8 @@ namespace metawrite {
 constexpr qsizetype kMaxSegmentBody = 65533;
 
 struct WriterThumbTags {
-    TagString software;
-    TagString model;
+  TagString software;
+  TagString model;
 };
 
 // Where the compressed image data of an encoded picture begin (JPEG: the

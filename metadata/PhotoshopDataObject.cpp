@@ -62,32 +62,24 @@ const std::vector<TagTableRow> kNames = {
     {"2710", u"Print flags information", 0},
 };
 
-bool isFalseFlag(const QByteArray& data) {
-  return data.size() == 1 && data[0] == 0;
-}
+bool isFalseFlag(const QByteArray& data) { return data.size() == 1 && data[0] == 0; }
 
 }  // namespace
 
-const std::vector<TagTableRow>& PhotoshopDataObject::nameTable() {
-  return kNames;
-}
+const std::vector<TagTableRow>& PhotoshopDataObject::nameTable() { return kNames; }
 
 bool PhotoshopDataObject::flag(const QString& key) const {
   if (ValueCount(key) == 0) return false;
   return !isFalseFlag(Value(key, 1).toBytes());
 }
 
-bool PhotoshopDataObject::Copyright() const {
-  return flag(QStringLiteral("040A"));
-}
+bool PhotoshopDataObject::Copyright() const { return flag(QStringLiteral("040A")); }
 
 void PhotoshopDataObject::setCopyright(bool v) {
   Value(QStringLiteral("040A"), 1, TagValue(QByteArray(1, v ? '\x01' : '\x00')));
 }
 
-bool PhotoshopDataObject::Watermark() const {
-  return flag(QStringLiteral("0410"));
-}
+bool PhotoshopDataObject::Watermark() const { return flag(QStringLiteral("0410")); }
 
 void PhotoshopDataObject::setWatermark(bool v) {
   Value(QStringLiteral("0410"), 1, TagValue(QByteArray(1, v ? '\x01' : '\x00')));
@@ -95,7 +87,8 @@ void PhotoshopDataObject::setWatermark(bool v) {
 
 int32_t PhotoshopDataObject::convertQualityToInteger(const QByteArray& data) {
   if (data.size() < 2) return 0;
-  const auto code = static_cast<int16_t>((static_cast<unsigned char>(data[0]) << 8) | static_cast<unsigned char>(data[1]));
+  const auto code =
+      static_cast<int16_t>((static_cast<unsigned char>(data[0]) << 8) | static_cast<unsigned char>(data[1]));
   return code >= -3 && code <= 8 ? code + 4 : 0;
 }
 
@@ -110,18 +103,16 @@ void PhotoshopDataObject::setJPEGQuality(int32_t v) {
   QByteArray data;
   data.append(static_cast<char>((code >> 8) & 0xFF));
   data.append(static_cast<char>(code & 0xFF));
-  if (ValueCount(key) > 0) data.append(Value(key, 1).toBytes().right(3));
-  else data.append(QByteArray("\x00\x00\x01", 3));
+  if (ValueCount(key) > 0)
+    data.append(Value(key, 1).toBytes().right(3));
+  else
+    data.append(QByteArray("\x00\x00\x01", 3));
   Value(key, 1, TagValue(data));
 }
 
-TagString PhotoshopDataObject::URL() const {
-  return Get(QStringLiteral("040B"), 1).toTagString();
-}
+TagString PhotoshopDataObject::URL() const { return Get(QStringLiteral("040B"), 1).toTagString(); }
 
-void PhotoshopDataObject::setURL(const TagString& v) {
-  Set(QStringLiteral("040B"), TagValue(v), 1);
-}
+void PhotoshopDataObject::setURL(const TagString& v) { Set(QStringLiteral("040B"), TagValue(v), 1); }
 
 QString PhotoshopDataObject::Event_handleStringValue(const QString& key, const TagValue& value) {
   const QByteArray bytes = value.toBytes();
@@ -131,10 +122,14 @@ QString PhotoshopDataObject::Event_handleStringValue(const QString& key, const T
   if (isTagKey(key, "0406")) {
     const int32_t q = convertQualityToInteger(bytes);
     QString text = QString::number(q);
-    if (q > 9) text += QStringLiteral(" (Maximum)");
-    else if (q > 7) text += QStringLiteral(" (High)");
-    else if (q > 4) text += QStringLiteral(" (Medium)");
-    else if (q > 0) text += QStringLiteral(" (Low)");
+    if (q > 9)
+      text += QStringLiteral(" (Maximum)");
+    else if (q > 7)
+      text += QStringLiteral(" (High)");
+    else if (q > 4)
+      text += QStringLiteral(" (Medium)");
+    else if (q > 0)
+      text += QStringLiteral(" (Low)");
     return text;
   }
   if (isTagKey(key, "03EA")) return QStringLiteral("plist data");
@@ -148,7 +143,8 @@ QByteArray PhotoshopDataObject::Event_GetDataAsRawData() {
     bool ok = false;
     const uint id = key.toUInt(&ok, 16);
     if (!ok || id > 0xFFFF) {
-      platform::log(QStringLiteral("Photoshop resources: key \"%1\" is no resource ID; not written").arg(key));
+      platform::log(
+          QStringLiteral("Photoshop resources: key \"%1\" is no resource ID; not written").arg(key));
       continue;
     }
     // Only the first value of a key is written.
@@ -169,6 +165,4 @@ QByteArray PhotoshopDataObject::Event_GetDataAsRawData() {
   return out;
 }
 
-void PhotoshopDataObject::Event_CreateTagNameCache() {
-  FillTagNameCache(kNames);
-}
+void PhotoshopDataObject::Event_CreateTagNameCache() { FillTagNameCache(kNames); }

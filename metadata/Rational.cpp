@@ -8,6 +8,4 @@ QString Rational::StringValue() const {
   return text;
 }
 
-int32_t Rational::Operator_Convert() const {
-  return tagvalue::saturateToInt32(Value());
-}
+int32_t Rational::Operator_Convert() const { return tagvalue::saturateToInt32(Value()); }

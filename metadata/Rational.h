@@ -3,7 +3,6 @@
 // reference (RationalRef): a store, its value lists and the code that read a
 // value share one object.
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 

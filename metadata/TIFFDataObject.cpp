@@ -315,20 +315,17 @@ QString valueText(const QString& key, int32_t value) {
 
 }  // namespace
 
-
 #define BRISOLA_TIFF_DEFINE(Name, Key, Kind) BRISOLA_DEFINE_TAG_PROPERTY_IN(TIFFDataObject, Name, Key, Kind)
 BRISOLA_TIFF_PROPERTIES(BRISOLA_TIFF_DEFINE)
 #undef BRISOLA_TIFF_DEFINE
 
-#define BRISOLA_TIFF_DEFINE_WINDOWS_TEXT(Name, Key)                                            \
-  TagString TIFFDataObject::Name() const { return windowsText(QStringLiteral(Key)); }         \
+#define BRISOLA_TIFF_DEFINE_WINDOWS_TEXT(Name, Key)                                   \
+  TagString TIFFDataObject::Name() const { return windowsText(QStringLiteral(Key)); } \
   void TIFFDataObject::set##Name(const TagString& v) { setWindowsText(QStringLiteral(Key), v); }
 BRISOLA_TIFF_WINDOWS_TEXTS(BRISOLA_TIFF_DEFINE_WINDOWS_TEXT)
 #undef BRISOLA_TIFF_DEFINE_WINDOWS_TEXT
 
-const std::vector<TagTableRow>& TIFFDataObject::nameTypeTable() {
-  return kNameTypeTable;
-}
+const std::vector<TagTableRow>& TIFFDataObject::nameTypeTable() { return kNameTypeTable; }
 
 TagString TIFFDataObject::windowsText(const QString& key) const {
   const QByteArray bytes = Get(key, 1).toBytes();
@@ -338,13 +335,11 @@ TagString TIFFDataObject::windowsText(const QString& key) const {
 void TIFFDataObject::setWindowsText(const QString& key, const TagString& v) {
   // A text without an encoding mark is taken as UTF-16 bytes already.
   const TagString wide = v.encoding() == TextEncoding::None ? v.withEncoding(TextEncoding::UTF16LE)
-                                                             : v.convertedTo(TextEncoding::UTF16LE);
+                                                            : v.convertedTo(TextEncoding::UTF16LE);
   Set(key, TagValue(wide), 1);
 }
 
-TagString TIFFDataObject::Software() const {
-  return propText(QStringLiteral("0131"));
-}
+TagString TIFFDataObject::Software() const { return propText(QStringLiteral("0131")); }
 
 void TIFFDataObject::setSoftware(const TagString& v) {
   const QString key = QStringLiteral("0131");
@@ -376,14 +371,17 @@ QString TIFFDataObject::Event_handleStringValue(const QString& key, const TagVal
     if (text.isEmpty() && isTagKey(key, "0103")) text = QStringLiteral("Unknown compression (%1)").arg(n);
   } else if (isTagKey(key, "828E")) {
     for (char b : value.toBytes()) {
-      if (b == 0) text += QLatin1Char('R');
-      else if (b == 1) text += QLatin1Char('G');
-      else if (b == 2) text += QLatin1Char('B');
+      if (b == 0)
+        text += QLatin1Char('R');
+      else if (b == 1)
+        text += QLatin1Char('G');
+      else if (b == 2)
+        text += QLatin1Char('B');
     }
   } else if (isTagKey(key, "02BC")) {
     text = QStringLiteral("True");
-  } else if (isTagKey(key, "4747") || isTagKey(key, "9C9B") || isTagKey(key, "9C9C") || isTagKey(key, "9C9D") ||
-             isTagKey(key, "9C9E") || isTagKey(key, "9C9F")) {
+  } else if (isTagKey(key, "4747") || isTagKey(key, "9C9B") || isTagKey(key, "9C9C") ||
+             isTagKey(key, "9C9D") || isTagKey(key, "9C9E") || isTagKey(key, "9C9F")) {
     text = TagString(value.toBytes(), TextEncoding::UTF16LE).toQString();
   } else {
     const int32_t type = TagType(key);

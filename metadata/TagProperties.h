@@ -15,9 +15,9 @@
 //                  - the same getters; the setter always assigns value 1.
 //   RationalFamily - reads the stored Rational itself, null when absent (or
 //                    not a Rational); null removes a present first value.
-#include "metadata/TiffDataCoreClass.h"
-
 #include <optional>
+
+#include "metadata/TiffDataCoreClass.h"
 
 #define BRISOLA_TAGPROP_TYPE_Int32Removing int32_t
 #define BRISOLA_TAGPROP_TYPE_Int32Plain int32_t
@@ -53,9 +53,11 @@
   BRISOLA_TAGPROP_TYPE_##Kind Name() const;           \
   void set##Name(const BRISOLA_TAGPROP_TYPE_##Kind& v);
 
-#define BRISOLA_DEFINE_TAG_PROPERTY_IN(Class, Name, Key, Kind)                                     \
+#define BRISOLA_DEFINE_TAG_PROPERTY_IN(Class, Name, Key, Kind)                                         \
   BRISOLA_TAGPROP_TYPE_##Kind Class::Name() const { BRISOLA_TAGPROP_GET_##Kind(QStringLiteral(Key)); } \
-  void Class::set##Name(const BRISOLA_TAGPROP_TYPE_##Kind& v) { BRISOLA_TAGPROP_SET_##Kind(QStringLiteral(Key), v); }
+  void Class::set##Name(const BRISOLA_TAGPROP_TYPE_##Kind& v) {                                        \
+    BRISOLA_TAGPROP_SET_##Kind(QStringLiteral(Key), v);                                                \
+  }
 
 // A table row of key, name and type.
 struct TagTableRow {

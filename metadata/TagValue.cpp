@@ -1,15 +1,14 @@
 #include "metadata/TagValue.h"
 
-#include "metadata/Rational.h"
-
 #include <QDate>
 #include <QLocale>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTime>
-
 #include <cmath>
 #include <limits>
+
+#include "metadata/Rational.h"
 
 namespace {
 
@@ -104,7 +103,8 @@ QDateTime TagDate::toQDateTime() const {
 }
 
 QByteArray TagDate::toTiffText() const {
-  return QString::asprintf("%04d:%02d:%02d %02d:%02d:%02d", year, month, day, hour, minute, second).toLatin1();
+  return QString::asprintf("%04d:%02d:%02d %02d:%02d:%02d", year, month, day, hour, minute, second)
+      .toLatin1();
 }
 
 // ---- TagValue ----
@@ -117,9 +117,7 @@ TagValue::TagValue(const ValueListRef& list) {
   if (list) v_ = list;
 }
 
-TagValue TagValue::fromInt64(int64_t v) {
-  return TagValue(static_cast<int>(tagvalue::saturateToInt32(v)));
-}
+TagValue TagValue::fromInt64(int64_t v) { return TagValue(static_cast<int>(tagvalue::saturateToInt32(v))); }
 
 TagValue TagValue::fromUInt64(uint64_t v) {
   return TagValue(static_cast<unsigned>(std::min<uint64_t>(v, std::numeric_limits<uint32_t>::max())));
@@ -145,7 +143,8 @@ TagString TagValue::toTagString() const {
       const double d = std::get<double>(v_);
       if (std::isnan(d)) return TagString("NAN");
       if (std::isinf(d)) return TagString(d > 0 ? "INF" : "-INF");
-      return TagString(QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1(), TextEncoding::ASCII);
+      return TagString(QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1(),
+                       TextEncoding::ASCII);
     }
     case Kind::Rational:
       return TagString(std::get<RationalRef>(v_)->StringValue());
@@ -245,9 +244,7 @@ double leadingNumber(const QByteArray& text) {
   return ok ? v : 0;
 }
 
-QString decimalSeparator() {
-  return QLocale().decimalPoint();
-}
+QString decimalSeparator() { return QLocale().decimalPoint(); }
 
 QString formatHashPattern(double v, int decimals) {
   if (std::isnan(v)) return QStringLiteral("NAN");

@@ -1,12 +1,11 @@
 #include "metadata/ThumbnailHolder.h"
 
+#include <QBuffer>
+#include <cmath>
+
 #include "metadata/ImageMetaData.h"
 #include "metadata/JFIFDataObject.h"
 #include "metadata/TIFFDataObject.h"
-
-#include <QBuffer>
-
-#include <cmath>
 
 ThumbnailHolder::ThumbnailHolder() = default;
 ThumbnailHolder::~ThumbnailHolder() = default;
@@ -19,7 +18,8 @@ QByteArray ThumbnailHolder::bytesAtLocation() const {
   const double start = Parent->TIFFHeaderOffSet + offset;
   const QByteArray& file = Parent->MyFileData;
   // Only a location wholly inside the camera file's bytes is read.
-  if (!std::isfinite(start) || !std::isfinite(length) || start < 0 || start + length > static_cast<double>(file.size()))
+  if (!std::isfinite(start) || !std::isfinite(length) || start < 0 ||
+      start + length > static_cast<double>(file.size()))
     return QByteArray();
   return file.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(length));
 }
@@ -30,9 +30,7 @@ QByteArray ThumbnailHolder::PictureData() {
   return RawPictureData;
 }
 
-void ThumbnailHolder::setPictureData(const QByteArray& bytes) {
-  RawPictureData = bytes;
-}
+void ThumbnailHolder::setPictureData(const QByteArray& bytes) { RawPictureData = bytes; }
 
 QImage ThumbnailHolder::PIcture() {
   if (!CachedPicture.isNull()) return CachedPicture;

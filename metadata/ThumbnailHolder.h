@@ -5,7 +5,6 @@
 // new picture. Everything happens in memory.
 #include <QByteArray>
 #include <QImage>
-
 #include <memory>
 
 class ImageMetaData;

@@ -1,17 +1,18 @@
 #include "metadata/TiffDataCoreClass.h"
 
-#include "metadata/TagProperties.h"
-
 #include <algorithm>
+
+#include "metadata/TagProperties.h"
 
 namespace {
 
-QString keyError(const QString& key) {
-  return QStringLiteral("tag key not found: \"%1\"").arg(key);
-}
+QString keyError(const QString& key) { return QStringLiteral("tag key not found: \"%1\"").arg(key); }
 
 QString indexError(const QString& key, int index, qsizetype size) {
-  return QStringLiteral("index %1 out of range for tag \"%2\" holding %3 values").arg(index).arg(key).arg(size);
+  return QStringLiteral("index %1 out of range for tag \"%2\" holding %3 values")
+      .arg(index)
+      .arg(key)
+      .arg(size);
 }
 
 int pieceAt(const QByteArray& text, int from, int length) {
@@ -128,9 +129,7 @@ TagValue TiffDataCoreClass::Lookup(const QString& key, const TagValue& defaultVa
   return list[index - 1];
 }
 
-bool TiffDataCoreClass::hasKey(const QString& key) const {
-  return find(key) != data_.end();
-}
+bool TiffDataCoreClass::hasKey(const QString& key) const { return find(key) != data_.end(); }
 
 QString TiffDataCoreClass::StringValue(const QString& key, const TagValue& value) {
   auto it = find(key);
@@ -175,7 +174,8 @@ bool isTagKey(const QString& key, const char* k) {
 
 void TiffDataCoreClass::FillTagNameCache(const std::vector<TagTableRow>& table) {
   TagNameCache.emplace();
-  for (const TagTableRow& row : table) (*TagNameCache)[QString::fromLatin1(row.key)] = QString::fromUtf16(row.name);
+  for (const TagTableRow& row : table)
+    (*TagNameCache)[QString::fromLatin1(row.key)] = QString::fromUtf16(row.name);
 }
 
 void TiffDataCoreClass::FillTagTypeCache(const std::vector<TagTableRow>& table) {
@@ -272,19 +272,13 @@ QString TiffDataCoreClass::StringToBin(const QString& text) {
 
 // ---- events' defaults ----
 
-QString TiffDataCoreClass::Event_handleStringValue(const QString&, const TagValue&) {
-  return QString();
-}
+QString TiffDataCoreClass::Event_handleStringValue(const QString&, const TagValue&) { return QString(); }
 
 void TiffDataCoreClass::Event_ProcessRawData(const QByteArray&) {}
 
-QString TiffDataCoreClass::Event_ReturnTagName(const QString&) {
-  return QString();
-}
+QString TiffDataCoreClass::Event_ReturnTagName(const QString&) { return QString(); }
 
-int32_t TiffDataCoreClass::Event_ReturnTagType(const QString&) {
-  return 0;
-}
+int32_t TiffDataCoreClass::Event_ReturnTagType(const QString&) { return 0; }
 
 // ---- protected helpers ----
 

@@ -13,18 +13,17 @@
 // Key with a key or index the calling code got wrong. Everything that a
 // file's content can cause (a key held with an empty list, a value of an
 // unexpected kind) reads as absent.
-#include "metadata/Rational.h"
-#include "metadata/TagValue.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "metadata/Rational.h"
+#include "metadata/TagValue.h"
 
 class ImageMetaData;
 
@@ -164,7 +163,9 @@ class TiffDataCoreClass {
   std::optional<TagDate> propDate(const QString& key) const;
 
   void setRemoving(const QString& key, const TagValue& value, bool isEmpty);
-  void setInt32Removing(const QString& key, int32_t v) { setRemoving(key, TagValue(static_cast<int>(v)), v == 0); }
+  void setInt32Removing(const QString& key, int32_t v) {
+    setRemoving(key, TagValue(static_cast<int>(v)), v == 0);
+  }
   void setDoubleRemoving(const QString& key, double v) { setRemoving(key, TagValue(v), v == 0.0); }
   void setTextRemoving(const QString& key, const TagString& v) { setRemoving(key, TagValue(v), v.isEmpty()); }
   void setRationalRemoving(const QString& key, const RationalRef& v) { setRemoving(key, TagValue(v), !v); }

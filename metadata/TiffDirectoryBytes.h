@@ -4,16 +4,15 @@
 // data area with every value that does not fit its entry, each followed by
 // one zero byte. Offsets count from the TIFF header's byte-order mark.
 #include <QByteArray>
-
 #include <vector>
 
 namespace tiffbytes {
 
 struct Entry {
-    quint16 tag = 0;
-    quint16 type = 0;
-    quint32 count = 0;
-    QByteArray encoded;  // the values, already big-endian
+  quint16 tag = 0;
+  quint16 type = 0;
+  quint32 count = 0;
+  QByteArray encoded;  // the values, already big-endian
 };
 
 // Size of one value of a TIFF type, 0 for types we do not know.

@@ -1,13 +1,12 @@
 #include "platform/EffectBindings.h"
 
-#include "platform/Log.h"
-#include "platform/PluginHost.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <mutex>
+
+#include "platform/Log.h"
+#include "platform/PluginHost.h"
 
 namespace EffectBindings {
 namespace {
@@ -33,7 +32,8 @@ Binding gBindings[kCount] = {
     {"BrightnessEffect", "ApplyInPlace(source as Picture, value as Integer,mask as Picture)"},
     {"InvertEffect", "Apply(source as Picture,mask as Picture) as Picture"},
     {"ChromaKeyEffect",
-     "CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask as Picture) as Picture"},
+     "CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask as Picture) as "
+     "Picture"},
 };
 
 std::once_flag gLoadOnce;
@@ -47,8 +47,10 @@ bool DoLoad(const QString& folder) {
     const QString dir = QDir::cleanPath(folder);
     for (const char* name : {"EffectsPlugin.so", "ChromaKeyPlugin.so"}) {
       const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-      if (QFileInfo::exists(path)) host.load(path);
-      else platform::log(QStringLiteral("Plug-in %1 not found").arg(path));
+      if (QFileInfo::exists(path))
+        host.load(path);
+      else
+        platform::log(QStringLiteral("Plug-in %1 not found").arg(path));
     }
   } else {
     platform::log(QStringLiteral("Plug-in folder %1 is not an absolute path; no plug-in loaded").arg(folder));
@@ -124,7 +126,8 @@ PicturePtr ContrastApply(const PicturePtr& source, int value) { return ApplyValu
 
 void BrightnessApplyInPlace(const PicturePtr& source, int value) {
   HostRef object;
-  auto fn = Bound<void (*)(BrisolaObject, BrisolaObject, int32_t, BrisolaObject)>(kBrightnessInPlace, &object);
+  auto fn =
+      Bound<void (*)(BrisolaObject, BrisolaObject, int32_t, BrisolaObject)>(kBrightnessInPlace, &object);
   if (!fn) return;
   HostRef src = PluginHost::wrapPicture(source);
   fn(object.get(), src.get(), value, nullptr);
@@ -141,7 +144,8 @@ PicturePtr InvertApply(const PicturePtr& source) {
 PicturePtr CreateKeyMask(const PicturePtr& source, double baseLevel, double shadowThreshold,
                          const PicturePtr& mask) {
   HostRef object;
-  auto fn = Bound<BrisolaObject (*)(BrisolaObject, BrisolaObject, double, double, BrisolaObject)>(kKeyMask, &object);
+  auto fn = Bound<BrisolaObject (*)(BrisolaObject, BrisolaObject, double, double, BrisolaObject)>(kKeyMask,
+                                                                                                  &object);
   if (!fn) return nullptr;
   HostRef src = PluginHost::wrapPicture(source);
   HostRef msk = PluginHost::wrapPicture(mask);

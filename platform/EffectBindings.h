@@ -6,9 +6,9 @@
 //
 // The effects work on the program's own Picture: no pixels are copied on
 // the way in, and a result shares the source's transparency mask.
-#include "platform/Picture.h"
-
 #include <QString>
+
+#include "platform/Picture.h"
 
 namespace EffectBindings {
 

@@ -1,8 +1,8 @@
 #include "platform/Graphics.h"
 
-#include "platform/Picture.h"
-
 #include <QFontMetricsF>
+
+#include "platform/Picture.h"
 
 Graphics::Graphics(Picture& target) : target_(&target) {}
 Graphics::~Graphics() = default;
@@ -26,7 +26,9 @@ QFont Graphics::font() const {
   return f;
 }
 
-void Graphics::drawPicture(const Picture& pic, int x, int y) { drawPicture(pic, x, y, pic.width(), pic.height()); }
+void Graphics::drawPicture(const Picture& pic, int x, int y) {
+  drawPicture(pic, x, y, pic.width(), pic.height());
+}
 
 void Graphics::drawPicture(const Picture& pic, int x, int y, int w, int h) {
   drawPicture(pic, x, y, w, h, 0, 0, pic.width(), pic.height());

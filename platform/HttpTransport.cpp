@@ -1,9 +1,9 @@
 #include "platform/HttpTransport.h"
 
+#include <curl/curl.h>
+
 #include "platform/NetSettings.h"
 #include "platform/NetTransport.h"
-
-#include <curl/curl.h>
 
 namespace platform {
 namespace {

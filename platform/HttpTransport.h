@@ -4,7 +4,6 @@
 // extra CA file come from NetSettings.
 #include <QByteArray>
 #include <QString>
-
 #include <atomic>
 
 namespace platform {

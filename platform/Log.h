@@ -3,7 +3,6 @@
 // daily-log writer at start-up; until then (and in tests that install
 // nothing) entries go to standard error.
 #include <QString>
-
 #include <functional>
 
 namespace platform {

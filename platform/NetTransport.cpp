@@ -1,13 +1,12 @@
 #include "platform/NetTransport.h"
 
-#include "platform/NetSettings.h"
-
-#include <QFile>
-
 #include <curl/curl.h>
 
+#include <QFile>
 #include <mutex>
 #include <string>
+
+#include "platform/NetSettings.h"
 
 namespace platform::net {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/Picture.h"
 
-#include "platform/Graphics.h"
-
 #include <QtEndian>
+
+#include "platform/Graphics.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ Picture::Picture(QImage image) {
   } else {
     depth_ = 32;
     image_ = image.format() == QImage::Format_RGB32 ? std::move(image)
-                                                     : image.convertToFormat(QImage::Format_RGB32);
+                                                    : image.convertToFormat(QImage::Format_RGB32);
   }
 }
 
@@ -79,7 +79,8 @@ QImage Picture::toArgb() const {
   if (mask_) {
     maskImage = mask_->image();
     if (maskImage.size() != out.size()) maskImage = maskImage.scaled(out.size());
-    if (maskImage.format() != QImage::Format_RGB32) maskImage = maskImage.convertToFormat(QImage::Format_RGB32);
+    if (maskImage.format() != QImage::Format_RGB32)
+      maskImage = maskImage.convertToFormat(QImage::Format_RGB32);
   }
   for (int y = 0; y < out.height(); ++y) {
     QRgb* px = reinterpret_cast<QRgb*>(out.scanLine(y));

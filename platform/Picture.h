@@ -11,7 +11,6 @@
 // Mask: a grey picture of the same size; black is opaque, white is fully
 // transparent, greys are partly transparent.
 #include <QImage>
-
 #include <memory>
 
 class Graphics;

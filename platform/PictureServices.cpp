@@ -1,15 +1,14 @@
 #include "platform/PictureServices.h"
 
+#include <turbojpeg.h>
+#include <zlib.h>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTransform>
-
-#include <turbojpeg.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -80,7 +79,8 @@ PicturePtr decodeJpegAtScale(const QByteArray& bytes, const std::function<int(QS
       QImage image(sw, sh, QImage::Format_RGB32);
       if (!image.isNull()) {
         const int format = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRA : TJPF_ARGB;
-        const int rc = tjDecompress2(tj, buf, size, image.bits(), sw, int(image.bytesPerLine()), sh, format, 0);
+        const int rc =
+            tjDecompress2(tj, buf, size, image.bits(), sw, int(image.bytesPerLine()), sh, format, 0);
         // A warning (for example a few missing bytes at the end) still gives
         // a whole picture.
         if (rc == 0 || tjGetErrorCode(tj) == TJERR_WARNING) {
@@ -100,8 +100,8 @@ PicturePtr decodeJpegCovering(const QByteArray& bytes, int width, int height) {
   const auto covering = [width, height](QSize stored) {
     const int w = stored.width(), h = stored.height();
     const double need = std::max(double(width) / w, double(height) / h);
-    for (const tjscalingfactor f : {tjscalingfactor{1, 8}, tjscalingfactor{1, 4}, tjscalingfactor{3, 8},
-                                    tjscalingfactor{1, 2}}) {
+    for (const tjscalingfactor f :
+         {tjscalingfactor{1, 8}, tjscalingfactor{1, 4}, tjscalingfactor{3, 8}, tjscalingfactor{1, 2}}) {
       const int sw = TJSCALED(w, f), sh = TJSCALED(h, f);
       if (sw >= w * need && sh >= h * need) return 8 * f.num / f.denom;
     }
@@ -185,7 +185,8 @@ QByteArray encodePngStored(const QImage& image, bool alpha) {
   do {
     const qsizetype n = std::min<qsizetype>(65535, raw.size() - pos);
     const bool last = pos + n >= raw.size();
-    const char head[5] = {char(last ? 1 : 0), char(n & 0xff), char(n >> 8), char(~n & 0xff), char((~n >> 8) & 0xff)};
+    const char head[5] = {char(last ? 1 : 0), char(n & 0xff), char(n >> 8), char(~n & 0xff),
+                          char((~n >> 8) & 0xff)};
     z.append(head, 5);
     z.append(raw.constData() + pos, n);
     pos += n;
@@ -262,7 +263,8 @@ Taps buildTaps(int srcLen, int scaledLen, int begin, int end) {
       const double a = i * ratio, b = (i + 1) * ratio;
       first = std::clamp(int(std::floor(a)), 0, srcLen - 1);
       const int last = std::clamp(int(std::ceil(b)), first + 1, srcLen);
-      for (int k = first; k < last; ++k) ws.push_back(std::max(0.0, std::min(b, k + 1.0) - std::max(a, double(k))));
+      for (int k = first; k < last; ++k)
+        ws.push_back(std::max(0.0, std::min(b, k + 1.0) - std::max(a, double(k))));
     } else {
       // Linear interpolation between the two nearest source centres.
       const double c = (i + 0.5) * ratio - 0.5;
@@ -400,7 +402,8 @@ namespace {
 // buffer is safe: a row is written only after every row that needs it was
 // read.
 template <int NCH, typename Acc>
-void blurInterleaved(const uchar* src, qsizetype sstride, uchar* dst, qsizetype dstride, int w, int h, int r) {
+void blurInterleaved(const uchar* src, qsizetype sstride, uchar* dst, qsizetype dstride, int w, int h,
+                     int r) {
   const int ring = std::min(2 * r + 2, h);
   const size_t rowLen = size_t(w) * NCH;
   std::vector<Acc> rows(size_t(ring) * rowLen);
@@ -483,9 +486,11 @@ PicturePtr boxBlur(const Picture& pic, int radius) {
   if (radius < 1) return out;
   QImage& im = out->image();
   if (out->depth() == 24)
-    blurDispatch<3>(im.constBits(), im.bytesPerLine(), im.bits(), im.bytesPerLine(), im.width(), im.height(), radius);
+    blurDispatch<3>(im.constBits(), im.bytesPerLine(), im.bits(), im.bytesPerLine(), im.width(), im.height(),
+                    radius);
   else
-    blurDispatch<4>(im.constBits(), im.bytesPerLine(), im.bits(), im.bytesPerLine(), im.width(), im.height(), radius);
+    blurDispatch<4>(im.constBits(), im.bytesPerLine(), im.bits(), im.bytesPerLine(), im.width(), im.height(),
+                    radius);
   return out;
 }
 

@@ -7,13 +7,12 @@
 // Every function works on its arguments only and may be called from any
 // thread. A function that yields a picture returns null when it has none
 // (bytes that do not decode, a picture that cannot be allocated).
-#include "platform/Picture.h"
-
 #include <QByteArray>
 #include <QSize>
 #include <QString>
-
 #include <functional>
+
+#include "platform/Picture.h"
 
 namespace platform {
 

@@ -1,14 +1,10 @@
 #include "platform/PluginHost.h"
 
-#include "platform/Log.h"
-#include "platform/PixelBufferPool.h"
-
-#include <QFileInfo>
-#include <QPainter>
-
 #include <dlfcn.h>
 #include <sched.h>
 
+#include <QFileInfo>
+#include <QPainter>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -17,6 +13,9 @@
 #include <new>
 #include <system_error>
 #include <thread>
+
+#include "platform/Log.h"
+#include "platform/PixelBufferPool.h"
 
 // Every host object starts with this header; an object's data follows it at
 // BRISOLA_OBJECT_DATA_OFFSET.
@@ -164,7 +163,9 @@ bool layoutOf(const QImage& image, int* depth, int* r, int* g, int* b) {
   }
 }
 
-QImage::Format formatOfDepth(int32_t depth) { return depth == 24 ? QImage::Format_RGB888 : QImage::Format_RGB32; }
+QImage::Format formatOfDepth(int32_t depth) {
+  return depth == 24 ? QImage::Format_RGB888 : QImage::Format_RGB32;
+}
 
 // A new white picture. Large ones are filled by several threads: the fill
 // would otherwise be the one serial step of an effect that spreads its rows
@@ -226,7 +227,8 @@ struct HostServices {
     if (!object) return;
     if (object->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) kindOf(object)->destroy(object);
   }
-  static BrisolaFunction interfaceRoutine(BrisolaObject object, const char* interfaceName, const char* methodName) {
+  static BrisolaFunction interfaceRoutine(BrisolaObject object, const char* interfaceName,
+                                          const char* methodName) {
     if (!object || !interfaceName || !methodName) return nullptr;
     return kindOf(object)->routine(object, interfaceName, methodName);
   }
@@ -381,7 +383,8 @@ bool PluginHost::load(const QString& absolutePath) {
   void* library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* why = dlerror();
-    log(QStringLiteral("Plug-in %1 could not be loaded: %2").arg(absolutePath, QString::fromLocal8Bit(why ? why : "")));
+    log(QStringLiteral("Plug-in %1 could not be loaded: %2")
+            .arg(absolutePath, QString::fromLocal8Bit(why ? why : "")));
     return false;
   }
   auto entry = reinterpret_cast<BrisolaPluginMainProc>(dlsym(library, BRISOLA_PLUGIN_MAIN));
@@ -403,8 +406,7 @@ bool PluginHost::load(const QString& absolutePath) {
 void PluginHost::registerClass(BrisolaClassRecord* record) {
   const QByteArray name = record->name ? QByteArray(record->name) : QByteArray();
   auto refuse = [&](const QString& why) {
-    log(QStringLiteral("Plug-in class %1 of %2 refused: %3")
-            .arg(QString::fromUtf8(name), loadingPath_, why));
+    log(QStringLiteral("Plug-in class %1 of %2 refused: %3").arg(QString::fromUtf8(name), loadingPath_, why));
   };
   if (name.isEmpty()) return refuse(QStringLiteral("it has no name"));
   if (record->version != BRISOLA_PLUGIN_INTERFACE_VERSION)
@@ -444,7 +446,8 @@ void PluginHost::registerClass(BrisolaClassRecord* record) {
   }
   for (int32_t i = 0; i < record->methodCount && record->methods; ++i) {
     const BrisolaMethodRecord& m = record->methods[i];
-    if (!m.function || !m.declaration) return refuse(QStringLiteral("a method has no function or declaration"));
+    if (!m.function || !m.declaration)
+      return refuse(QStringLiteral("a method has no function or declaration"));
     cls->methods.push_back(Method{QByteArray(m.declaration), m.flags, m.function});
   }
   cls->kind = new ObjectKind{&destroyInstance, &noRoutine, cls.get()};
@@ -482,8 +485,9 @@ BrisolaFunction PluginHost::findGlobal(const QByteArray& declaration) const {
 HostRef PluginHost::newObject(const QByteArray& className) const {
   const Class* cls = findClass(className);
   if (!cls) return {};
-  BrisolaObject object = allocate(static_cast<size_t>(cls->dataOffset - BRISOLA_OBJECT_DATA_OFFSET + cls->dataSize),
-                                  static_cast<const ObjectKind*>(cls->kind), nullptr);
+  BrisolaObject object =
+      allocate(static_cast<size_t>(cls->dataOffset - BRISOLA_OBJECT_DATA_OFFSET + cls->dataSize),
+               static_cast<const ObjectKind*>(cls->kind), nullptr);
   if (!object) return {};
   std::vector<const Class*> chain;
   for (const Class* c = cls; c; c = c->super) chain.push_back(c);
@@ -511,8 +515,8 @@ const PluginHost::Property* PluginHost::findProperty(BrisolaObject object, const
   return nullptr;
 }
 
-void* PluginHost::fieldAddress(BrisolaObject object, const QByteArray& name, const char* type, bool forWriting,
-                               const Property** property) const {
+void* PluginHost::fieldAddress(BrisolaObject object, const QByteArray& name, const char* type,
+                               bool forWriting, const Property** property) const {
   const Class* owner = nullptr;
   const Property* p = findProperty(object, name, &owner);
   *property = p;
@@ -534,8 +538,10 @@ bool PluginHost::setInteger(BrisolaObject object, const QByteArray& name, int32_
   const Property* p = nullptr;
   void* field = fieldAddress(object, name, "Integer", true, &p);
   if (!p) return false;
-  if (field) std::memcpy(field, &value, sizeof value);
-  else reinterpret_cast<void (*)(BrisolaObject, int32_t)>(p->setter)(object, value);
+  if (field)
+    std::memcpy(field, &value, sizeof value);
+  else
+    reinterpret_cast<void (*)(BrisolaObject, int32_t)>(p->setter)(object, value);
   return true;
 }
 
@@ -544,8 +550,10 @@ std::optional<int32_t> PluginHost::integer(BrisolaObject object, const QByteArra
   void* field = fieldAddress(object, name, "Integer", false, &p);
   if (!p) return std::nullopt;
   int32_t value = 0;
-  if (field) std::memcpy(&value, field, sizeof value);
-  else value = reinterpret_cast<int32_t (*)(BrisolaObject)>(p->getter)(object);
+  if (field)
+    std::memcpy(&value, field, sizeof value);
+  else
+    value = reinterpret_cast<int32_t (*)(BrisolaObject)>(p->getter)(object);
   return value;
 }
 
@@ -553,8 +561,10 @@ bool PluginHost::setDouble(BrisolaObject object, const QByteArray& name, double 
   const Property* p = nullptr;
   void* field = fieldAddress(object, name, "Double", true, &p);
   if (!p) return false;
-  if (field) std::memcpy(field, &value, sizeof value);
-  else reinterpret_cast<void (*)(BrisolaObject, double)>(p->setter)(object, value);
+  if (field)
+    std::memcpy(field, &value, sizeof value);
+  else
+    reinterpret_cast<void (*)(BrisolaObject, double)>(p->setter)(object, value);
   return true;
 }
 
@@ -563,8 +573,10 @@ std::optional<double> PluginHost::real(BrisolaObject object, const QByteArray& n
   void* field = fieldAddress(object, name, "Double", false, &p);
   if (!p) return std::nullopt;
   double value = 0;
-  if (field) std::memcpy(&value, field, sizeof value);
-  else value = reinterpret_cast<double (*)(BrisolaObject)>(p->getter)(object);
+  if (field)
+    std::memcpy(&value, field, sizeof value);
+  else
+    value = reinterpret_cast<double (*)(BrisolaObject)>(p->getter)(object);
   return value;
 }
 
@@ -573,8 +585,10 @@ bool PluginHost::setBoolean(BrisolaObject object, const QByteArray& name, bool v
   void* field = fieldAddress(object, name, "Boolean", true, &p);
   if (!p) return false;
   const uint8_t v = value ? 1 : 0;
-  if (field) std::memcpy(field, &v, 1);
-  else reinterpret_cast<void (*)(BrisolaObject, uint8_t)>(p->setter)(object, v);
+  if (field)
+    std::memcpy(field, &v, 1);
+  else
+    reinterpret_cast<void (*)(BrisolaObject, uint8_t)>(p->setter)(object, v);
   return true;
 }
 
@@ -583,8 +597,10 @@ std::optional<bool> PluginHost::boolean(BrisolaObject object, const QByteArray& 
   void* field = fieldAddress(object, name, "Boolean", false, &p);
   if (!p) return std::nullopt;
   uint8_t v = 0;
-  if (field) std::memcpy(&v, field, 1);
-  else v = reinterpret_cast<uint8_t (*)(BrisolaObject)>(p->getter)(object);
+  if (field)
+    std::memcpy(&v, field, 1);
+  else
+    v = reinterpret_cast<uint8_t (*)(BrisolaObject)>(p->getter)(object);
   return v != 0;
 }
 

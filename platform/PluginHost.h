@@ -7,17 +7,15 @@
 //
 // Look-ups compare declarations byte for byte: nothing is normalised, so a
 // declaration with one blank more or less is a different declaration.
-#include "platform/Picture.h"
-
-#include "BrisolaPlugin.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "BrisolaPlugin.h"
+#include "platform/Picture.h"
 
 namespace platform {
 
@@ -141,7 +139,8 @@ class PluginHost {
 
   // Replaces how the new-picture service makes pictures (an empty function
   // restores the default). For exercising a host that cannot create one.
-  static void setPictureFactory(std::function<PicturePtr(int32_t width, int32_t height, int32_t depth)> factory);
+  static void setPictureFactory(
+      std::function<PicturePtr(int32_t width, int32_t height, int32_t depth)> factory);
 
  private:
   friend struct HostServices;

@@ -1,7 +1,6 @@
 #include "platform/PrinterPageSetup.h"
 
 #include <QList>
-
 #include <cmath>
 
 namespace platform {
@@ -50,17 +49,27 @@ PrinterPageSetup PrinterPageSetup::fromText(const QByteArray& text) {
     const QByteArray key = line.left(eq);
     const QByteArray value = line.mid(eq + 1);
     bool ok = true;
-    if (key == "PrinterName") read.printerName = QString::fromUtf8(value);
-    else if (key == "PaperWidth") ok = readNumber(value, &read.paperWidth) && read.paperWidth > 0;
-    else if (key == "PaperHeight") ok = readNumber(value, &read.paperHeight) && read.paperHeight > 0;
+    if (key == "PrinterName")
+      read.printerName = QString::fromUtf8(value);
+    else if (key == "PaperWidth")
+      ok = readNumber(value, &read.paperWidth) && read.paperWidth > 0;
+    else if (key == "PaperHeight")
+      ok = readNumber(value, &read.paperHeight) && read.paperHeight > 0;
     else if (key == "Orientation") {
-      if (value == "Landscape") read.landscape = true;
-      else if (value == "Portrait") read.landscape = false;
-      else ok = false;
-    } else if (key == "MarginLeft") ok = readNumber(value, &read.marginLeft);
-    else if (key == "MarginTop") ok = readNumber(value, &read.marginTop);
-    else if (key == "MarginRight") ok = readNumber(value, &read.marginRight);
-    else if (key == "MarginBottom") ok = readNumber(value, &read.marginBottom);
+      if (value == "Landscape")
+        read.landscape = true;
+      else if (value == "Portrait")
+        read.landscape = false;
+      else
+        ok = false;
+    } else if (key == "MarginLeft")
+      ok = readNumber(value, &read.marginLeft);
+    else if (key == "MarginTop")
+      ok = readNumber(value, &read.marginTop);
+    else if (key == "MarginRight")
+      ok = readNumber(value, &read.marginRight);
+    else if (key == "MarginBottom")
+      ok = readNumber(value, &read.marginBottom);
     else if (key == "Resolution") {
       double r = 0;
       ok = readNumber(value, &r) && r >= 1 && r <= 100000;
@@ -79,8 +88,8 @@ PrinterPageSetup PrinterPageSetup::fromText(const QByteArray& text) {
 QString PrinterPageSetup::toBase64() const { return QString::fromLatin1(toText().toBase64()); }
 
 PrinterPageSetup PrinterPageSetup::fromBase64(const QString& base64) {
-  const auto decoded = QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) return PrinterPageSetup();
   return fromText(*decoded);
 }

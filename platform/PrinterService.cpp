@@ -5,7 +5,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
-
 #include <cmath>
 
 namespace platform {

@@ -3,14 +3,13 @@
 // default printer, making a printer the default with "lpoptions -d", and
 // printing pages to a printer named by the caller. Each PrintPage is one
 // page of one job: a picture printed in three copies is three jobs.
-#include "platform/PrinterPageSetup.h"
-
 #include <QPainter>
 #include <QSize>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
+
+#include "platform/PrinterPageSetup.h"
 
 class QPrinter;
 

@@ -1,9 +1,8 @@
 #include "platform/QREncoder.h"
 
-#include <QPainter>
-
 #include <qrencode.h>
 
+#include <QPainter>
 #include <cerrno>
 
 namespace platform {
@@ -19,18 +18,26 @@ bool QREncoder::encode() {
   }
   QRecLevel lv = QR_ECLEVEL_L;
   switch (level) {
-    case Level::L: lv = QR_ECLEVEL_L; break;
-    case Level::M: lv = QR_ECLEVEL_M; break;
-    case Level::Q: lv = QR_ECLEVEL_Q; break;
-    case Level::H: lv = QR_ECLEVEL_H; break;
+    case Level::L:
+      lv = QR_ECLEVEL_L;
+      break;
+    case Level::M:
+      lv = QR_ECLEVEL_M;
+      break;
+    case Level::Q:
+      lv = QR_ECLEVEL_Q;
+      break;
+    case Level::H:
+      lv = QR_ECLEVEL_H;
+      break;
   }
   errno = 0;
-  QRcode* code = QRcode_encodeData(int(content.size()), reinterpret_cast<const unsigned char*>(content.constData()),
-                                   0, lv);
+  QRcode* code = QRcode_encodeData(int(content.size()),
+                                   reinterpret_cast<const unsigned char*>(content.constData()), 0, lv);
   if (!code) {
     error_ = errno == ERANGE ? QStringLiteral("The text of %1 bytes is too long for a QR code at this level.")
                                    .arg(content.size())
-                               : QStringLiteral("The QR code could not be encoded.");
+                             : QStringLiteral("The QR code could not be encoded.");
     return false;
   }
   version_ = code->version;
@@ -57,8 +64,9 @@ void QREncoder::paint(Picture& target, int x, int y, bool paintBackground) const
       }
       const int start = col;
       while (col < modules_ && isDark(col, row)) ++col;
-      p.fillRect(QRect(ox + start * moduleSize, oy + row * moduleSize, (col - start) * moduleSize, moduleSize),
-                 foreColor);
+      p.fillRect(
+          QRect(ox + start * moduleSize, oy + row * moduleSize, (col - start) * moduleSize, moduleSize),
+          foreColor);
     }
   }
 }

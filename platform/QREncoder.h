@@ -2,13 +2,12 @@
 // QR Code symbols (ISO/IEC 18004) over libqrencode: the content's bytes in
 // byte mode, an error-correction level, the smallest version from 1 up that
 // holds the content, painted module by module.
-#include "platform/Picture.h"
-
 #include <QByteArray>
 #include <QColor>
 #include <QString>
-
 #include <vector>
+
+#include "platform/Picture.h"
 
 namespace platform {
 
@@ -17,10 +16,10 @@ class QREncoder {
   enum class Level { L, M, Q, H };
 
   // What to encode and how to paint it.
-  QByteArray content;      // encoded as it is, byte by byte
+  QByteArray content;  // encoded as it is, byte by byte
   Level level = Level::L;
-  int moduleSize = 1;      // pixels per module
-  int margin = 0;          // pixels of background around the symbol
+  int moduleSize = 1;  // pixels per module
+  int margin = 0;      // pixels of background around the symbol
   QColor foreColor = Qt::black;
   QColor backColor = Qt::white;
 

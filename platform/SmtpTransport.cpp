@@ -1,12 +1,12 @@
 #include "platform/SmtpTransport.h"
 
-#include "platform/NetSettings.h"
-#include "platform/NetTransport.h"
-
 #include <curl/curl.h>
 
 #include <cstring>
 #include <vector>
+
+#include "platform/NetSettings.h"
+#include "platform/NetTransport.h"
 
 namespace platform {
 namespace {
@@ -102,7 +102,8 @@ SmtpResult SmtpTransport::send(const SmtpRequest& request, const std::atomic<boo
   }
   if (!request.implicitTls) {
     // A password never travels in the clear.
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(authenticate ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     static_cast<long>(authenticate ? CURLUSESSL_ALL : CURLUSESSL_TRY));
   }
 
   const QByteArray from = request.from.toUtf8();

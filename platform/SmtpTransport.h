@@ -4,20 +4,19 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <atomic>
 
 namespace platform {
 
 struct SmtpRequest {
   QString server;
-  int port = 0;             // 0 stands for the standard port 25
-  bool implicitTls = false; // TLS from the first byte (SMTPS)
-  QString userName;         // empty: no authentication
+  int port = 0;              // 0 stands for the standard port 25
+  bool implicitTls = false;  // TLS from the first byte (SMTPS)
+  QString userName;          // empty: no authentication
   QString password;
-  QString from;             // envelope sender
-  QStringList recipients;   // envelope recipients
-  QByteArray message;       // the whole message, headers and body
+  QString from;            // envelope sender
+  QStringList recipients;  // envelope recipients
+  QByteArray message;      // the whole message, headers and body
 };
 
 struct SmtpResult {
@@ -27,9 +26,9 @@ struct SmtpResult {
     Transient,  // no connection, TLS failure, time-out or a 4xx reply: retry later
   };
   Outcome outcome = Outcome::Transient;
-  int replyCode = 0;   // the server's reply code of the failing step, 0 when none
-  QString replyText;   // that reply's text, without the code
-  QString error;       // what went wrong below SMTP
+  int replyCode = 0;  // the server's reply code of the failing step, 0 when none
+  QString replyText;  // that reply's text, without the code
+  QString error;      // what went wrong below SMTP
 };
 
 class SmtpTransport {

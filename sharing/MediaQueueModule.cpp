@@ -1,14 +1,13 @@
 #include "sharing/MediaQueueModule.h"
 
+#include <QCoreApplication>
+#include <QPainter>
+#include <mutex>
+
 #include "core/App.h"
 #include "platform/Database.h"
 #include "platform/Log.h"
 #include "sharing/QueueSender.h"
-
-#include <QCoreApplication>
-#include <QPainter>
-
-#include <mutex>
 
 namespace MediaQueueModule {
 namespace {

@@ -1,13 +1,12 @@
 #include "sharing/NetworkCheck.h"
 
+#include <QElapsedTimer>
+#include <atomic>
+
 #include "core/App.h"
 #include "core/Setup.h"
 #include "platform/Dns.h"
 #include "platform/NetSettings.h"
-
-#include <QElapsedTimer>
-
-#include <atomic>
 
 namespace {
 

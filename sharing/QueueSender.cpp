@@ -1,5 +1,16 @@
 #include "sharing/QueueSender.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QUrl>
+#include <set>
+
 #include "core/App.h"
 #include "platform/CredentialStore.h"
 #include "platform/Database.h"
@@ -12,18 +23,6 @@
 #include "sharing/GraphForm.h"
 #include "sharing/MediaQueueModule.h"
 #include "sharing/NetworkCheck.h"
-
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QDate>
-#include <QFileInfo>
-#include <QImageWriter>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocale>
-#include <QUrl>
-
-#include <set>
 
 namespace {
 
@@ -49,7 +48,9 @@ QByteArray jpegBytes(const QImage& picture) {
   return bytes;
 }
 
-bool readsTrue(const QString& text) { return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0; }
+bool readsTrue(const QString& text) {
+  return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
 
 QString today() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
@@ -78,7 +79,8 @@ QString secretOf(const platform::RecordSet& row, const char* column, const char*
 // wait for a window, or quitting could wait on it).
 void showBox(const QString& text) {
   if (QCoreApplication* app = QCoreApplication::instance()) {
-    QMetaObject::invokeMethod(app, [text] { platform::messageBox(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [text] { platform::messageBox(text); }, Qt::QueuedConnection);
   }
 }
 
@@ -175,7 +177,8 @@ void QueueSender::Event_Run() {
 
 bool QueueSender::hasRows() {
   for (const char* table : {"EmailQueue", "FBQueue"}) {
-    const platform::RecordSet rs = db_->select(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+    const platform::RecordSet rs =
+        db_->select(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
     if (rs.isValid() && !rs.eof() && rs.value(1).toLongLong() > 0) return true;
   }
   return false;
@@ -254,10 +257,11 @@ QueueSender::Outcome QueueSender::SendRow(const QString& table, const platform::
   QByteArray jpeg = row.bytes(QStringLiteral("Image"));
   QImage picture;
   if (jpeg.isEmpty() || !picture.loadFromData(jpeg)) {
-    platform::log(QStringLiteral("Queued %1 %2 (%3) holds no readable picture and was removed from the queue.")
-                      .arg(email ? QStringLiteral("e-mail") : QStringLiteral("Facebook photo"))
-                      .arg(id)
-                      .arg(name));
+    platform::log(
+        QStringLiteral("Queued %1 %2 (%3) holds no readable picture and was removed from the queue.")
+            .arg(email ? QStringLiteral("e-mail") : QStringLiteral("Facebook photo"))
+            .arg(id)
+            .arg(name));
     return Outcome::Unusable;
   }
   // Stored rows hold JPEG data; anything else is sent as JPEG too.
@@ -267,7 +271,8 @@ QueueSender::Outcome QueueSender::SendRow(const QString& table, const platform::
 
   const QString userToken = secretOf(row, "Token", "TokenCredential");
   const QString pageToken = secretOf(row, "PageToken", "PageTokenCredential");
-  const QString token = readsTrue(row.text(QStringLiteral("IsPage"))) && !pageToken.isEmpty() ? pageToken : userToken;
+  const QString token =
+      readsTrue(row.text(QStringLiteral("IsPage"))) && !pageToken.isEmpty() ? pageToken : userToken;
   if (readsTrue(row.text(QStringLiteral("IsAlbum")))) {
     const QString album = row.text(QStringLiteral("AlbumID")).trimmed();
     if (!album.isEmpty()) return FBPostPhotosToAlbum(token, album, name, jpeg);
@@ -283,15 +288,17 @@ QueueSender::Outcome QueueSender::EmailSendSSL(const platform::RecordSet& row, c
   platform::SmtpRequest request;
   request.recipients = EmailMessage::Recipients(row.text(QStringLiteral("ToAddress")));
   if (request.recipients.isEmpty()) {
-    platform::log(QStringLiteral("Queued e-mail of %1 has no recipient and was removed from the queue.").arg(name));
+    platform::log(
+        QStringLiteral("Queued e-mail of %1 has no recipient and was removed from the queue.").arg(name));
     return Outcome::Unusable;
   }
   request.from = row.text(QStringLiteral("FromAddress")).trimmed();
   bool usable = platform::SmtpTransport::isSafeAddress(request.from);
   for (const QString& r : request.recipients) usable = usable && platform::SmtpTransport::isSafeAddress(r);
   if (!usable) {
-    platform::log(QStringLiteral("Queued e-mail of %1 has an unusable address and was removed from the queue.")
-                      .arg(name));
+    platform::log(
+        QStringLiteral("Queued e-mail of %1 has an unusable address and was removed from the queue.")
+            .arg(name));
     return Outcome::Unusable;
   }
   request.server = row.text(QStringLiteral("SMTPServer")).trimmed();
@@ -299,9 +306,9 @@ QueueSender::Outcome QueueSender::EmailSendSSL(const platform::RecordSet& row, c
   request.implicitTls = readsTrue(row.text(QStringLiteral("SSL")));
   request.userName = row.text(QStringLiteral("UserName"));
   request.password = secretOf(row, "Password", "PasswordCredential");
-  request.message = EmailMessage::Build(request.recipients, request.from, row.text(QStringLiteral("Subject")),
-                                        row.text(QStringLiteral("Body")), name, jpeg,
-                                        QDateTime::currentDateTime());
+  request.message =
+      EmailMessage::Build(request.recipients, request.from, row.text(QStringLiteral("Subject")),
+                          row.text(QStringLiteral("Body")), name, jpeg, QDateTime::currentDateTime());
 
   const platform::SmtpResult result = platform::SmtpTransport::send(request, &cancel_);
   const QString to = request.recipients.join(QStringLiteral(", "));
@@ -312,7 +319,8 @@ QueueSender::Outcome QueueSender::EmailSendSSL(const platform::RecordSet& row, c
       return Outcome::Sent;
     case platform::SmtpResult::Outcome::Refused: {
       const QString reply = QStringLiteral("%1 %2").arg(result.replyCode).arg(result.replyText);
-      platform::log(QStringLiteral("Send Failure: %1 (e-mail of %2 to %3, removed from the queue)").arg(reply, name, to));
+      platform::log(QStringLiteral("Send Failure: %1 (e-mail of %2 to %3, removed from the queue)")
+                        .arg(reply, name, to));
       showBox(QStringLiteral("Error: ") + reply);
       emit MediaQueueModule::Events()->ServerError(result.replyCode, result.replyText);
       return Outcome::Refused;
@@ -321,16 +329,16 @@ QueueSender::Outcome QueueSender::EmailSendSSL(const platform::RecordSet& row, c
       break;
   }
   if (!cancel_) {
-    const QString why = result.replyCode ? QStringLiteral("%1 %2").arg(result.replyCode).arg(result.replyText)
-                                         : result.error;
+    const QString why =
+        result.replyCode ? QStringLiteral("%1 %2").arg(result.replyCode).arg(result.replyText) : result.error;
     platform::log(QStringLiteral("E-mail of %1 to %2 not sent yet (%3); it stays queued for a later try.")
                       .arg(name, to, why));
   }
   return Outcome::Retry;
 }
 
-QueueSender::Outcome QueueSender::FBPostPhotos(const QString& token, const QString& account, const QString& name,
-                                               const QByteArray& jpeg) {
+QueueSender::Outcome QueueSender::FBPostPhotos(const QString& token, const QString& account,
+                                               const QString& name, const QByteArray& jpeg) {
   return PostPhoto(account.isEmpty() ? QStringLiteral("me") : account, token, name, jpeg);
 }
 
@@ -344,17 +352,19 @@ QueueSender::Outcome QueueSender::PostPhoto(const QString& object, const QString
   // The object is one path segment; the token travels only in the form.
   const QString url = platform::graphBase() + QString::fromLatin1(QUrl::toPercentEncoding(object)) +
                       QStringLiteral("/photos");
-  const platform::HttpResult result =
-      platform::HttpTransport::post(url, GraphForm::PhotoForm(token, name, jpeg), GraphForm::ContentType(), &cancel_);
+  const platform::HttpResult result = platform::HttpTransport::post(
+      url, GraphForm::PhotoForm(token, name, jpeg), GraphForm::ContentType(), &cancel_);
   if (result.transferred && result.status >= 200 && result.status < 300) {
     platform::log(QStringLiteral("Facebook photo %1 posted to %2.").arg(name, object));
     return Outcome::Sent;
   }
-  const bool passing = !result.transferred || result.status >= 500 || result.status == 408 || result.status == 429;
+  const bool passing =
+      !result.transferred || result.status >= 500 || result.status == 408 || result.status == 429;
   if (passing) {
     if (!cancel_) {
-      platform::log(QStringLiteral("Facebook photo %1 not posted yet (%2); it stays queued for a later try.")
-                        .arg(name, result.transferred ? QStringLiteral("HTTP %1").arg(result.status) : result.error));
+      platform::log(
+          QStringLiteral("Facebook photo %1 not posted yet (%2); it stays queued for a later try.")
+              .arg(name, result.transferred ? QStringLiteral("HTTP %1").arg(result.status) : result.error));
     }
     return Outcome::Retry;
   }
@@ -375,9 +385,10 @@ bool QueueSender::DeleteRow(const QString& table, const platform::RecordSet& row
     return false;
   }
   db_->commit();
-  const QStringList secretColumns = table == QLatin1String("EmailQueue")
-                                        ? QStringList{"Password", "PasswordCredential"}
-                                        : QStringList{"Token", "PageToken", "TokenCredential", "PageTokenCredential"};
+  const QStringList secretColumns =
+      table == QLatin1String("EmailQueue")
+          ? QStringList{"Password", "PasswordCredential"}
+          : QStringList{"Token", "PageToken", "TokenCredential", "PageTokenCredential"};
   for (const QString& column : secretColumns) {
     if (row.hasField(column)) platform::credentials::removeReferenced(row.text(column));
   }
@@ -393,7 +404,8 @@ void QueueSender::QueueMail(const QImage& picture, const QString& imageName, con
   const QString credential =
       settings.EmailPassword.isEmpty()
           ? QString()
-          : platform::credentials::copySecret(settings.EmailPassword, QStringLiteral("Brisola queued e-mail"), &kept);
+          : platform::credentials::copySecret(settings.EmailPassword, QStringLiteral("Brisola queued e-mail"),
+                                              &kept);
   if (!kept) {
     platform::log(QStringLiteral("The e-mail password could not be kept for the queued mail of %1: %2")
                       .arg(imageName, platform::credentialStore().lastError()));
@@ -433,9 +445,9 @@ void QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
   const bool withPage = !facebook.PageToken.isEmpty();
   bool kept = true;
   bool pageKept = true;
-  const QString tokenCredential =
-      token.isEmpty() ? QString()
-                      : platform::credentials::copySecret(token, QStringLiteral("Brisola queued photo"), &kept);
+  const QString tokenCredential = token.isEmpty() ? QString()
+                                                  : platform::credentials::copySecret(
+                                                        token, QStringLiteral("Brisola queued photo"), &kept);
   const QString pageCredential =
       withPage && !pageToken.isEmpty()
           ? platform::credentials::copySecret(pageToken, QStringLiteral("Brisola queued photo"), &pageKept)

@@ -11,13 +11,9 @@
 // user, the Facebook account, and references to its own copies of the
 // password and tokens in the credential store. The sender reads no process
 // settings when it sends.
-#include "core/FBProperties.h"
-#include "core/Setup.h"
-
 #include <QImage>
 #include <QObject>
 #include <QString>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +21,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include "core/FBProperties.h"
+#include "core/Setup.h"
 
 namespace platform {
 class Database;

@@ -89,11 +89,12 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
   setPalette(p);
   setAutoFillBackground(true);
 
-  StaticText1_ = makeLabel(this, "StaticText1", QRect(133, 161, 155, 20), QString(), 11, false, Qt::AlignLeft, true);
+  StaticText1_ =
+      makeLabel(this, "StaticText1", QRect(133, 161, 155, 20), QString(), 11, false, Qt::AlignLeft, true);
   StaticText3_ = makeLabel(this, "StaticText3", QRect(149, 268, 222, 20), webSiteAddress(), 0, true,
                            Qt::AlignLeft, true);
-  StaticText4_ = makeLabel(this, "StaticText4", QRect(203, 69, 238, 20), "For more information, please contact",
-                           12, false, Qt::AlignLeft, false);
+  StaticText4_ = makeLabel(this, "StaticText4", QRect(203, 69, 238, 20),
+                           "For more information, please contact", 12, false, Qt::AlignLeft, false);
   StaticText5_ = makeLabel(this, "StaticText5", QRect(219, 88, 225, 20), contactAddress(), 12, true,
                            Qt::AlignLeft, true);
   Label1_ = makeLabel(this, "Label1", QRect(0, 293, 520, 20),
@@ -123,8 +124,10 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) return true;  // the label keeps the click
     if (event->type() == QEvent::MouseButtonRelease) {
       // Opens the link wherever the pointer is at the release.
-      if (watched == StaticText3_) QDesktopServices::openUrl(QUrl(webSiteAddress()));
-      else QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + contactAddress()));
+      if (watched == StaticText3_)
+        QDesktopServices::openUrl(QUrl(webSiteAddress()));
+      else
+        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + contactAddress()));
       return true;
     }
   }

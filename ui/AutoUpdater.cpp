@@ -2,13 +2,12 @@
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>
-
-#include "platform/HttpTransport.h"
-#include "platform/NetSettings.h"
-
 #include <atomic>
 #include <mutex>
 #include <set>
+
+#include "platform/HttpTransport.h"
+#include "platform/NetSettings.h"
 
 namespace {
 
@@ -45,7 +44,9 @@ QString AutoUpdater::updateBase() {
   return base;
 }
 
-QString AutoUpdater::markerWord() { return envOr("BRISOLA_UPDATE_MARKER", QStringLiteral("brisolaupdatesok")); }
+QString AutoUpdater::markerWord() {
+  return envOr("BRISOLA_UPDATE_MARKER", QStringLiteral("brisolaupdatesok"));
+}
 
 QString AutoUpdater::downloadUrl() {
 #ifdef Q_OS_WIN

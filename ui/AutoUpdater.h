@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QThread>
-
 #include <optional>
 
 class AutoUpdater : public QThread {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-
 #include <ctime>
 
 namespace {

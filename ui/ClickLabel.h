@@ -2,7 +2,6 @@
 // A label that recognises a double click by itself: two presses at exactly
 // the same point within the system's double-click interval.
 #include <QLabel>
-
 #include <functional>
 
 class ClickLabel : public QLabel {

@@ -5,11 +5,12 @@
 
 namespace {
 
-const FileType kFolder{QStringLiteral("special/folder"), QString(), QStringLiteral("fold"), QStringLiteral("MACS")};
+const FileType kFolder{QStringLiteral("special/folder"), QString(), QStringLiteral("fold"),
+                       QStringLiteral("MACS")};
 const FileType kPng{QStringLiteral("image/png"), QStringLiteral(".png"), QStringLiteral("PNGf"),
                     QStringLiteral("ogle")};
-const FileType kJpeg{QStringLiteral("image/jpeg"), QStringLiteral(".jfif;.jpe;.jpeg;.jpg"), QStringLiteral("JPEG"),
-                     QStringLiteral("prvw")};
+const FileType kJpeg{QStringLiteral("image/jpeg"), QStringLiteral(".jfif;.jpe;.jpeg;.jpg"),
+                     QStringLiteral("JPEG"), QStringLiteral("prvw")};
 
 bool hasExtension(const FileType& type, const QString& path) {
   for (const QString& ext : type.Extensions.split(';', Qt::SkipEmptyParts)) {

@@ -27,8 +27,9 @@ QString HelpWIndow::pagePath() {
   return QDir(QCoreApplication::applicationDirPath()).filePath("help/help.html");
 }
 
-HelpWIndow::HelpWIndow() : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                                Qt::WindowMinMaxButtonsHint) {
+HelpWIndow::HelpWIndow()
+    : QWidget(nullptr,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint) {
   setObjectName("HelpWIndow");
   setAttribute(Qt::WA_DeleteOnClose, true);
   setFixedSize(720, 448);

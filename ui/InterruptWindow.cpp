@@ -1,14 +1,14 @@
 #include "ui/InterruptWindow.h"
 
-#include "engine/ApprovalGate.h"
-#include "engine/OutputNaming.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+
+#include "engine/ApprovalGate.h"
+#include "engine/OutputNaming.h"
 
 QPointer<InterruptWindow> InterruptWindow::instance_;
 
@@ -176,8 +176,10 @@ void InterruptWindow::PrintDuplicateArrows_Up() {
 
 void InterruptWindow::PrintDuplicateField_LostFocus() {
   const double v = OutputNaming::leadingNumber(PrintDuplicateField->text());
-  if (v >= 1001) PrintDuplicateField->setText(QStringLiteral("1000"));
-  else if (v <= 1) PrintDuplicateField->setText(QStringLiteral("1"));
+  if (v >= 1001)
+    PrintDuplicateField->setText(QStringLiteral("1000"));
+  else if (v <= 1)
+    PrintDuplicateField->setText(QStringLiteral("1"));
   printDuplicateCount_ = PrintDuplicateField->text();
 }
 

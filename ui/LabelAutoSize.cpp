@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QImage>
-
 #include <cmath>
 
 namespace {
@@ -20,9 +19,7 @@ constexpr int kSizeLimit = 1000;
 
 }  // namespace
 
-LabelAutoSize::LabelAutoSize(QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
-}
+LabelAutoSize::LabelAutoSize(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
 void LabelAutoSize::setText(const QString& value) {
   mcaption = value;

@@ -16,19 +16,19 @@
 #include <QUrl>
 
 #include "core/App.h"
+#include "core/EmailSettings.h"
+#include "core/FBProperties.h"
+#include "core/PrintCounter.h"
+#include "core/Setup.h"
 #include "engine/ChromaKeyModule.h"
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
-#include "sharing/MediaQueueModule.h"
-#include "sharing/NetworkCheck.h"
-#include "core/FBProperties.h"
-#include "core/EmailSettings.h"
-#include "core/PrintCounter.h"
-#include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/Database.h"
-#include "platform/NumberText.h"
 #include "platform/Graphics.h"
+#include "platform/NumberText.h"
+#include "sharing/MediaQueueModule.h"
+#include "sharing/NetworkCheck.h"
 #include "ui/AboutWindow.h"
 #include "ui/AutoUpdater.h"
 #include "ui/HelpWindow.h"
@@ -67,12 +67,29 @@ QPointer<MainWindow>& theWindow() {
 }
 
 // The columns of table Setup that the list shows, by list column.
-const char* const kListColumns[23] = {
-    "Enabled",     "SettingsName",    "PrintSize",    "PrintFolder",  "Chroma",      "Border",
-    "watermark",   "Shrink",          "ColorAdjust",  "BLName",       "BorderLandscape",
-    "CPName",      "ChromaPortrait",  "CLName",       "ChromaLandscape", "WMPortrait",
-    "WMLandscape", "Bleed",           "Timer",        "MoveImages",   "PrintFolderAbsolute",
-    "PrinterSet",  "ID"};
+const char* const kListColumns[23] = {"Enabled",
+                                      "SettingsName",
+                                      "PrintSize",
+                                      "PrintFolder",
+                                      "Chroma",
+                                      "Border",
+                                      "watermark",
+                                      "Shrink",
+                                      "ColorAdjust",
+                                      "BLName",
+                                      "BorderLandscape",
+                                      "CPName",
+                                      "ChromaPortrait",
+                                      "CLName",
+                                      "ChromaLandscape",
+                                      "WMPortrait",
+                                      "WMLandscape",
+                                      "Bleed",
+                                      "Timer",
+                                      "MoveImages",
+                                      "PrintFolderAbsolute",
+                                      "PrinterSet",
+                                      "ID"};
 
 const char* const kHeadings[9] = {"Active", "Setting Name", "Output Size", "Process Folder", "Chroma",
                                   "Border", "Watermark",    "Framing",     "Color Adjust"};
@@ -352,8 +369,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
         if (!button->isEnabled()) break;
         // Where the pointer is at the release is not examined.
-        if (button == RemovePrinterBtn_) RemovePrinterBtn_MouseUp();
-        else if (button == PrintCountBtn_) PrintCountBtn_MouseUp();
+        if (button == RemovePrinterBtn_)
+          RemovePrinterBtn_MouseUp();
+        else if (button == PrintCountBtn_)
+          PrintCountBtn_MouseUp();
         break;
       default:
         break;
@@ -392,7 +411,8 @@ void MainWindow::PrintCountBtn_MouseUp() {
 void MainWindow::searchdb() {
   if (QThread::currentThread() != thread()) {
     // The processing thread refills the list on the GUI thread.
-    QMetaObject::invokeMethod(this, [this] { searchdb(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { searchdb(); }, Qt::QueuedConnection);
     return;
   }
   QList<QStringList> rows;
@@ -416,7 +436,8 @@ void MainWindow::PopulateListBox(QTreeWidget* list, const QList<QStringList>& ro
   Setup.SettingsListCount = 0;
   for (const QStringList& row : rows) {
     auto* item = new QTreeWidgetItem();
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                   Qt::ItemIsDragEnabled);
     for (int c = 0; c < 23; ++c) item->setTextAlignment(c, Qt::AlignCenter);
     item->setCheckState(0, row.value(0) == QLatin1String("True") ? Qt::Checked : Qt::Unchecked);
     // Names and paths are shown as they are, never as markup.
@@ -548,9 +569,10 @@ void MainWindow::FBLoadPrefs(const QString& id) {
   platform::Database* db = fbDb();
   if (!db) return;
   platform::RecordSet rs = db->select(
-      QStringLiteral("SELECT APIKey, ClientID, SecretKey, Token, ContactEmail, SiteURL, FBAcctName, "
-                     "AlbumDescription, AlbumID, AlbumLocation, AlbumName, IsAlbum, FBAskToPost, AllowTagging, "
-                     "IsPage, PageToken FROM Settings WHERE ProcessID = ?"),
+      QStringLiteral(
+          "SELECT APIKey, ClientID, SecretKey, Token, ContactEmail, SiteURL, FBAcctName, "
+          "AlbumDescription, AlbumID, AlbumLocation, AlbumName, IsAlbum, FBAskToPost, AllowTagging, "
+          "IsPage, PageToken FROM Settings WHERE ProcessID = ?"),
       {id});
   if (!rs.isValid()) return;
   if (rs.eof()) {

@@ -5,7 +5,6 @@
 // Items are reached by name.
 #include <QObject>
 #include <QString>
-
 #include <map>
 #include <vector>
 

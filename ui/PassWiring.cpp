@@ -1,9 +1,9 @@
 #include "ui/PassWiring.h"
 
+#include <QCoreApplication>
+
 #include "engine/ImageAssembly.h"
 #include "ui/InterruptWindow.h"
-
-#include <QCoreApplication>
 
 namespace PassWiring {
 

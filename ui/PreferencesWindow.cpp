@@ -7,7 +7,6 @@
 #include "core/Setup.h"
 #include "ui/MainWindow.h"
 
-
 namespace {
 QPointer<PreferencesWindow>& theEditor() {
   static QPointer<PreferencesWindow> w;

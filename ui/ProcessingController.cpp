@@ -1,7 +1,6 @@
 #include "ui/ProcessingController.h"
 
 #include <QPointer>
-
 #include <exception>
 
 #include "platform/Log.h"
@@ -28,15 +27,11 @@ void ProcessingController::PrintTimer_Action() {
   running_ = true;
   QPointer<ProcessingController> self(this);
   PassHooks hooks;
-  hooks.began = [self] {
-    QMetaObject::invokeMethod(self.data(), "passBegan", Qt::QueuedConnection);
-  };
+  hooks.began = [self] { QMetaObject::invokeMethod(self.data(), "passBegan", Qt::QueuedConnection); };
   hooks.busy = [self](bool on) {
     QMetaObject::invokeMethod(self.data(), "setBusy", Qt::QueuedConnection, Q_ARG(bool, on));
   };
-  hooks.ended = [self] {
-    QMetaObject::invokeMethod(self.data(), "passEnded", Qt::QueuedConnection);
-  };
+  hooks.ended = [self] { QMetaObject::invokeMethod(self.data(), "passEnded", Qt::QueuedConnection); };
   try {
     starter_(hooks);
   } catch (const std::exception& e) {

@@ -9,7 +9,6 @@
 // loop is over, and ended() last, also when it failed.
 #include <QObject>
 #include <QTimer>
-
 #include <functional>
 
 struct PassHooks {

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-
 #include <map>
 #include <mutex>
 

@@ -27,8 +27,8 @@ WarningLog* WarningLog::instance() {
 
 bool WarningLog::exists() { return theLog() != nullptr; }
 
-WarningLog::WarningLog() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                                                Qt::WindowTitleHint) {
+WarningLog::WarningLog()
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("WarningLog");
   setAttribute(Qt::WA_DeleteOnClose, false);
   setWindowTitle("Error Log");
@@ -72,14 +72,13 @@ void WarningLog::closeEvent(QCloseEvent* event) {
   BevelButton1_Action();
 }
 
-
 QString WarningLog::messageSentEntry(const QDateTime& when) {
   return kStars + "\n" + when.toString("yyyy-MM-dd HH:mm:ss") + "\n" + "Message Sent\n" + kStars + "\n";
 }
 
 QString WarningLog::sendFailureEntry(const QDateTime& when, int code, const QString& message) {
-  return kStars + "\n" + when.toString("yyyy-MM-dd HH:mm:ss") + "\n" + "Send Failure: " +
-         QString::number(code) + " " + message + "\n" + kStars + "\n";
+  return kStars + "\n" + when.toString("yyyy-MM-dd HH:mm:ss") + "\n" +
+         "Send Failure: " + QString::number(code) + " " + message + "\n" + kStars + "\n";
 }
 
 void WarningLog::appendEntry(const QString& entry) {

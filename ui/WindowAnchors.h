@@ -5,7 +5,6 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
-
 #include <vector>
 
 class WindowAnchors {
@@ -26,10 +25,14 @@ class WindowAnchors {
     const int dh = size.height() - design_.height();
     for (const auto& e : entries_) {
       QRect r = e.rect;
-      if ((e.edges & Left) && (e.edges & Right)) r.setWidth(r.width() + dw);
-      else if (e.edges & Right) r.moveLeft(r.left() + dw);
-      if ((e.edges & Top) && (e.edges & Bottom)) r.setHeight(r.height() + dh);
-      else if (e.edges & Bottom) r.moveTop(r.top() + dh);
+      if ((e.edges & Left) && (e.edges & Right))
+        r.setWidth(r.width() + dw);
+      else if (e.edges & Right)
+        r.moveLeft(r.left() + dw);
+      if ((e.edges & Top) && (e.edges & Bottom))
+        r.setHeight(r.height() + dh);
+      else if (e.edges & Bottom)
+        r.moveTop(r.top() + dh);
       e.control->setGeometry(r);
     }
   }

@@ -8,14 +8,14 @@
 // BRISOLA_BENCH_SMOKE=1 shrinks the pictures for a quick run.
 #include <benchmark/benchmark.h>
 
-#include "platform/Picture.h"
-#include "platform/PixelBufferPool.h"
-#include "platform/PluginHost.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+
+#include "platform/Picture.h"
+#include "platform/PixelBufferPool.h"
+#include "platform/PluginHost.h"
 
 using platform::HostRef;
 using platform::PluginHost;
@@ -26,7 +26,8 @@ PluginHost& host() {
   static PluginHost* h = [] {
     auto* p = new PluginHost();
     const char* env = std::getenv("BRISOLA_PLUGIN_DIR");
-    const QString dir = env && *env ? QString::fromLocal8Bit(env) : QStringLiteral(BRISOLA_DEFAULT_PLUGIN_DIR);
+    const QString dir =
+        env && *env ? QString::fromLocal8Bit(env) : QStringLiteral(BRISOLA_DEFAULT_PLUGIN_DIR);
     p->load(dir + "/EffectsPlugin.so");
     p->load(dir + "/ChromaKeyPlugin.so");
     return p;
@@ -104,21 +105,24 @@ void BM_Effect(benchmark::State& state, Effect effect, int hint) {
   BrisolaFunction fn = nullptr;
   switch (effect) {
     case kColorFilter:
-      fn = host().findMethod(kClass[effect],
-                             "Apply(source as Picture,red as Integer, green as Integer, blue as Integer,mask as "
-                             "Picture) as Picture");
+      fn = host().findMethod(
+          kClass[effect],
+          "Apply(source as Picture,red as Integer, green as Integer, blue as Integer,mask as "
+          "Picture) as Picture");
       break;
     case kGrayscale:
-      fn = host().findMethod(kClass[effect],
-                             "Apply(source as Picture,grayscaleTypeValue as Integer,mask as Picture) as Picture");
+      fn = host().findMethod(
+          kClass[effect],
+          "Apply(source as Picture,grayscaleTypeValue as Integer,mask as Picture) as Picture");
       break;
     case kInvert:
       fn = host().findMethod(kClass[effect], "Apply(source as Picture,mask as Picture) as Picture");
       break;
     case kKeyMask:
-      fn = host().findMethod(kClass[effect],
-                             "CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask as "
-                             "Picture) as Picture");
+      fn = host().findMethod(
+          kClass[effect],
+          "CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask as "
+          "Picture) as Picture");
       break;
     default:
       fn = host().findMethod(kClass[effect], valueDecl);
@@ -132,18 +136,20 @@ void BM_Effect(benchmark::State& state, Effect effect, int hint) {
     switch (effect) {
       case kColorFilter:
         out = reinterpret_cast<BrisolaObject (*)(BrisolaObject, BrisolaObject, int32_t, int32_t, int32_t,
-                                                 BrisolaObject)>(fn)(object.get(), s.get(), 20, -10, 5, nullptr);
+                                                 BrisolaObject)>(fn)(object.get(), s.get(), 20, -10, 5,
+                                                                     nullptr);
         break;
       case kGrayscale:
         out = reinterpret_cast<Value>(fn)(object.get(), s.get(), 1, nullptr);
         break;
       case kInvert:
-        out = reinterpret_cast<BrisolaObject (*)(BrisolaObject, BrisolaObject, BrisolaObject)>(fn)(object.get(),
-                                                                                                    s.get(), nullptr);
+        out = reinterpret_cast<BrisolaObject (*)(BrisolaObject, BrisolaObject, BrisolaObject)>(fn)(
+            object.get(), s.get(), nullptr);
         break;
       case kKeyMask:
-        out = reinterpret_cast<BrisolaObject (*)(BrisolaObject, BrisolaObject, double, double, BrisolaObject)>(fn)(
-            object.get(), s.get(), 0.2, 0.5, nullptr);
+        out =
+            reinterpret_cast<BrisolaObject (*)(BrisolaObject, BrisolaObject, double, double, BrisolaObject)>(
+                fn)(object.get(), s.get(), 0.2, 0.5, nullptr);
         break;
       case kBrightness:
         out = reinterpret_cast<Value>(fn)(object.get(), s.get(), 25, nullptr);
@@ -164,10 +170,19 @@ void BM_Effect(benchmark::State& state, Effect effect, int hint) {
   state.SetBytesProcessed(state.iterations() * src->image().sizeInBytes());
 }
 
-#define EFFECT(name, e)                                                                                     \
-  BENCHMARK_CAPTURE(BM_Effect, name##_hint1, e, 1)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-  BENCHMARK_CAPTURE(BM_Effect, name##_hint0, e, 0)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime(); \
-  BENCHMARK_CAPTURE(BM_Effect, name##_hintm1, e, -1)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define EFFECT(name, e)                              \
+  BENCHMARK_CAPTURE(BM_Effect, name##_hint1, e, 1)   \
+      ->Apply(sizes)                                 \
+      ->Unit(benchmark::kMillisecond)                \
+      ->UseRealTime();                               \
+  BENCHMARK_CAPTURE(BM_Effect, name##_hint0, e, 0)   \
+      ->Apply(sizes)                                 \
+      ->Unit(benchmark::kMillisecond)                \
+      ->UseRealTime();                               \
+  BENCHMARK_CAPTURE(BM_Effect, name##_hintm1, e, -1) \
+      ->Apply(sizes)                                 \
+      ->Unit(benchmark::kMillisecond)                \
+      ->UseRealTime();
 
 EFFECT(ColorFilter, kColorFilter)
 EFFECT(Brightness, kBrightness)

@@ -6,17 +6,16 @@
 // BRISOLA_BENCH_SMOKE=1 shrinks every picture by 5 so a run takes seconds.
 #include <benchmark/benchmark.h>
 
-#include "engine/ImageAssembly.h"
-#include "platform/EffectBindings.h"
-#include "platform/PictureServices.h"
-
 #include <QApplication>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+
+#include "engine/ImageAssembly.h"
+#include "platform/EffectBindings.h"
+#include "platform/PictureServices.h"
 
 namespace {
 
@@ -122,7 +121,8 @@ double psnr(const QImage& a, const QImage& b) {
     const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
     const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
     for (int x = 0; x < a.width(); ++x) {
-      const int dr = qRed(p[x]) - qRed(q[x]), dg = qGreen(p[x]) - qGreen(q[x]), db = qBlue(p[x]) - qBlue(q[x]);
+      const int dr = qRed(p[x]) - qRed(q[x]), dg = qGreen(p[x]) - qGreen(q[x]),
+                db = qBlue(p[x]) - qBlue(q[x]);
       se += dr * dr + dg * dg + db * db;
     }
   }
@@ -178,9 +178,11 @@ void BM_CoverResizeTarget(benchmark::State& state) {
   }
   state.counters["ratio_to_floor"] = resizeTime / floorTime;
   const QImage reduced =
-      ImageAssembly::MasterResize(platform::decodeJpegCovering(cameraJpeg(), printW(), printH()), printW(), printH())
+      ImageAssembly::MasterResize(platform::decodeJpegCovering(cameraJpeg(), printW(), printH()), printW(),
+                                  printH())
           ->image();
-  const QImage full = ImageAssembly::MasterResize(platform::decodePicture(cameraJpeg()), printW(), printH())->image();
+  const QImage full =
+      ImageAssembly::MasterResize(platform::decodePicture(cameraJpeg()), printW(), printH())->image();
   state.counters["psnr_vs_full_decode_db"] = psnr(reduced, full);
 }
 BENCHMARK(BM_CoverResizeTarget)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(smoke() ? 2 : 20);
@@ -269,11 +271,13 @@ BENCHMARK(BM_ChromaTarget)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);  // fonts for the caption
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::fprintf(stderr, "camera JPEG %d x %d: %lld bytes\n", camW(), camH(), static_cast<long long>(cameraJpeg().size()));
+  std::fprintf(stderr, "camera JPEG %d x %d: %lld bytes\n", camW(), camH(),
+               static_cast<long long>(cameraJpeg().size()));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

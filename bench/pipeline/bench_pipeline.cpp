@@ -8,6 +8,18 @@
 // 3). Peak memory should stay under 8 full-size pictures (768 MB).
 // BRISOLA_BENCH_SMOKE=1 makes it short.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 
 #include "core/App.h"
 #include "core/PrintCounter.h"
@@ -18,19 +30,6 @@
 #include "platform/EffectBindings.h"
 #include "platform/PictureServices.h"
 #include "tests/engine/PassFixture.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
-
-#include <algorithm>
-#include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -51,17 +50,18 @@ QByteArray makeCamera(const QString& dir) {
     auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (int x = 0; x < s.width(); ++x) {
       const int n = int(rng->bounded(24));
-      const bool subject = (x - s.width() / 2) * (x - s.width() / 2) + (y - s.height() / 2) * (y - s.height() / 2) <
-                           (s.height() / 3) * (s.height() / 3);
+      const bool subject =
+          (x - s.width() / 2) * (x - s.width() / 2) + (y - s.height() / 2) * (y - s.height() / 2) <
+          (s.height() / 3) * (s.height() / 3);
       line[x] = subject ? qRgb(180 + n / 2, 120 + n, 90 + n) : qRgb(30 + n, 190 + n, 40 + n);
     }
   }
   const QString path = QDir(dir).filePath(QStringLiteral("camera.jpg"));
   img.save(path, "JPG", 92);
   // The metadata of the camera fixture (EXIF, GPS, ICC profile, thumbnail).
-  QProcess::execute(QStringLiteral("exiftool"),
-                    {"-q", "-overwrite_original", "-TagsFromFile",
-                     QStringLiteral(BRISOLA_BENCH_FIXTURE_DIR "/camera_ii.jpg"), "-all:all", "-Orientation#=1", path});
+  QProcess::execute(QStringLiteral("exiftool"), {"-q", "-overwrite_original", "-TagsFromFile",
+                                                 QStringLiteral(BRISOLA_BENCH_FIXTURE_DIR "/camera_ii.jpg"),
+                                                 "-all:all", "-Orientation#=1", path});
   QFile f(path);
   f.open(QIODevice::ReadOnly);
   return f.readAll();
@@ -139,7 +139,8 @@ void runProcess(benchmark::State& state, int kind) {
     state.counters["peak_rss_mb"] = double(peakRssMb());
     // Every picture must have gone the whole road, or the times mean nothing.
     state.counters["archived"] = double(archive.entryList(QDir::Files).size());
-    if (archive.entryList(QDir::Files).size() < pictures()) state.SkipWithError("not every picture was archived");
+    if (archive.entryList(QDir::Files).size() < pictures())
+      state.SkipWithError("not every picture was archived");
     state.ResumeTiming();
   }
 }
@@ -181,11 +182,13 @@ int main(int argc, char** argv) {
   if (!App::Event_Open()) return 1;
   QString plugins = qEnvironmentVariable("BRISOLA_PLUGIN_DIR");
   if (plugins.isEmpty()) plugins = QStringLiteral(BRISOLA_DEFAULT_PLUGIN_DIR);
-  if (!EffectBindings::Load(plugins)) std::printf("the effect plug-ins did not load from %s\n", qPrintable(plugins));
+  if (!EffectBindings::Load(plugins))
+    std::printf("the effect plug-ins did not load from %s\n", qPrintable(plugins));
   PrintCounter::instance().setDatabase(App::BsLogDB.get());
   g_camera = makeCamera(home.path());
-  std::printf("camera picture %dx%d, %lld bytes; the median per picture of each process compares with the floor\n",
-              cameraSize().width(), cameraSize().height(), static_cast<long long>(g_camera.size()));
+  std::printf(
+      "camera picture %dx%d, %lld bytes; the median per picture of each process compares with the floor\n",
+      cameraSize().width(), cameraSize().height(), static_cast<long long>(g_camera.size()));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

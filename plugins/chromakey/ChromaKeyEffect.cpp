@@ -2,13 +2,13 @@
 // screen. The plug-in holds only the per-pixel rule and the checks; the
 // pixel access and the row engine are EffectsPlugin's, reached through the
 // entries in the MPImageFilterData of the object's base part.
-#include "MPImageFilter.h"
-#include "PluginServices.h"
-#include "RowLoop.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "MPImageFilter.h"
+#include "PluginServices.h"
+#include "RowLoop.h"
 
 using namespace pluginservices;
 using rowloop::Rgb;
@@ -74,8 +74,8 @@ int32_t CreateChromaKeyMaskedPart(MPParamBlock* block) {
   return 0;
 }
 
-BrisolaObject CreateKeyMask(BrisolaObject self, BrisolaObject source, double baseLevel, double shadowThreshold,
-                            BrisolaObject mask) {
+BrisolaObject CreateKeyMask(BrisolaObject self, BrisolaObject source, double baseLevel,
+                            double shadowThreshold, BrisolaObject mask) {
   MPImageFilterData* filter = FilterDataBefore(InstanceData<char>(self, gChromaKeyEffectClass));
   // A NaN level is refused like a level above 1.
   if (!source || !(baseLevel <= 1) || !(shadowThreshold <= 1)) {
@@ -93,7 +93,9 @@ BrisolaObject CreateKeyMask(BrisolaObject self, BrisolaObject source, double bas
 
 const BrisolaMethodRecord kMethods[] = {
     {reinterpret_cast<BrisolaFunction>(&CreateKeyMask),
-     "CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask as Picture) as Picture", 0},
+     "CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask as Picture) as "
+     "Picture",
+     0},
 };
 
 void PluginEntry() {

@@ -1,14 +1,14 @@
 // BlendEffect: lays a fill picture over a source, by a plain opacity mix or
 // one of 22 blend modes, optionally weakened by a fill mask.
-#include "ColorEffects.h"
-#include "Engine.h"
-#include "RowLoop.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+
+#include "ColorEffects.h"
+#include "Engine.h"
+#include "RowLoop.h"
 
 using namespace pluginservices;
 using rowloop::Rgb;
@@ -153,11 +153,11 @@ Rgb BlendLuminosityProc(const Rgb& s, const Rgb& f) {
 }
 
 const ModeProc kModeProcs[kModeCount] = {
-    &PerChannel<Multiply>,   &PerChannel<Screen>,     &PerChannel<Overlay>,   &PerChannel<Darken>,
-    &PerChannel<Lighten>,    &PerChannel<ColorDodge>, &PerChannel<ColorBurn>, &PerChannel<SoftLight>,
-    &PerChannel<HardLight>,  &PerChannel<Difference>, &PerChannel<Exclusion>, &BlendHueProc,
-    &BlendSaturationProc,    &BlendColorProc,         &BlendLuminosityProc,   &PerChannel<PinLight>,
-    &PerChannel<SharpLight>, &PerChannel<VividLight>, &PerChannel<LinearLight>, &PerChannel<PowerLight>,
+    &PerChannel<Multiply>,   &PerChannel<Screen>,      &PerChannel<Overlay>,     &PerChannel<Darken>,
+    &PerChannel<Lighten>,    &PerChannel<ColorDodge>,  &PerChannel<ColorBurn>,   &PerChannel<SoftLight>,
+    &PerChannel<HardLight>,  &PerChannel<Difference>,  &PerChannel<Exclusion>,   &BlendHueProc,
+    &BlendSaturationProc,    &BlendColorProc,          &BlendLuminosityProc,     &PerChannel<PinLight>,
+    &PerChannel<SharpLight>, &PerChannel<VividLight>,  &PerChannel<LinearLight>, &PerChannel<PowerLight>,
     &PerChannel<LinearBurn>, &PerChannel<LinearDodge>,
 };
 
@@ -255,7 +255,9 @@ int32_t BlendSpecialPart(MPParamBlock* b) { return BlendRows<Kind::Special, fals
 int32_t BlendSpecialPartNoOpacity(MPParamBlock* b) { return BlendRows<Kind::SpecialNoOpacity, false>(b); }
 int32_t BlendMaskedPart(MPParamBlock* b) { return BlendRows<Kind::Plain, true>(b); }
 int32_t BlendSpecialMaskedPart(MPParamBlock* b) { return BlendRows<Kind::Special, true>(b); }
-int32_t BlendSpecialMaskedPartNoOpacity(MPParamBlock* b) { return BlendRows<Kind::SpecialNoOpacity, true>(b); }
+int32_t BlendSpecialMaskedPartNoOpacity(MPParamBlock* b) {
+  return BlendRows<Kind::SpecialNoOpacity, true>(b);
+}
 
 // ---- the class ----
 

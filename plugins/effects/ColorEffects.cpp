@@ -2,10 +2,10 @@
 // invert, and the class-less Map effect offered to other plug-ins.
 #include "ColorEffects.h"
 
+#include <cstddef>
+
 #include "Engine.h"
 #include "RowLoop.h"
-
-#include <cstddef>
 
 using namespace pluginservices;
 using rowloop::Rgb;
@@ -268,8 +268,8 @@ void ApplyMapEffectInPlace(MPImageFilterData* filter, BrisolaObject source, Bris
 // Runs one effect call: checks, then the base's apply or apply-in-place
 // entry, then (Apply) the transparency mask carried over.
 template <typename Params>
-BrisolaObject Run(void* own, bool valid, Params& params, RowWorker plain, RowWorker masked, BrisolaObject source,
-                  BrisolaObject mask, bool ignoreAlpha, bool inPlace) {
+BrisolaObject Run(void* own, bool valid, Params& params, RowWorker plain, RowWorker masked,
+                  BrisolaObject source, BrisolaObject mask, bool ignoreAlpha, bool inPlace) {
   MPImageFilterData* filter = FilterDataBefore(own);
   if (!source || !valid) {
     filter->errorCode = kInvalidArgument;
@@ -300,8 +300,8 @@ struct ColorFilterData {
   int32_t red, green, blue;
   BrisolaObject mask;
 };
-BrisolaObject ColorFilterRun(BrisolaObject self, BrisolaObject source, int32_t red, int32_t green, int32_t blue,
-                             BrisolaObject mask, bool inPlace) {
+BrisolaObject ColorFilterRun(BrisolaObject self, BrisolaObject source, int32_t red, int32_t green,
+                             int32_t blue, BrisolaObject mask, bool inPlace) {
   auto* d = Own<ColorFilterData>(self, gColorFilterEffectClass);
   ColorFilterParams p{};
   p.red = red;
@@ -310,12 +310,12 @@ BrisolaObject ColorFilterRun(BrisolaObject self, BrisolaObject source, int32_t r
   const bool ok = InRange(red, -255, 255) && InRange(green, -255, 255) && InRange(blue, -255, 255);
   return Run(d, ok, p, &ColorFilterPart, &ColorFilterMaskedPart, source, mask, d->ignoreAlpha != 0, inPlace);
 }
-BrisolaObject ColorFilterApply(BrisolaObject self, BrisolaObject source, int32_t red, int32_t green, int32_t blue,
-                               BrisolaObject mask) {
+BrisolaObject ColorFilterApply(BrisolaObject self, BrisolaObject source, int32_t red, int32_t green,
+                               int32_t blue, BrisolaObject mask) {
   return ColorFilterRun(self, source, red, green, blue, mask, false);
 }
-void ColorFilterApplyInPlace(BrisolaObject self, BrisolaObject source, int32_t red, int32_t green, int32_t blue,
-                             BrisolaObject mask) {
+void ColorFilterApplyInPlace(BrisolaObject self, BrisolaObject source, int32_t red, int32_t green,
+                             int32_t blue, BrisolaObject mask) {
   ColorFilterRun(self, source, red, green, blue, mask, true);
 }
 BrisolaObject ColorFilterIApply(BrisolaObject self, BrisolaObject source) {
@@ -334,7 +334,8 @@ void ColorFilterDestructor(BrisolaObject self) {
 
 const BrisolaMethodRecord kColorFilterMethods[] = {
     {FN(ColorFilterApply),
-     "Apply(source as Picture,red as Integer, green as Integer, blue as Integer,mask as Picture) as Picture", 4},
+     "Apply(source as Picture,red as Integer, green as Integer, blue as Integer,mask as Picture) as Picture",
+     4},
     {FN(ColorFilterApplyInPlace),
      "ApplyInPlace(source as Picture, red as Integer, green as Integer, blue as Integer,mask as Picture)", 4},
     {FN(ColorFilterIApply), "Apply(source as Picture) as Picture", 0},
@@ -373,16 +374,18 @@ BrisolaObject ContrastRun(BrisolaObject self, BrisolaObject source, int32_t valu
   ContrastParams p{};
   const double base = (value + 100) / 100.0;
   p.factor = base * base;
-  return Run(d, InRange(value, -100, 100), p, &ContrastPart, &ContrastMaskPart, source, mask, d->ignoreAlpha != 0,
-             inPlace);
+  return Run(d, InRange(value, -100, 100), p, &ContrastPart, &ContrastMaskPart, source, mask,
+             d->ignoreAlpha != 0, inPlace);
 }
 
 // SepiaEffect
-BrisolaObject SepiaRun(BrisolaObject self, BrisolaObject source, int32_t value, BrisolaObject mask, bool inPlace) {
+BrisolaObject SepiaRun(BrisolaObject self, BrisolaObject source, int32_t value, BrisolaObject mask,
+                       bool inPlace) {
   auto* d = Own<ValueData>(self, gSepiaEffectClass);
   SepiaParams p{};
   p.strength = value;
-  return Run(d, InRange(value, 10, 55), p, &SepiaPart, &SepiaMaskPart, source, mask, d->ignoreAlpha != 0, inPlace);
+  return Run(d, InRange(value, 10, 55), p, &SepiaPart, &SepiaMaskPart, source, mask, d->ignoreAlpha != 0,
+             inPlace);
 }
 
 // GrayscaleEffect
@@ -438,28 +441,29 @@ using ContrastM = ValueMethods<&ContrastRun, &gContrastEffectClass>;
 using SepiaM = ValueMethods<&SepiaRun, &gSepiaEffectClass>;
 using GrayscaleM = ValueMethods<&GrayscaleRun, &gGrayscaleEffectClass>;
 
-#define VALUE_METHODS(M)                                                                          \
-  {FN(M::Apply), "Apply(source as Picture,value as Integer,mask as Picture) as Picture", 0},      \
+#define VALUE_METHODS(M)                                                                             \
+  {FN(M::Apply), "Apply(source as Picture,value as Integer,mask as Picture) as Picture", 0},         \
       {FN(M::ApplyInPlace), "ApplyInPlace(source as Picture, value as Integer,mask as Picture)", 0}, \
-      {FN(M::IApply), "Apply(source as Picture) as Picture", 0}, {                                \
-    FN(M::IApplyInPlace), "ApplyInPlace(source as Picture)", 0                                    \
+      {FN(M::IApply), "Apply(source as Picture) as Picture", 0}, {                                   \
+    FN(M::IApplyInPlace), "ApplyInPlace(source as Picture)", 0                                       \
   }
 
 const BrisolaMethodRecord kBrightnessMethods[] = {VALUE_METHODS(BrightnessM)};
 const BrisolaMethodRecord kContrastMethods[] = {VALUE_METHODS(ContrastM)};
 const BrisolaMethodRecord kSepiaMethods[] = {VALUE_METHODS(SepiaM)};
 const BrisolaMethodRecord kGrayscaleMethods[] = {
-    {FN(GrayscaleM::Apply), "Apply(source as Picture,grayscaleTypeValue as Integer,mask as Picture) as Picture", 0},
-    {FN(GrayscaleM::ApplyInPlace), "ApplyInPlace(source as Picture,grayscaleTypeValue as Integer,mask as Picture)",
-     0},
+    {FN(GrayscaleM::Apply),
+     "Apply(source as Picture,grayscaleTypeValue as Integer,mask as Picture) as Picture", 0},
+    {FN(GrayscaleM::ApplyInPlace),
+     "ApplyInPlace(source as Picture,grayscaleTypeValue as Integer,mask as Picture)", 0},
     {FN(GrayscaleM::IApply), "Apply(source as Picture) as Picture", 0},
     {FN(GrayscaleM::IApplyInPlace), "ApplyInPlace(source as Picture)", 0},
 };
 
-#define VALUE_PROPERTIES(NAME)                                                 \
+#define VALUE_PROPERTIES(NAME)                                                    \
   {"IgnoreAlpha", "Boolean", FIELD(ValueData, ignoreAlpha), 0, nullptr, nullptr}, \
-      {"Mask", "Picture", FIELD(ValueData, mask), 0, nullptr, nullptr}, {      \
-    NAME, "Integer", FIELD(ValueData, value), 0, nullptr, nullptr              \
+      {"Mask", "Picture", FIELD(ValueData, mask), 0, nullptr, nullptr}, {         \
+    NAME, "Integer", FIELD(ValueData, value), 0, nullptr, nullptr                 \
   }
 
 const BrisolaPropertyRecord kBrightnessProperties[] = {VALUE_PROPERTIES("BrightnessValue")};
@@ -526,27 +530,75 @@ BrisolaFunction GetFunction(int32_t kind) {
   }
 }
 
-BrisolaClassRecord gColorFilterEffectClass = {
-    BRISOLA_PLUGIN_INTERFACE_VERSION, "ColorFilterEffect", "MPImageFilter", sizeof(ColorFilterData), 0, nullptr,
-    &ColorFilterDestructor, kColorFilterProperties, COUNT(kColorFilterProperties), kColorFilterMethods,
-    COUNT(kColorFilterMethods), kEffectInterfaces};
-BrisolaClassRecord gBrightnessEffectClass = {
-    BRISOLA_PLUGIN_INTERFACE_VERSION, "BrightnessEffect", "MPImageFilter", sizeof(ValueData), 0, nullptr,
-    &BrightnessM::Destructor, kBrightnessProperties, COUNT(kBrightnessProperties), kBrightnessMethods,
-    COUNT(kBrightnessMethods), kEffectInterfaces};
-BrisolaClassRecord gContrastEffectClass = {
-    BRISOLA_PLUGIN_INTERFACE_VERSION, "ContrastEffect", "MPImageFilter", sizeof(ValueData), 0, nullptr,
-    &ContrastM::Destructor, kContrastProperties, COUNT(kContrastProperties), kContrastMethods,
-    COUNT(kContrastMethods), kEffectInterfaces};
-BrisolaClassRecord gGrayscaleEffectClass = {
-    BRISOLA_PLUGIN_INTERFACE_VERSION, "GrayscaleEffect", "MPImageFilter", sizeof(ValueData), 0, &GrayscaleConstructor,
-    &GrayscaleM::Destructor, kGrayscaleProperties, COUNT(kGrayscaleProperties), kGrayscaleMethods,
-    COUNT(kGrayscaleMethods), kEffectInterfaces};
-BrisolaClassRecord gSepiaEffectClass = {
-    BRISOLA_PLUGIN_INTERFACE_VERSION, "SepiaEffect", "MPImageFilter", sizeof(ValueData), 0, nullptr,
-    &SepiaM::Destructor, kSepiaProperties, COUNT(kSepiaProperties), kSepiaMethods, COUNT(kSepiaMethods),
-    kEffectInterfaces};
-BrisolaClassRecord gInvertEffectClass = {
-    BRISOLA_PLUGIN_INTERFACE_VERSION, "InvertEffect", "MPImageFilter", sizeof(InvertData), 0, nullptr,
-    &InvertDestructor, kInvertProperties, COUNT(kInvertProperties), kInvertMethods, COUNT(kInvertMethods),
-    kEffectInterfaces};
+BrisolaClassRecord gColorFilterEffectClass = {BRISOLA_PLUGIN_INTERFACE_VERSION,
+                                              "ColorFilterEffect",
+                                              "MPImageFilter",
+                                              sizeof(ColorFilterData),
+                                              0,
+                                              nullptr,
+                                              &ColorFilterDestructor,
+                                              kColorFilterProperties,
+                                              COUNT(kColorFilterProperties),
+                                              kColorFilterMethods,
+                                              COUNT(kColorFilterMethods),
+                                              kEffectInterfaces};
+BrisolaClassRecord gBrightnessEffectClass = {BRISOLA_PLUGIN_INTERFACE_VERSION,
+                                             "BrightnessEffect",
+                                             "MPImageFilter",
+                                             sizeof(ValueData),
+                                             0,
+                                             nullptr,
+                                             &BrightnessM::Destructor,
+                                             kBrightnessProperties,
+                                             COUNT(kBrightnessProperties),
+                                             kBrightnessMethods,
+                                             COUNT(kBrightnessMethods),
+                                             kEffectInterfaces};
+BrisolaClassRecord gContrastEffectClass = {BRISOLA_PLUGIN_INTERFACE_VERSION,
+                                           "ContrastEffect",
+                                           "MPImageFilter",
+                                           sizeof(ValueData),
+                                           0,
+                                           nullptr,
+                                           &ContrastM::Destructor,
+                                           kContrastProperties,
+                                           COUNT(kContrastProperties),
+                                           kContrastMethods,
+                                           COUNT(kContrastMethods),
+                                           kEffectInterfaces};
+BrisolaClassRecord gGrayscaleEffectClass = {BRISOLA_PLUGIN_INTERFACE_VERSION,
+                                            "GrayscaleEffect",
+                                            "MPImageFilter",
+                                            sizeof(ValueData),
+                                            0,
+                                            &GrayscaleConstructor,
+                                            &GrayscaleM::Destructor,
+                                            kGrayscaleProperties,
+                                            COUNT(kGrayscaleProperties),
+                                            kGrayscaleMethods,
+                                            COUNT(kGrayscaleMethods),
+                                            kEffectInterfaces};
+BrisolaClassRecord gSepiaEffectClass = {BRISOLA_PLUGIN_INTERFACE_VERSION,
+                                        "SepiaEffect",
+                                        "MPImageFilter",
+                                        sizeof(ValueData),
+                                        0,
+                                        nullptr,
+                                        &SepiaM::Destructor,
+                                        kSepiaProperties,
+                                        COUNT(kSepiaProperties),
+                                        kSepiaMethods,
+                                        COUNT(kSepiaMethods),
+                                        kEffectInterfaces};
+BrisolaClassRecord gInvertEffectClass = {BRISOLA_PLUGIN_INTERFACE_VERSION,
+                                         "InvertEffect",
+                                         "MPImageFilter",
+                                         sizeof(InvertData),
+                                         0,
+                                         nullptr,
+                                         &InvertDestructor,
+                                         kInvertProperties,
+                                         COUNT(kInvertProperties),
+                                         kInvertMethods,
+                                         COUNT(kInvertMethods),
+                                         kEffectInterfaces};

@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@
 #include <semaphore>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace pluginservices;
@@ -338,7 +338,8 @@ void RunWithMask(MPImageFilterData* filter, StdMPEffectParams* p, RowWorker plai
                  BrisolaObject mask, int32_t defaultTasks, const RowFill* fill) {
   p->generic.hint = filter->multiprocessingHint;
   p->generic.progressHandler = filter->progressHandler;
-  const int32_t sliceRows = static_cast<int32_t>(std::max<ptrdiff_t>(1, kSliceBytes / std::max(1, p->resultStride)));
+  const int32_t sliceRows =
+      static_cast<int32_t>(std::max<ptrdiff_t>(1, kSliceBytes / std::max(1, p->resultStride)));
   if (!mask) {
     ExecuteRows(&p->generic, plain, defaultTasks, fill, sliceRows);
     return;
@@ -373,8 +374,8 @@ void Execute(GenericMPParams* params, RowWorker worker, int32_t defaultTasks) {
   ExecuteRows(params, worker, defaultTasks, nullptr, 0);
 }
 
-BrisolaObject ApplyEffect(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain, RowWorker masked,
-                          BrisolaObject source, BrisolaObject mask, int32_t defaultTasks) {
+BrisolaObject ApplyEffect(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain,
+                          RowWorker masked, BrisolaObject source, BrisolaObject mask, int32_t defaultTasks) {
   filter->errorCode = kNoError;
   EBitmap src;
   if (!LockEPixels(source, false, &src)) {
@@ -421,8 +422,8 @@ BrisolaObject ApplyEffect(MPImageFilterData* filter, StdMPEffectParams* params, 
   return result;
 }
 
-void ApplyEffectInPlace(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain, RowWorker masked,
-                        BrisolaObject source, BrisolaObject mask, int32_t defaultTasks) {
+void ApplyEffectInPlace(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain,
+                        RowWorker masked, BrisolaObject source, BrisolaObject mask, int32_t defaultTasks) {
   filter->errorCode = kNoError;
   EBitmap src;
   if (!LockEPixels(source, true, &src)) {
@@ -455,7 +456,8 @@ BrisolaObject EnsureImpl(BrisolaObject source, int32_t depth, bool compatible) {
   BrisolaPixels px{};
   if (!LockPixels(source, false, &px)) return nullptr;
   UnlockPixels(source);
-  const bool fits = compatible ? UsableLayout(px) : (px.depth == depth && (!UsableDepth(depth) || UsableLayout(px)));
+  const bool fits =
+      compatible ? UsableLayout(px) : (px.depth == depth && (!UsableDepth(depth) || UsableLayout(px)));
   if (fits) {
     Retain(source);
     return source;
@@ -474,14 +476,18 @@ BrisolaObject EnsureImpl(BrisolaObject source, int32_t depth, bool compatible) {
 
 }  // namespace
 
-BrisolaObject EnsurePictureBits(BrisolaObject source, int32_t depth) { return EnsureImpl(source, depth, false); }
+BrisolaObject EnsurePictureBits(BrisolaObject source, int32_t depth) {
+  return EnsureImpl(source, depth, false);
+}
 BrisolaObject EnsureCompatible(BrisolaObject source) { return EnsureImpl(source, 32, true); }
 
 // ---- the base class ----
 
 namespace {
 
-MPImageFilterData* BaseData(BrisolaObject self) { return InstanceData<MPImageFilterData>(self, gMPImageFilterClass); }
+MPImageFilterData* BaseData(BrisolaObject self) {
+  return InstanceData<MPImageFilterData>(self, gMPImageFilterClass);
+}
 
 void DefaultConstructor(BrisolaObject self) {
   MPImageFilterData* d = BaseData(self);

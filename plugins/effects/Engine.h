@@ -16,10 +16,10 @@ bool LockEPixels(BrisolaObject picture, bool forWriting, EBitmap* bitmap);
 void UnlockEPixels(EBitmap* bitmap);
 
 void Execute(GenericMPParams* params, RowWorker worker, int32_t defaultTasks);
-BrisolaObject ApplyEffect(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain, RowWorker masked,
-                          BrisolaObject source, BrisolaObject mask, int32_t defaultTasks);
-void ApplyEffectInPlace(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain, RowWorker masked,
-                        BrisolaObject source, BrisolaObject mask, int32_t defaultTasks);
+BrisolaObject ApplyEffect(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain,
+                          RowWorker masked, BrisolaObject source, BrisolaObject mask, int32_t defaultTasks);
+void ApplyEffectInPlace(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain,
+                        RowWorker masked, BrisolaObject source, BrisolaObject mask, int32_t defaultTasks);
 BrisolaFunction GetFunction(int32_t kind);
 BrisolaProgressProc GetProgressProc(BrisolaObject handler);
 int32_t CoreCount();

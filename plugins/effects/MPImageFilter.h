@@ -5,11 +5,11 @@
 // links against EffectsPlugin.
 #pragma once
 
-#include "BrisolaPlugin.h"
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "BrisolaPlugin.h"
 
 struct GenericMPParams {
   int32_t columns = 0;
@@ -54,9 +54,9 @@ using RowWorker = int32_t (*)(MPParamBlock* block);
 
 struct MPImageFilterData;
 using ExecuteProc = void (*)(GenericMPParams* params, RowWorker worker, int32_t defaultTasks);
-using ApplyEffectProc = BrisolaObject (*)(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain,
-                                          RowWorker masked, BrisolaObject source, BrisolaObject mask,
-                                          int32_t defaultTasks);
+using ApplyEffectProc = BrisolaObject (*)(MPImageFilterData* filter, StdMPEffectParams* params,
+                                          RowWorker plain, RowWorker masked, BrisolaObject source,
+                                          BrisolaObject mask, int32_t defaultTasks);
 using ApplyEffectInPlaceProc = void (*)(MPImageFilterData* filter, StdMPEffectParams* params, RowWorker plain,
                                         RowWorker masked, BrisolaObject source, BrisolaObject mask,
                                         int32_t defaultTasks);
@@ -91,10 +91,10 @@ struct MapParams {
   const uint8_t* greenTable;
   const uint8_t* blueTable;
 };
-using ApplyMapEffectProc = BrisolaObject (*)(MPImageFilterData* filter, BrisolaObject source, BrisolaObject mask,
-                                             const MapParams* map);
-using ApplyMapEffectInPlaceProc = void (*)(MPImageFilterData* filter, BrisolaObject source, BrisolaObject mask,
-                                           const MapParams* map);
+using ApplyMapEffectProc = BrisolaObject (*)(MPImageFilterData* filter, BrisolaObject source,
+                                             BrisolaObject mask, const MapParams* map);
+using ApplyMapEffectInPlaceProc = void (*)(MPImageFilterData* filter, BrisolaObject source,
+                                           BrisolaObject mask, const MapParams* map);
 
 // The MPImageFilterData directly before a subclass's own instance data.
 inline MPImageFilterData* FilterDataBefore(void* ownData) {

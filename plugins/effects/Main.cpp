@@ -10,9 +10,10 @@ namespace {
 constexpr double kMinimumHostVersion = 5.5;
 
 const BrisolaMethodRecord kGlobals[] = {
-    {reinterpret_cast<BrisolaFunction>(&EnsurePictureBits), "EnsurePictureBits(src as Picture,depth as Integer) as Picture",
-     0},
-    {reinterpret_cast<BrisolaFunction>(&EnsureCompatible), "EnsurePictureCompatible(src as Picture) as Picture", 0},
+    {reinterpret_cast<BrisolaFunction>(&EnsurePictureBits),
+     "EnsurePictureBits(src as Picture,depth as Integer) as Picture", 0},
+    {reinterpret_cast<BrisolaFunction>(&EnsureCompatible),
+     "EnsurePictureCompatible(src as Picture) as Picture", 0},
 };
 
 void PluginEntry() {
@@ -21,9 +22,9 @@ void PluginEntry() {
   SetPointDataOffset(BRISOLA_OBJECT_DATA_OFFSET);
   for (const BrisolaMethodRecord& global : kGlobals) RegisterGlobalMethod(&global);
   ClearBlendHandlers();
-  BrisolaClassRecord* const classes[] = {&gMPImageFilterClass, &gColorFilterEffectClass, &gContrastEffectClass,
-                                         &gBrightnessEffectClass, &gSepiaEffectClass,    &gBlendEffectClass,
-                                         &gInvertEffectClass,     &gGrayscaleEffectClass};
+  BrisolaClassRecord* const classes[] = {
+      &gMPImageFilterClass, &gColorFilterEffectClass, &gContrastEffectClass, &gBrightnessEffectClass,
+      &gSepiaEffectClass,   &gBlendEffectClass,       &gInvertEffectClass,   &gGrayscaleEffectClass};
   for (BrisolaClassRecord* cls : classes) RegisterClass(cls);
 }
 

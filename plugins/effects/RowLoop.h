@@ -5,10 +5,10 @@
 // loop with the offsets fixed at compile time.
 #pragma once
 
-#include "MPImageFilter.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "MPImageFilter.h"
 
 namespace rowloop {
 
@@ -18,7 +18,8 @@ struct Rgb {
 
 // Plain: out = fn(in).
 template <int BPP, int RO, int GO, int BO, typename Fn>
-inline void PlainRows(const MPParamBlock* block, StdMPEffectParams* p, int bpp, int ro, int go, int bo, Fn& fn) {
+inline void PlainRows(const MPParamBlock* block, StdMPEffectParams* p, int bpp, int ro, int go, int bo,
+                      Fn& fn) {
   if constexpr (BPP != 0) {
     bpp = BPP;
     ro = RO;
@@ -44,8 +45,8 @@ inline void PlainRows(const MPParamBlock* block, StdMPEffectParams* p, int bpp, 
 
 // Masked: out = mix(in, fn(in), mask pixel).
 template <int BPP, int RO, int GO, int BO, typename Fn, typename Mix>
-inline void MaskedRows(const MPParamBlock* block, StdMPEffectParams* p, int bpp, int ro, int go, int bo, Fn& fn,
-                       Mix& mix) {
+inline void MaskedRows(const MPParamBlock* block, StdMPEffectParams* p, int bpp, int ro, int go, int bo,
+                       Fn& fn, Mix& mix) {
   if constexpr (BPP != 0) {
     bpp = BPP;
     ro = RO;

@@ -85,9 +85,9 @@ typedef struct BrisolaMethodRecord {
 typedef struct BrisolaClassRecord {
   int32_t version; /* BRISOLA_PLUGIN_INTERFACE_VERSION */
   const char* name;
-  const char* superName; /* NULL for a root class */
-  int32_t dataSize;      /* bytes of this class's own instance data */
-  int32_t dataOffset;    /* written by the host on registration */
+  const char* superName;                   /* NULL for a root class */
+  int32_t dataSize;                        /* bytes of this class's own instance data */
+  int32_t dataOffset;                      /* written by the host on registration */
   void (*constructor)(BrisolaObject self); /* may be NULL */
   void (*destructor)(BrisolaObject self);  /* may be NULL */
   const BrisolaPropertyRecord* properties;

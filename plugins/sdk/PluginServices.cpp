@@ -30,10 +30,10 @@ Slot gDraw{BRISOLA_SERVICE_DRAW_PICTURE};
 Slot gGetMask{BRISOLA_SERVICE_GET_MASK};
 Slot gSetMask{BRISOLA_SERVICE_SET_MASK};
 
-Slot* const kAll[] = {&gDeclareVersion, &gHostVersion, &gRegisterClass, &gRegisterGlobal, &gRetain,
-                      &gRelease,        &gInterfaceRoutine, &gNewPicture, &gLock,          &gUnlock,
-                      &gGraphics,       &gSetCurrent,       &gDraw,       &gGetMask,       &gSetMask,
-                      &gNewUnfilledPicture};
+Slot* const kAll[] = {&gDeclareVersion, &gHostVersion, &gRegisterClass,    &gRegisterGlobal,
+                      &gRetain,         &gRelease,     &gInterfaceRoutine, &gNewPicture,
+                      &gLock,           &gUnlock,      &gGraphics,         &gSetCurrent,
+                      &gDraw,           &gGetMask,     &gSetMask,          &gNewUnfilledPicture};
 
 template <typename Proc>
 Proc Get(Slot& slot) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
+
 #include "core/App.h"
 #include "core/PrintCounter.h"
 #include "engine/ApprovalGate.h"
@@ -9,11 +14,6 @@
 #include "engine/WatchFolderScan.h"
 #include "platform/PrinterService.h"
 #include "support/TestSupport.h"
-
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QTest>
 
 namespace testengine {
 
@@ -31,14 +31,15 @@ PassStation::~PassStation() {
 }
 
 QByteArray taggedCameraJpeg(const QImage& picture, int orientation) {
-  const QString path = QDir(testsupport::homeDir()).filePath(QStringLiteral("camera-%1.jpg").arg(orientation));
+  const QString path =
+      QDir(testsupport::homeDir()).filePath(QStringLiteral("camera-%1.jpg").arg(orientation));
   picture.save(path, "JPG", 90);
   int rc = -1;
-  testsupport::runProgram(QStringLiteral("exiftool"),
-                          {"-q", "-overwrite_original", "-Make=TestCam", "-Model=Booth 1",
-                           QStringLiteral("-Orientation#=%1").arg(orientation), "-DateTimeOriginal=2026:12:17 20:00:00",
-                           path},
-                          &rc);
+  testsupport::runProgram(
+      QStringLiteral("exiftool"),
+      {"-q", "-overwrite_original", "-Make=TestCam", "-Model=Booth 1",
+       QStringLiteral("-Orientation#=%1").arg(orientation), "-DateTimeOriginal=2026:12:17 20:00:00", path},
+      &rc);
   EXPECT_EQ(rc, 0);
   return testsupport::readFile(path);
 }
@@ -49,7 +50,9 @@ QString pdfDir() {
   return testsupport::peerDir(QStringLiteral("cupsd")) + QStringLiteral("/pdf");
 }
 
-bool haveCups() { return !qgetenv("CUPS_SERVER").isEmpty() && platform::printerExists(QStringLiteral("PDF")); }
+bool haveCups() {
+  return !qgetenv("CUPS_SERVER").isEmpty() && platform::printerExists(QStringLiteral("PDF"));
+}
 
 QStringList pdfsSince(const QDateTime& since) {
   QStringList out;

@@ -1,14 +1,13 @@
 #include "PassFixture.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <chrono>
+#include <future>
+
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
 #include "platform/PrinterPageSetup.h"
-
-#include <QBuffer>
-#include <QCoreApplication>
-
-#include <chrono>
-#include <future>
 
 namespace passfixture {
 
@@ -52,7 +51,8 @@ void runPass(bool processEvents) {
     f.wait();
     return;
   }
-  while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+  while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+    QCoreApplication::processEvents();
 }
 
 QByteArray encoded(const QImage& img, const char* format, int quality) {

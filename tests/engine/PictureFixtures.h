@@ -1,8 +1,8 @@
 #pragma once
 // Pictures the engine's operation tests start from.
-#include "platform/Picture.h"
-
 #include <random>
+
+#include "platform/Picture.h"
 
 namespace testpictures {
 

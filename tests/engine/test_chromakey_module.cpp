@@ -2,15 +2,14 @@
 // background.
 #include <gtest/gtest.h>
 
-#include "PictureFixtures.h"
+#include <random>
 
+#include "PictureFixtures.h"
 #include "engine/ChromaKeyModule.h"
 #include "engine/ImageAssembly.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
-
-#include <random>
 
 namespace {
 
@@ -29,9 +28,9 @@ PicturePtr greenScreen() {
     for (int x = 0; x < 120; ++x) {
       const bool subject = x >= 40 && x < 80 && y >= 20 && y < 60;
       const bool patch = x >= 55 && x < 65 && y >= 35 && y < 45;
-      QRgb c = patch ? qRgb(jitter(40), jitter(60), jitter(200))
-                     : subject ? qRgb(jitter(220), jitter(170), jitter(140))
-                               : qRgb(jitter(30), jitter(180), jitter(40));
+      QRgb c = patch     ? qRgb(jitter(40), jitter(60), jitter(200))
+               : subject ? qRgb(jitter(220), jitter(170), jitter(140))
+                         : qRgb(jitter(30), jitter(180), jitter(40));
       pic->image().setPixel(x, y, c);
     }
   return pic;
@@ -123,8 +122,8 @@ TEST(Blur, AmountsModesAndExpand) {
   EXPECT_EQ(ten->image(), q->image());
   // Amount 3 in mode 1: step 2 at half size, one more blur of 1.
   auto m1 = ChromaKeyModule::Blur(
-      ChromaKeyModule::Resize(ChromaKeyModule::Blur(ChromaKeyModule::Resize(pic, 50.0), 2, 0, 0, false, false), 40,
-                              30, 0),
+      ChromaKeyModule::Resize(
+          ChromaKeyModule::Blur(ChromaKeyModule::Resize(pic, 50.0), 2, 0, 0, false, false), 40, 30, 0),
       1, 0, 0, false, false);
   EXPECT_EQ(ChromaKeyModule::Blur(pic, 3, 1)->image(), m1->image());
   // Expand grows by 2 x trunc(3.3 x amount).
@@ -213,10 +212,12 @@ TEST(ChromaKeying, BackgroundShowsWhereTheScreenWasAndTheSubjectIsUnchanged) {
     for (int y = 0; y < 80; ++y)
       for (int x = 0; x < 120; ++x) {
         if (deepInsideScreen(x, y, margin)) {
-          ASSERT_EQ(out->image().pixel(x, y), backdrop.pixel(x, y)) << "screen " << x << "," << y << " blur " << blur;
+          ASSERT_EQ(out->image().pixel(x, y), backdrop.pixel(x, y))
+              << "screen " << x << "," << y << " blur " << blur;
         }
         if (deepInsideSubject(x, y, margin)) {
-          ASSERT_EQ(out->image().pixel(x, y), before.pixel(x, y)) << "subject " << x << "," << y << " blur " << blur;
+          ASSERT_EQ(out->image().pixel(x, y), before.pixel(x, y))
+              << "subject " << x << "," << y << " blur " << blur;
         }
       }
     // The rim of the subject fades into the backdrop.

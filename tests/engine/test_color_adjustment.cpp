@@ -2,14 +2,13 @@
 // effects' own per-pixel rules.
 #include <gtest/gtest.h>
 
-#include "PictureFixtures.h"
+#include <algorithm>
+#include <random>
 
+#include "PictureFixtures.h"
 #include "engine/ImageAssembly.h"
 #include "platform/EffectBindings.h"
 #include "platform/PictureServices.h"
-
-#include <algorithm>
-#include <random>
 
 namespace {
 
@@ -70,7 +69,8 @@ TEST_F(ColorAdjustment, TheChainFollowsEachEffectsRule) {
     EXPECT_NE(out, pic) << c.name;
     for (int y = 0; y < 23; ++y)
       for (int x = 0; x < 37; ++x)
-        ASSERT_EQ(out->image().pixel(x, y), expected(before.pixel(x, y), c.s)) << c.name << " at " << x << "," << y;
+        ASSERT_EQ(out->image().pixel(x, y), expected(before.pixel(x, y), c.s))
+            << c.name << " at " << x << "," << y;
   }
   EXPECT_EQ(pic->image(), before);
 }

@@ -3,14 +3,6 @@
 // results read back from the folders, the private cupsd and the log database.
 #include <gtest/gtest.h>
 
-#include "core/App.h"
-#include "core/Setup.h"
-#include "platform/Database.h"
-#include "platform/PrinterPageSetup.h"
-#include "support/TestSupport.h"
-#include "EngineTestSupport.h"
-#include "PassFixture.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -20,9 +12,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <csignal>
 #include <functional>
+
+#include "EngineTestSupport.h"
+#include "PassFixture.h"
+#include "core/App.h"
+#include "core/Setup.h"
+#include "platform/Database.h"
+#include "platform/PrinterPageSetup.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -116,8 +115,10 @@ TEST(EndToEnd, CameraPictureIsSavedPrintedCountedAndArchived) {
   EXPECT_EQ(testsupport::readFile(w.filePath("Archive/IMG_0001.JPG")), camera);
   const QString composite = w.filePath("Composites/IMG_0001.jpg");
   EXPECT_EQ(sizeOf(composite), QSize(1800, 1200));
-  EXPECT_EQ(QString::fromUtf8(testsupport::runProgram(QStringLiteral("exiftool"), {"-s3", "-Make", composite})).trimmed(),
-            QStringLiteral("TestCam"));
+  EXPECT_EQ(
+      QString::fromUtf8(testsupport::runProgram(QStringLiteral("exiftool"), {"-s3", "-Make", composite}))
+          .trimmed(),
+      QStringLiteral("TestCam"));
   ASSERT_TRUE(waitFor([&] { return pdfsSince(since).size() >= 1; }));
   QTest::qWait(1000);
   const QStringList pdfs = pdfsSince(since);
@@ -149,7 +150,9 @@ TEST(EndToEnd, PowerLossBetweenCompositeAndArchiveLosesNothing) {
   }
 
   Program again;
-  ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(w.filePath("Archive/IMG_0001-1.JPG")) ||
-                                   QFileInfo::exists(w.filePath("Archive/IMG_0001.JPG")); }));
+  ASSERT_TRUE(waitFor([&] {
+    return QFileInfo::exists(w.filePath("Archive/IMG_0001-1.JPG")) ||
+           QFileInfo::exists(w.filePath("Archive/IMG_0001.JPG"));
+  }));
   EXPECT_FALSE(QFileInfo::exists(w.filePath("IMG_0001.JPG")));
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/OutputNaming.h"
-#include "support/TestSupport.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include "engine/OutputNaming.h"
+#include "support/TestSupport.h"
 
 using namespace OutputNaming;
 
@@ -18,17 +18,22 @@ void touch(const QDir& dir, const QString& rel, const QByteArray& bytes = "x") {
 }  // namespace
 
 TEST(Naming, FieldsAndCounterText) {
-  struct Case { QString name, base, ext; };
+  struct Case {
+    QString name, base, ext;
+  };
   for (const Case& c : {Case{"IMG_0001.JPG", "IMG_0001", "JPG"}, Case{"IMG.0001.JPG", "IMG", "0001"},
                         Case{"noext", "noext", ""}, Case{"a.", "a", ""}}) {
     const NameFields f = splitName(c.name);
     EXPECT_EQ(f.base, c.base) << c.name.toStdString();
     EXPECT_EQ(f.extension, c.ext) << c.name.toStdString();
   }
-  struct Num { QString start; QString text; };
-  for (const Num& c : {Num{"7", "0007"}, Num{"42", "0042"}, Num{"123", "0123"}, Num{"2015", "2015"},
-                       Num{"12345", "12345"}, Num{"", "0000"}, Num{"-5", "000-5"}, Num{"abc", "0000"},
-                       Num{"9.7", "0009"}})
+  struct Num {
+    QString start;
+    QString text;
+  };
+  for (const Num& c :
+       {Num{"7", "0007"}, Num{"42", "0042"}, Num{"123", "0123"}, Num{"2015", "2015"}, Num{"12345", "12345"},
+        Num{"", "0000"}, Num{"-5", "000-5"}, Num{"abc", "0000"}, Num{"9.7", "0009"}})
     EXPECT_EQ(counterText(leadingInt32(c.start)), c.text) << c.start.toStdString();
 }
 
@@ -96,9 +101,12 @@ TEST(Naming, CounterNamingProbesTheFoldersItWritesTo) {
     EXPECT_EQ(n.compositeFileName, c.composite) << c.existing.join(',').toStdString();
     EXPECT_EQ(n.filename, c.filename) << c.existing.join(',').toStdString();
     EXPECT_EQ(n.filetypeSuffix, QStringLiteral("JPG"));
-    if (c.save) EXPECT_TRUE(QFileInfo(watch.filePath("Composites")).isDir());
-    else if (c.move) EXPECT_TRUE(QFileInfo(watch.filePath("Archive")).isDir());
-    else EXPECT_EQ(probes, 0);
+    if (c.save)
+      EXPECT_TRUE(QFileInfo(watch.filePath("Composites")).isDir());
+    else if (c.move)
+      EXPECT_TRUE(QFileInfo(watch.filePath("Archive")).isDir());
+    else
+      EXPECT_EQ(probes, 0);
   }
 }
 

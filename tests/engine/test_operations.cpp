@@ -2,20 +2,18 @@
 // window, no processing pass.
 #include <gtest/gtest.h>
 
-#include "PictureFixtures.h"
+#include <QFont>
+#include <QFontInfo>
+#include <QRect>
+#include <random>
 
-#include "support/TestSupport.h"
+#include "PictureFixtures.h"
 #include "core/Setup.h"
 #include "engine/ImageAssembly.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
-
-#include <QFont>
-#include <QFontInfo>
-#include <QRect>
-
-#include <random>
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -70,8 +68,8 @@ TEST(MasterResize, EveryShapeCoversTheTarget) {
       for (int H = 10; H < 3000; H += 41) {
         const auto p = ImageAssembly::CoverGeometry(W, H, target.width(), target.height());
         ASSERT_TRUE(p.x <= 0 && p.y <= 0 && p.x + p.t >= target.width() && p.y + p.u >= target.height())
-            << W << "x" << H << " into " << target.width() << "x" << target.height() << ": " << p.t << "x" << p.u
-            << " at " << p.x << "," << p.y;
+            << W << "x" << H << " into " << target.width() << "x" << target.height() << ": " << p.t << "x"
+            << p.u << " at " << p.x << "," << p.y;
       }
   }
 }
@@ -266,9 +264,10 @@ TEST(QRPicture, SizeQuietZoneAndContent) {
     const char* letter;
     int version;
   };
-  for (const Case c : {Case{"L", 2}, Case{"", 2}, Case{"Z", 2}, Case{"M", 2}, Case{"Q", 3}, Case{"H", 3},
-                       Case{"q", 3}}) {
-    EXPECT_EQ(ImageAssembly::RenderQR(text, ImageAssembly::QRSettings{"", false, c.letter, 1, 0}).version, c.version)
+  for (const Case c :
+       {Case{"L", 2}, Case{"", 2}, Case{"Z", 2}, Case{"M", 2}, Case{"Q", 3}, Case{"H", 3}, Case{"q", 3}}) {
+    EXPECT_EQ(ImageAssembly::RenderQR(text, ImageAssembly::QRSettings{"", false, c.letter, 1, 0}).version,
+              c.version)
         << c.letter;
   }
 }
@@ -353,9 +352,9 @@ TEST(Settings, TakenFromARecordFieldByField) {
   r.QRDotSize = 5;
   r.QRMarginSize = 3;
   const auto c = ImageAssembly::ChromaOf(r);
-  EXPECT_EQ(std::vector<double>({c.ChromaColorMin, c.ChromaColorMax, c.ChromaSaturationMin, c.ChromaSaturationMax,
-                                 c.ChromaBrightnessMin, c.ChromaBrightnessMax, c.ChromaLuminanceMin,
-                                 c.ChromaLuminanceMax, c.ChromaDropOff}),
+  EXPECT_EQ(std::vector<double>({c.ChromaColorMin, c.ChromaColorMax, c.ChromaSaturationMin,
+                                 c.ChromaSaturationMax, c.ChromaBrightnessMin, c.ChromaBrightnessMax,
+                                 c.ChromaLuminanceMin, c.ChromaLuminanceMax, c.ChromaDropOff}),
             std::vector<double>({0.11, 0.12, 0.13, 0.14, 0.15, 0.16, 0.17, 0.18, -0.5}));
   EXPECT_EQ(c.ChromaBlur, 6);
   EXPECT_TRUE(c.ColorAdjustCheck);

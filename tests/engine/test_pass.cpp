@@ -3,6 +3,17 @@
 // and passes run as the timer runs them.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+#include <future>
+
+#include "EngineTestSupport.h"
+#include "PassFixture.h"
 #include "core/App.h"
 #include "core/PrintCounter.h"
 #include "core/Setup.h"
@@ -13,18 +24,6 @@
 #include "platform/DialogService.h"
 #include "sharing/MediaQueueModule.h"
 #include "support/TestSupport.h"
-#include "EngineTestSupport.h"
-#include "PassFixture.h"
-
-#include <QBuffer>
-#include <QDir>
-#include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <future>
 
 namespace {
 
@@ -96,9 +95,9 @@ TEST(Pass, OrientationTurnsThePictureUpright) {
     QSize size;
     QPoint marker;  // where the sensor's top-left corner ends, in a 1200 x 1800 or 1800 x 1200 composite
   };
-  const Case cases[] = {{6, {1200, 1800}, {1190, 10}}, {8, {1200, 1800}, {10, 1790}},
+  const Case cases[] = {{6, {1200, 1800}, {1190, 10}},   {8, {1200, 1800}, {10, 1790}},
                         {3, {1800, 1200}, {1790, 1190}}, {1, {1800, 1200}, {10, 10}},
-                        {2, {1800, 1200}, {10, 10}},      {5, {1800, 1200}, {10, 10}}};
+                        {2, {1800, 1200}, {10, 10}},     {5, {1800, 1200}, {10, 10}}};
   for (const Case& c : cases) {
     Station st;
     st.add(st.process());
@@ -140,9 +139,11 @@ TEST(Pass, MissingFolderDisablesTheProcessWithOneMessage) {
   st.pass();
   ASSERT_EQ(st.dialogs.count(), 1);
   EXPECT_EQ(st.dialogs.texts().at(0),
-            QStringLiteral("The Process \"Gone <b>away</b>\" does not contain a valid folder and will not be used.\n"
-                           "Assign a new folder to correct this problem."));
-  platform::RecordSet rs = App::BsSettingsDB->select(QStringLiteral("SELECT Enabled FROM Setup WHERE ID = ?"), {st.id});
+            QStringLiteral(
+                "The Process \"Gone <b>away</b>\" does not contain a valid folder and will not be used.\n"
+                "Assign a new folder to correct this problem."));
+  platform::RecordSet rs =
+      App::BsSettingsDB->select(QStringLiteral("SELECT Enabled FROM Setup WHERE ID = ?"), {st.id});
   EXPECT_EQ(rs.text(QStringLiteral("Enabled")), QStringLiteral("False"));
 }
 
@@ -174,8 +175,9 @@ TEST(Pass, RejectedPictureGoesToRejectedWithNothingSavedOrCounted) {
   r.PrintInterrupt = true;
   st.add(r);
   // The operator's side: reject whatever is asked.
-  QObject::connect(&ApprovalGate::instance(), &ApprovalGate::showRequested, qApp,
-                   [] { ApprovalGate::instance().answer(2, {}); }, Qt::QueuedConnection);
+  QObject::connect(
+      &ApprovalGate::instance(), &ApprovalGate::showRequested, qApp,
+      [] { ApprovalGate::instance().answer(2, {}); }, Qt::QueuedConnection);
   const QByteArray camera = cameraJpeg(600, 400);
   st.drop(QStringLiteral("IMG_0001.JPG"), camera);
   st.pass();
@@ -208,7 +210,8 @@ QByteArray band(QSize size, QColor colour) {
 }
 
 bool near(QColor c, QColor want) {
-  return qAbs(c.red() - want.red()) < 40 && qAbs(c.green() - want.green()) < 40 && qAbs(c.blue() - want.blue()) < 40;
+  return qAbs(c.red() - want.red()) < 40 && qAbs(c.green() - want.green()) < 40 &&
+         qAbs(c.blue() - want.blue()) < 40;
 }
 
 }  // namespace
@@ -288,22 +291,27 @@ TEST(Pass, SavedCompositeIsQueuedForFacebookAndEmail) {
   r.EmailSend = true;
   st.add(r);
   ASSERT_TRUE(App::EmailSettingsDB->execute(
-      QStringLiteral("INSERT INTO Settings (ProcessID, ToField, FromField, TheSubject, TheBody, EmailSMTPServer, "
-                     "EmailSMTPPort, EmailSSL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-      {st.id, "guest@example.invalid", "booth@example.invalid", "Your photo", "Hello", "127.0.0.1", "9", "True"}));
+      QStringLiteral(
+          "INSERT INTO Settings (ProcessID, ToField, FromField, TheSubject, TheBody, EmailSMTPServer, "
+          "EmailSMTPPort, EmailSSL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+      {st.id, "guest@example.invalid", "booth@example.invalid", "Your photo", "Hello", "127.0.0.1", "9",
+       "True"}));
   ASSERT_TRUE(App::FBSettingsDB->execute(
-      QStringLiteral("INSERT INTO Settings (ProcessID, Token, AlbumID, IsAlbum, IsPage) VALUES (?, ?, ?, ?, ?)"),
+      QStringLiteral(
+          "INSERT INTO Settings (ProcessID, Token, AlbumID, IsAlbum, IsPage) VALUES (?, ?, ?, ?, ?)"),
       {st.id, "token", "42", "True", "False"}));
   st.drop(QStringLiteral("IMG_0001.JPG"), cameraJpeg(600, 400));
   st.pass();
   st.pass();
   // The network gate is closed in tests: the rows wait in the queue.
-  platform::RecordSet mail = App::MediaQueueDB->select(QStringLiteral("SELECT ImageName, ToAddress FROM EmailQueue"));
+  platform::RecordSet mail =
+      App::MediaQueueDB->select(QStringLiteral("SELECT ImageName, ToAddress FROM EmailQueue"));
   ASSERT_TRUE(mail.isValid());
   ASSERT_EQ(mail.rowCount(), 1);
   EXPECT_EQ(mail.text(QStringLiteral("ImageName")), QStringLiteral("IMG_0001.jpg"));
   EXPECT_EQ(mail.text(QStringLiteral("ToAddress")), QStringLiteral("guest@example.invalid"));
-  platform::RecordSet fb = App::MediaQueueDB->select(QStringLiteral("SELECT ImageName, AlbumID FROM FBQueue"));
+  platform::RecordSet fb =
+      App::MediaQueueDB->select(QStringLiteral("SELECT ImageName, AlbumID FROM FBQueue"));
   ASSERT_EQ(fb.rowCount(), 1);
   EXPECT_EQ(fb.text(QStringLiteral("AlbumID")), QStringLiteral("42"));
   MediaQueueModule::CloseSendMedia();

@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <future>
+
 #include "engine/ApprovalGate.h"
 #include "support/TestSupport.h"
 #include "ui/InterruptWindow.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QScreen>
-#include <QWindow>
-#include <QLabel>
-#include <QTest>
-#include <QToolButton>
-
-#include <future>
 
 namespace {
 
@@ -94,9 +93,12 @@ TEST_F(Approval, RejectAndClosingCountAsReject) {
     ASSERT_NE(w, nullptr);
     // Each approval starts from a fresh window.
     EXPECT_EQ(w->PrintDuplicateField->text(), QStringLiteral("1"));
-    if (way == 0) QTest::mouseClick(w->RejectBtn, Qt::LeftButton);
-    else if (way == 1) w->close();
-    else QTest::keyClick(w, Qt::Key_Escape);
+    if (way == 0)
+      QTest::mouseClick(w->RejectBtn, Qt::LeftButton);
+    else if (way == 1)
+      w->close();
+    else
+      QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_EQ(a.finish().verdict, ApprovalGate::Verdict::Reject) << way;
     QTest::qWait(20);
   }
@@ -118,12 +120,22 @@ TEST_F(Approval, CopiesFieldRules) {
   a.start(picture(100, 100), QStringLiteral("1"));
   InterruptWindow* w = a.window();
   ASSERT_NE(w, nullptr);
-  struct Case { QString text; QString down, up, leave; };
+  struct Case {
+    QString text;
+    QString down, up, leave;
+  };
   const Case cases[] = {
-      {"1", "1", "2", "1"},        {"7", "6", "8", "7"},          {"abc", "1", "1", "1"},
-      {"", "1", "1", "1"},         {"5000", "4999", "1000", "1000"}, {"999", "998", "1000", "999"},
-      {"0", "1", "1", "1"},        {"-3", "1", "-2", "1"},         {"1000.5", "999.5", "1000", "1000.5"},
-      {"12 cats", "11", "13", "12 cats"}, {"1001", "1000", "1000", "1000"},
+      {"1", "1", "2", "1"},
+      {"7", "6", "8", "7"},
+      {"abc", "1", "1", "1"},
+      {"", "1", "1", "1"},
+      {"5000", "4999", "1000", "1000"},
+      {"999", "998", "1000", "999"},
+      {"0", "1", "1", "1"},
+      {"-3", "1", "-2", "1"},
+      {"1000.5", "999.5", "1000", "1000.5"},
+      {"12 cats", "11", "13", "12 cats"},
+      {"1001", "1000", "1000", "1000"},
   };
   for (const Case& c : cases) {
     w->PrintDuplicateField->setText(c.text);
@@ -142,7 +154,10 @@ TEST_F(Approval, CopiesFieldRules) {
 }
 
 TEST(ApprovalPreview, FittedAndCentred) {
-  struct Case { QSize pic; QRect rect; };
+  struct Case {
+    QSize pic;
+    QRect rect;
+  };
   for (const Case& c : {Case{{1800, 1200}, {0, 77, 465, 310}}, Case{{1200, 1800}, {77, 0, 310, 465}},
                         Case{{500, 500}, {0, 0, 465, 465}}}) {
     QRect r;

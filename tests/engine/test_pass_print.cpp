@@ -1,6 +1,20 @@
 // Passes that print, against the private cupsd with its cups-pdf queue "PDF".
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTransform>
+#include <future>
+
+#include "EngineTestSupport.h"
+#include "PassFixture.h"
 #include "core/App.h"
 #include "core/PrintCounter.h"
 #include "core/Setup.h"
@@ -11,21 +25,6 @@
 #include "platform/DialogService.h"
 #include "platform/PrinterService.h"
 #include "support/TestSupport.h"
-#include "EngineTestSupport.h"
-#include "PassFixture.h"
-
-#include <QDir>
-#include <QBuffer>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFileInfo>
-#include <QImage>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTransform>
-
-#include <future>
 
 namespace {
 
@@ -46,7 +45,9 @@ struct Station : testengine::PassStation {
     r.PrintMainBleed = 0;
     return r;
   }
-  void add(const SetupRecord& r) { ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow())); }
+  void add(const SetupRecord& r) {
+    ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow()));
+  }
   QString counter() { return passfixture::storedCount(*App::BsLogDB, QStringLiteral("0")); }
 };
 
@@ -67,7 +68,8 @@ TEST(PassPrint, CopiesAreJobsOfBleedEnlargedPicturesAndEachIsCounted) {
   ASSERT_EQ(pdfs.size(), 3);
   for (const QString& pdf : pdfs) {
     const QByteArray list = testsupport::runProgram(QStringLiteral("pdfimages"), {"-list", pdf});
-    EXPECT_TRUE(QString::fromLatin1(list).contains(QRegularExpression(" 1850 +1250 .* 300 +300 "))) << list.toStdString();
+    EXPECT_TRUE(QString::fromLatin1(list).contains(QRegularExpression(" 1850 +1250 .* 300 +300 ")))
+        << list.toStdString();
   }
   EXPECT_EQ(st.counter(), QStringLiteral("3"));
   EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
@@ -80,12 +82,13 @@ TEST(PassPrint, AcceptWithFiveCopiesPrintsFive) {
   r.PrintInterrupt = true;
   st.add(r);
   QStringList asked;
-  QObject::connect(&ApprovalGate::instance(), &ApprovalGate::showRequested, qApp,
-                   [&](const QImage&, const QString& copies) {
-                     asked << copies;
-                     ApprovalGate::instance().answer(1, QStringLiteral("5"));
-                   },
-                   Qt::QueuedConnection);
+  QObject::connect(
+      &ApprovalGate::instance(), &ApprovalGate::showRequested, qApp,
+      [&](const QImage&, const QString& copies) {
+        asked << copies;
+        ApprovalGate::instance().answer(1, QStringLiteral("5"));
+      },
+      Qt::QueuedConnection);
   const QDateTime since = QDateTime::currentDateTime();
   ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400)));
   st.pass();
@@ -126,7 +129,8 @@ QByteArray blueBottomBand() {
 
 // The printed page at 300 dpi, laid landscape again when the queue turned it.
 QImage renderLandscape(const QString& pdf) {
-  const QString base = QDir::temp().filePath(QStringLiteral("brisola-wm-%1").arg(QCoreApplication::applicationPid()));
+  const QString base =
+      QDir::temp().filePath(QStringLiteral("brisola-wm-%1").arg(QCoreApplication::applicationPid()));
   testsupport::runProgram(QStringLiteral("pdftoppm"), {"-r", "300", "-png", "-singlefile", pdf, base});
   QImage img(base + QStringLiteral(".png"));
   QFile::remove(base + QStringLiteral(".png"));

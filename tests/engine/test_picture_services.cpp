@@ -3,14 +3,13 @@
 // encoder read back by zbarimg.
 #include <gtest/gtest.h>
 
-#include "support/TestSupport.h"
-#include "platform/PictureServices.h"
-#include "platform/QREncoder.h"
-
 #include <QDir>
 #include <QFile>
-
 #include <random>
+
+#include "platform/PictureServices.h"
+#include "platform/QREncoder.h"
+#include "support/TestSupport.h"
 
 using namespace platform;
 
@@ -30,7 +29,8 @@ QRgb blurredByDefinition(const QImage& im, int x0, int y0, int r) {
   long sum[3] = {0, 0, 0};
   for (int dy = -r; dy <= r; ++dy)
     for (int dx = -r; dx <= r; ++dx) {
-      const QRgb p = im.pixel(std::clamp(x0 + dx, 0, im.width() - 1), std::clamp(y0 + dy, 0, im.height() - 1));
+      const QRgb p =
+          im.pixel(std::clamp(x0 + dx, 0, im.width() - 1), std::clamp(y0 + dy, 0, im.height() - 1));
       sum[0] += qRed(p);
       sum[1] += qGreen(p);
       sum[2] += qBlue(p);
@@ -67,7 +67,8 @@ TEST(PictureServices, BoxBlurMatchesTheSquareMeanWithRepeatedEdges) {
     grey->image().setPixel(i % 13, i / 13, qRgb(plane[i], plane[i], plane[i]));
   }
   boxBlurPlane(plane.data(), 13, 7, 13, 3);
-  for (int i = 0; i < 13 * 7; ++i) ASSERT_EQ(plane[i], qRed(blurredByDefinition(grey->image(), i % 13, i / 13, 3)));
+  for (int i = 0; i < 13 * 7; ++i)
+    ASSERT_EQ(plane[i], qRed(blurredByDefinition(grey->image(), i % 13, i / 13, 3)));
 }
 
 TEST(PictureServices, BoxBlurBelowRadiusOneIsAnUnchangedCopyKeepingTheMask) {

@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/PrintStep.h"
-#include "platform/PrinterService.h"
-#include "support/TestSupport.h"
-#include "EngineTestSupport.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -14,13 +9,20 @@
 #include <QTest>
 #include <QTransform>
 
+#include "EngineTestSupport.h"
+#include "engine/PrintStep.h"
+#include "platform/PrinterService.h"
+#include "support/TestSupport.h"
+
 namespace {
 
 using testengine::haveCups;
 using testengine::pdfsSince;
 
 // Waits for `count` PDFs, then lets the last one be closed.
-QStringList waitForPdfs(const QDateTime& since, int count) { return testengine::waitForPdfs(since, count, 300); }
+QStringList waitForPdfs(const QDateTime& since, int count) {
+  return testengine::waitForPdfs(since, count, 300);
+}
 
 // A picture with coloured corner markers: red top-left, green top-right,
 // blue bottom-left, grey elsewhere.
@@ -40,7 +42,8 @@ QImage markers(int w, int h) {
 // The page as printed. A landscape page may come out of the queue on
 // portrait media turned a quarter counter-clockwise; it is turned back.
 QImage render(const QString& pdf, bool landscape = false) {
-  const QString base = QDir::temp().filePath(QStringLiteral("brisola-render-%1").arg(QCoreApplication::applicationPid()));
+  const QString base =
+      QDir::temp().filePath(QStringLiteral("brisola-render-%1").arg(QCoreApplication::applicationPid()));
   int rc = -1;
   testsupport::runProgram(QStringLiteral("pdftoppm"), {"-r", "300", "-png", "-singlefile", pdf, base}, &rc);
   QImage img(base + QStringLiteral(".png"));
@@ -97,7 +100,10 @@ TEST(PrintLayer, TurnPlacementAndCopies) {
   EXPECT_FALSE(PrintStep::needsTurn({432, 288}, {1850, 1250}));
   EXPECT_TRUE(PrintStep::needsTurn({432, 288}, {1250, 1850}));
   EXPECT_TRUE(PrintStep::needsTurn({432, 432}, {1250, 1850}));
-  struct C { QString text; int copies; };
+  struct C {
+    QString text;
+    int copies;
+  };
   for (const C& c : {C{"3", 3}, C{"2.5", 2}, C{"", 0}, C{"abc", 0}, C{"0", 0}, C{"-1", 0}, C{"1", 1}})
     EXPECT_EQ(PrintStep::copiesFrom(c.text), c.copies) << c.text.toStdString();
 }
@@ -124,7 +130,8 @@ TEST(PrintLayer, CopyIsA300PpiImageCentredOnThePage) {
   const QByteArray info = testsupport::runProgram(QStringLiteral("pdfinfo"), {pdfs[0]});
   EXPECT_TRUE(info.contains("432 x 288 pts") || info.contains("288 x 432 pts")) << info.toStdString();
   const QByteArray list = testsupport::runProgram(QStringLiteral("pdfimages"), {"-list", pdfs[0]});
-  EXPECT_TRUE(QString::fromLatin1(list).contains(QRegularExpression(" 1850 +1250 .* 300 +300 "))) << list.toStdString();
+  EXPECT_TRUE(QString::fromLatin1(list).contains(QRegularExpression(" 1850 +1250 .* 300 +300 ")))
+      << list.toStdString();
   const QImage page = render(pdfs[0], true);
   ASSERT_EQ(page.size(), QSize(1800, 1200));
   EXPECT_EQ(colourAt(page, 10, 10), 'R');

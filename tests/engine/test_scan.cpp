@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/WatchFolderScan.h"
-#include "support/TestSupport.h"
-
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include "engine/WatchFolderScan.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 #pragma once
 // Helpers of the tag-store tests.
-#include "metadata/TiffDataCoreClass.h"
-
 #include <QString>
-
 #include <initializer_list>
 #include <memory>
 #include <vector>
+
+#include "metadata/TiffDataCoreClass.h"
 
 namespace tagtests {
 
@@ -18,6 +17,8 @@ inline std::vector<QString> texts(const TiffDataCoreClass& s, const QString& key
 }
 
 // A value list holding the given values.
-inline ValueListRef listOf(std::initializer_list<TagValue> items) { return std::make_shared<ValueList>(items); }
+inline ValueListRef listOf(std::initializer_list<TagValue> items) {
+  return std::make_shared<ValueList>(items);
+}
 
 }  // namespace tagtests

@@ -1,11 +1,11 @@
 // libFuzzer target: the segment objects that parse bytes from camera files
 // (IPTC blocks, ICC profiles, Adobe segments) and show every value they
 // stored, with the TIFF, EXIF and GPS value texts of arbitrary values.
-#include "metadata/ImageMetaData.h"
-#include "platform/Log.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "metadata/ImageMetaData.h"
+#include "platform/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = [] {
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   icc.ProcessColorProfile();
   for (int i = 0; i < icc.Count(); ++i) icc.StringValue(icc.Key(i));
   // Every display rule on the raw bytes.
-  for (const char* key : {"0000", "tech", "desc", "text", "mluc"}) icc.Event_handleStringValue(key, TagValue(bytes));
+  for (const char* key : {"0000", "tech", "desc", "text", "mluc"})
+    icc.Event_handleStringValue(key, TagValue(bytes));
 
   DCTProfileObject dct;
   dct.fromRawData(bytes);

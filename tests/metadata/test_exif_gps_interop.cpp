@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "TagTestSupport.h"
+#include <cmath>
 
+#include "TagTestSupport.h"
 #include "metadata/EXIFDataObject.h"
 #include "metadata/GPSDataObject.h"
 #include "metadata/InteroperabilityDataObject.h"
 
-#include <cmath>
-
 namespace {
 
 using tagtests::listOf;
-
 
 template <class Store>
 QString shown(const QString& key, const TagValue& v, int type = -1) {
@@ -109,7 +107,8 @@ TEST(EXIFDataObject, ValueTexts) {
            Case{"A301", QByteArray("\x01", 1), "Directly photographed image"},
            Case{"A401", 0, "Normal Process"},
            Case{"A40C", 3, "Distant View"},
-           Case{"927C", QByteArray(100, '\xAB'), "ABABABABABABABABABABABABABABABABABABABABABABABABABABABABABAB"},
+           Case{"927C", QByteArray(100, '\xAB'),
+                "ABABABABABABABABABABABABABABABABABABABABABABABABABABABABABAB"},
            Case{"A40B", QByteArray(), "Unknown "},
            Case{"9999", "abc", "abc"},
        }) {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "TagTestSupport.h"
-
-#include "metadata/ImageMetaData.h"
-#include "platform/Log.h"
-
 #include <QBuffer>
 #include <QDir>
+
+#include "TagTestSupport.h"
+#include "metadata/ImageMetaData.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -23,18 +22,18 @@ QByteArray dataset(int number, const QByteArray& data, int record = 2) {
   return bytes({0x1C, record, number, (int(data.size()) >> 8) & 0xFF, int(data.size()) & 0xFF}) + data;
 }
 
-
 }  // namespace
 
 TEST(IPTCDataObject, ReadsRecordTwoDatasetsIntoStoreAndOwner) {
   ImageMetaData owner;
   IPTCDataObject iptc;
   iptc.parent = &owner;
-  const QByteArray block = bytes({0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02})  // record version
-                           + dataset(5, "ABC") + dataset(90, "Paris", 1)      // record 1: passed over
-                           + dataset(25, "a") + dataset(25, "b") + dataset(25, "c") + dataset(80, "")  // empty, then more
-                           + dataset(120, "Cap") + bytes({0x1C, 0x02, 0x37, 0x80, 0x04})  // top bit set: length 0
-                           + dataset(101, "Land");
+  const QByteArray block =
+      bytes({0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02})                           // record version
+      + dataset(5, "ABC") + dataset(90, "Paris", 1)                               // record 1: passed over
+      + dataset(25, "a") + dataset(25, "b") + dataset(25, "c") + dataset(80, "")  // empty, then more
+      + dataset(120, "Cap") + bytes({0x1C, 0x02, 0x37, 0x80, 0x04})               // top bit set: length 0
+      + dataset(101, "Land");
   iptc.ReadRawData(block);
   EXPECT_EQ(texts(iptc, "5"), (std::vector<QString>{"ABC"}));
   EXPECT_EQ(iptc.TagType("5"), 2);
@@ -75,8 +74,9 @@ TEST(IPTCDataObject, WritesTheBlock) {
   IPTCDataObject s;
   s.setObjectName(TagString("ABC"));
   s.setKeywords(listOf({"a", "b"}));
-  EXPECT_EQ(s.asRawData(), bytes({0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02, 0x1C, 0x02, 0x05, 0x00, 0x03, 0x41, 0x42,
-                                  0x43, 0x1C, 0x02, 0x19, 0x00, 0x01, 0x61, 0x1C, 0x02, 0x19, 0x00, 0x01, 0x62}));
+  EXPECT_EQ(s.asRawData(),
+            bytes({0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02, 0x1C, 0x02, 0x05, 0x00, 0x03, 0x41, 0x42,
+                   0x43, 0x1C, 0x02, 0x19, 0x00, 0x01, 0x61, 0x1C, 0x02, 0x19, 0x00, 0x01, 0x62}));
 
   IPTCDataObject u;
   u.useEncoding = 1;
@@ -254,11 +254,13 @@ QByteArray profile(const std::vector<std::pair<QByteArray, QByteArray>>& tags) {
 }  // namespace
 
 TEST(ColorProfileObject, ReadsHeaderAndTagTable) {
-  const QByteArray desc = QByteArray("desc") + bytes({0, 0, 0, 0, 0, 0, 0, 6}) + "sRGB!" + QByteArray(1, '\0');
+  const QByteArray desc =
+      QByteArray("desc") + bytes({0, 0, 0, 0, 0, 0, 0, 6}) + "sRGB!" + QByteArray(1, '\0');
   const QByteArray tech = QByteArray("sig ") + QByteArray(4, '\0') + "dcam";
   const QByteArray text = QByteArray("text") + QByteArray(4, '\0') + "note" + QByteArray(1, '\0');
   ColorProfileObject c;
-  c.RawData = profile({{"desc", desc}, {"tech", tech}, {"cprt", text}, {"dmnd", "DMND"}, {"A2B0", QByteArray(100, 'q')}});
+  c.RawData = profile(
+      {{"desc", desc}, {"tech", tech}, {"cprt", text}, {"dmnd", "DMND"}, {"A2B0", QByteArray(100, 'q')}});
   c.ProcessColorProfile();
   EXPECT_EQ(c.PreferredCMMType, QByteArray("lcms"));
   EXPECT_DOUBLE_EQ(c.ProfileVersion, 2.1);
@@ -333,7 +335,8 @@ TEST(JFIFAndDCT, SegmentFields) {
   EXPECT_EQ(d.asRawData(), QByteArray());
   d.fromRawData(QByteArray());
   EXPECT_EQ(d.asRawData(), QByteArray());
-  const QByteArray adobe = bytes({0x41, 0x64, 0x6F, 0x62, 0x65, 0x00, 0x64, 0x80, 0x00, 0x00, 0x00, 0x01, 0xAA, 0xBB});
+  const QByteArray adobe =
+      bytes({0x41, 0x64, 0x6F, 0x62, 0x65, 0x00, 0x64, 0x80, 0x00, 0x00, 0x00, 0x01, 0xAA, 0xBB});
   d.fromRawData(adobe);
   EXPECT_EQ(d.Kind, QByteArray("Adobe"));
   EXPECT_EQ(d.Version, 100);
@@ -447,9 +450,10 @@ TEST(ImageSummaryObject, MegapixelAspectRatioAndGreyScale) {
     int w, h;
     const char* ratio;
   };
-  for (const Case& c : {Case{6000, 4000, "3:2"}, Case{4000, 6000, "2:3"}, Case{4000, 3000, "4:3"},
-                        Case{1280, 1024, "5:4"}, Case{1920, 1080, "16:9"}, Case{1920, 1200, "3:2"},
-                        Case{2000, 1000, "14:7"}, Case{500, 500, "1:1"}, Case{10, 5, "1:1"}, Case{0, 700, "1:7"}}) {
+  for (const Case& c :
+       {Case{6000, 4000, "3:2"}, Case{4000, 6000, "2:3"}, Case{4000, 3000, "4:3"}, Case{1280, 1024, "5:4"},
+        Case{1920, 1080, "16:9"}, Case{1920, 1200, "3:2"}, Case{2000, 1000, "14:7"}, Case{500, 500, "1:1"},
+        Case{10, 5, "1:1"}, Case{0, 700, "1:7"}}) {
     ImageSummaryObject s;
     s.Width = c.w;
     s.Height = c.h;

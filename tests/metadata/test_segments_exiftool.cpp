@@ -1,16 +1,16 @@
 // The blocks the segment objects write, read back by exiftool.
 #include <gtest/gtest.h>
 
-#include "support/TestSupport.h"
-#include "metadata/IPTCDataObject.h"
-#include "metadata/PhotoshopDataObject.h"
-
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "metadata/IPTCDataObject.h"
+#include "metadata/PhotoshopDataObject.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ QJsonObject exiftool(const QByteArray& file) {
   const QString path = QDir::homePath() + "/resources.jpg";
   EXPECT_TRUE(testsupport::writeFile(path, file));
   int rc = -1;
-  const QByteArray out = testsupport::runProgram("exiftool", {"-j", "-G1", "-IPTC:all", "-Photoshop:all", path}, &rc);
+  const QByteArray out =
+      testsupport::runProgram("exiftool", {"-j", "-G1", "-IPTC:all", "-Photoshop:all", path}, &rc);
   EXPECT_EQ(rc, 0);
   return QJsonDocument::fromJson(out).array().at(0).toObject();
 }

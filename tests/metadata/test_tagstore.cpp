@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "TagTestSupport.h"
-
-#include "metadata/Rational.h"
-#include "metadata/TiffDataCoreClass.h"
-
 #include <QLocale>
-
 #include <cmath>
 #include <limits>
+
+#include "TagTestSupport.h"
+#include "metadata/Rational.h"
+#include "metadata/TiffDataCoreClass.h"
 
 namespace {
 
@@ -30,7 +28,6 @@ class PlainStore : public TiffDataCoreClass {
 };
 
 class SilentStore : public TiffDataCoreClass {};
-
 
 }  // namespace
 

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "TagTestSupport.h"
-
-#include "metadata/TIFFDataObject.h"
-
 #include <cmath>
+
+#include "TagTestSupport.h"
+#include "metadata/TIFFDataObject.h"
 
 namespace {
 
@@ -25,16 +24,26 @@ TEST(TIFFDataObject, NamesAndTypesByKeyWithoutRegardToCase) {
     int type;
   };
   TIFFDataObject t;
-  for (const Case& c : {Case{"920D", "Noise", 0}, Case{"920F", "Focal Plane Y Resolution", 0},
-                        Case{"C61A", "BlackLevel", 3}, Case{"C620", "DefaultCropSize", 3},
-                        Case{"80ba", "Region Track Point", 0}, Case{"80BA", "Region Track Point", 0},
-                        Case{"c4a5", "Print IM Data", 0}, Case{"0112", "Orientation", 3},
-                        Case{"0107", "Threshholding", 3}, Case{"C618", "LinerizationTable", 3},
-                        Case{"C630", "lensInfo", 5}, Case{"C62A", "BaselineExposure", 10},
-                        Case{"0111", "Strip OffSets", 4}, Case{"0203", "JPEG Restat Interval", 3},
-                        Case{"83BB", "IPTC/NAA", 1}, Case{"8773", "ICC Profile", 7},
-                        Case{"9C9F", "Windows\u00AE Subject", 1}, Case{"014A", "SubIFDs", 0},
-                        Case{"9999", "unknown TagID: \"9999\"", 0}, Case{"", "unknown TagID: \"\"", 0}}) {
+  for (const Case& c : {Case{"920D", "Noise", 0},
+                        Case{"920F", "Focal Plane Y Resolution", 0},
+                        Case{"C61A", "BlackLevel", 3},
+                        Case{"C620", "DefaultCropSize", 3},
+                        Case{"80ba", "Region Track Point", 0},
+                        Case{"80BA", "Region Track Point", 0},
+                        Case{"c4a5", "Print IM Data", 0},
+                        Case{"0112", "Orientation", 3},
+                        Case{"0107", "Threshholding", 3},
+                        Case{"C618", "LinerizationTable", 3},
+                        Case{"C630", "lensInfo", 5},
+                        Case{"C62A", "BaselineExposure", 10},
+                        Case{"0111", "Strip OffSets", 4},
+                        Case{"0203", "JPEG Restat Interval", 3},
+                        Case{"83BB", "IPTC/NAA", 1},
+                        Case{"8773", "ICC Profile", 7},
+                        Case{"9C9F", "Windows\u00AE Subject", 1},
+                        Case{"014A", "SubIFDs", 0},
+                        Case{"9999", "unknown TagID: \"9999\"", 0},
+                        Case{"", "unknown TagID: \"\"", 0}}) {
     EXPECT_EQ(t.TagName(c.key), QString::fromUtf8(c.name)) << c.key;
     EXPECT_EQ(t.TagType(c.key), c.type) << c.key;
   }
@@ -51,8 +60,9 @@ TEST(TIFFDataObject, ValueTexts) {
     int type;
     const char* text;
   };
-  const char* orientation[] = {"Normal (0 deg)", "Mirrored", "Upsidedown", "Upsidedown Mirrored",
-                               "90 deg CW Mirrored", "90 deg CCW", "90 deg CCW Mirrored", "90 deg CW"};
+  const char* orientation[] = {"Normal (0 deg)",      "Mirrored",           "Upsidedown",
+                               "Upsidedown Mirrored", "90 deg CW Mirrored", "90 deg CCW",
+                               "90 deg CCW Mirrored", "90 deg CW"};
   for (int v = 1; v <= 8; ++v) EXPECT_EQ(shown("0112", v), orientation[v - 1]) << v;
   const QByteArray forty(40, '\x11');
   for (const Case& c : {

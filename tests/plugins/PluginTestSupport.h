@@ -3,13 +3,12 @@
 // calls by declaration, and small pictures.
 #include <gtest/gtest.h>
 
+#include <QStringList>
+#include <memory>
+
 #include "platform/Log.h"
 #include "platform/Picture.h"
 #include "platform/PluginHost.h"
-
-#include <QStringList>
-
-#include <memory>
 
 namespace plugintest {
 
@@ -34,8 +33,10 @@ R call(const PluginHost& host, BrisolaObject self, const char* cls, const char* 
   BrisolaFunction f = host.findMethod(cls, declaration);
   if (!f) {
     ADD_FAILURE() << cls << " has no " << declaration;
-    if constexpr (!std::is_void_v<R>) return R{};
-    else return;
+    if constexpr (!std::is_void_v<R>)
+      return R{};
+    else
+      return;
   }
   return reinterpret_cast<R (*)(BrisolaObject, A...)>(f)(self, args...);
 }

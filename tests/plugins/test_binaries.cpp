@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/TestSupport.h"
-
 #include <QStringList>
+
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ QStringList exported(const QString& path) {
 TEST(PluginBinaries, NeedNoQtAndChromaKeyDoesNotNeedEffects) {
   for (const char* file : {"EffectsPlugin.so", "ChromaKeyPlugin.so"}) {
     const QStringList libs = needed(plugin(file));
-    for (const QString& lib : libs) EXPECT_FALSE(lib.contains("Qt", Qt::CaseInsensitive)) << file << " needs " << lib.toStdString();
+    for (const QString& lib : libs)
+      EXPECT_FALSE(lib.contains("Qt", Qt::CaseInsensitive)) << file << " needs " << lib.toStdString();
     if (QByteArray(file) == "ChromaKeyPlugin.so") {
       for (const QString& lib : libs) EXPECT_FALSE(lib.contains("EffectsPlugin")) << lib.toStdString();
     }

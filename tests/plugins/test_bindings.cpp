@@ -1,9 +1,8 @@
-#include "PluginTestSupport.h"
-
-#include "platform/EffectBindings.h"
-
 #include <QDir>
 #include <QTemporaryDir>
+
+#include "PluginTestSupport.h"
+#include "platform/EffectBindings.h"
 
 using namespace plugintest;
 

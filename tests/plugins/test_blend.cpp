@@ -1,14 +1,15 @@
-#include "PluginTestSupport.h"
-
 #include <cmath>
 #include <limits>
+
+#include "PluginTestSupport.h"
 
 using namespace plugintest;
 
 namespace {
 
 const char* kApply =
-    "Apply(source as Picture, fillPicture as Picture,opacity as Double,fillMask as Picture,location as Point,size as "
+    "Apply(source as Picture, fillPicture as Picture,opacity as Double,fillMask as Picture,location as "
+    "Point,size as "
     "Point) as Picture";
 
 struct Blend {
@@ -16,11 +17,13 @@ struct Blend {
   HostRef object = host->newObject("BlendEffect");
 
   void mode(int m) { ASSERT_TRUE(host->setInteger(object.get(), "BlendMode", m)); }
-  PicturePtr apply(const PicturePtr& source, const PicturePtr& fill, double opacity, const PicturePtr& mask = nullptr,
-                   const HostRef& location = {}, const HostRef& size = {}) {
-    HostRef s = PluginHost::wrapPicture(source), f = PluginHost::wrapPicture(fill), m = PluginHost::wrapPicture(mask);
-    return PluginHost::adoptPicture(call<BrisolaObject>(*host, object.get(), "BlendEffect", kApply, s.get(), f.get(),
-                                                        opacity, m.get(), location.get(), size.get()));
+  PicturePtr apply(const PicturePtr& source, const PicturePtr& fill, double opacity,
+                   const PicturePtr& mask = nullptr, const HostRef& location = {}, const HostRef& size = {}) {
+    HostRef s = PluginHost::wrapPicture(source), f = PluginHost::wrapPicture(fill),
+            m = PluginHost::wrapPicture(mask);
+    return PluginHost::adoptPicture(call<BrisolaObject>(*host, object.get(), "BlendEffect", kApply, s.get(),
+                                                        f.get(), opacity, m.get(), location.get(),
+                                                        size.get()));
   }
   // One channel value of mode m for source value s and fill value f.
   int channel(int m, int s, int f, double opacity = 1.0) {
@@ -105,9 +108,11 @@ TEST(BlendEffect, PlacementClippingAndSize) {
   PicturePtr sized = b.apply(source, fill, 1.0, nullptr, {}, PluginHost::newPoint(20, 1000));
   EXPECT_EQ(at(sized, 19, 49), at(fill, 19, 49));
   EXPECT_EQ(at(sized, 20, 0), rgb(1, 2, 3));
-  EXPECT_EQ(at(b.apply(source, fill, 1.0, nullptr, {}, PluginHost::newPoint(-1, -1)), 49, 0), at(fill, 49, 0));
+  EXPECT_EQ(at(b.apply(source, fill, 1.0, nullptr, {}, PluginHost::newPoint(-1, -1)), 49, 0),
+            at(fill, 49, 0));
   // Locations at the integer limits are clipped, not overflowed.
-  for (auto [x, y] : {std::pair{INT32_MIN, INT32_MIN}, std::pair{INT32_MAX, 0}, std::pair{INT32_MIN, INT32_MAX}})
+  for (auto [x, y] :
+       {std::pair{INT32_MIN, INT32_MIN}, std::pair{INT32_MAX, 0}, std::pair{INT32_MIN, INT32_MAX}})
     EXPECT_TRUE(samePixels(b.apply(source, fill, 1.0, nullptr, PluginHost::newPoint(x, y)), source));
   // Source and fill of different depths.
   auto fill24 = noise(30, 30, 24, 4);
@@ -125,9 +130,9 @@ TEST(BlendEffect, FillMaskIsAlignedWithTheFill) {
   mask->image().setPixel(1, 0, qRgb(0, 255, 255));
   PicturePtr out = b.apply(source, fill, 1.0, mask, PluginHost::newPoint(3, 4));
   ASSERT_TRUE(out);
-  EXPECT_EQ(at(out, 3, 4), rgb(199, 99, 49));   // mask pixel (0, 0): the source, times 255/256
-  EXPECT_EQ(at(out, 4, 4), rgb(254, 254, 254)); // mask pixel (1, 0): red byte 0, the fill times 255/256
-  EXPECT_EQ(at(out, 0, 0), rgb(200, 100, 50));  // outside the fill: copied
+  EXPECT_EQ(at(out, 3, 4), rgb(199, 99, 49));    // mask pixel (0, 0): the source, times 255/256
+  EXPECT_EQ(at(out, 4, 4), rgb(254, 254, 254));  // mask pixel (1, 0): red byte 0, the fill times 255/256
+  EXPECT_EQ(at(out, 0, 0), rgb(200, 100, 50));   // outside the fill: copied
   EXPECT_EQ(at(out, 8, 9), rgb(254, 254, 254));
 }
 
@@ -176,8 +181,8 @@ TEST(BlendEffect, OneArgumentFormUsesTheProperties) {
   b.mode(5);
   source->ensureMask();
   HostRef s = PluginHost::wrapPicture(source);
-  PicturePtr out = PluginHost::adoptPicture(
-      call<BrisolaObject>(*b.host, b.object.get(), "BlendEffect", "Apply(source as Picture) as Picture", s.get()));
+  PicturePtr out = PluginHost::adoptPicture(call<BrisolaObject>(
+      *b.host, b.object.get(), "BlendEffect", "Apply(source as Picture) as Picture", s.get()));
   ASSERT_TRUE(out);
   EXPECT_EQ(at(out, 2, 3), rgb(150, 150, 150));
   EXPECT_EQ(at(out, 1, 3), rgb(100, 100, 100));

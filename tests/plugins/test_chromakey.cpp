@@ -1,13 +1,14 @@
-#include "PluginTestSupport.h"
-
 #include <cmath>
+
+#include "PluginTestSupport.h"
 
 using namespace plugintest;
 
 namespace {
 
 const char* kCreate =
-    "CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask as Picture) as Picture";
+    "CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask as Picture) as "
+    "Picture";
 
 struct Key {
   std::unique_ptr<PluginHost> host = loadedHost();
@@ -36,19 +37,20 @@ TEST(ChromaKey, KeyValues) {
     int expected;
   };
   const Case cases[] = {
-      {rgb(158, 229, 113), 0, 0, 255}, {rgb(0, 255, 0), 0, 0, 255},     {rgb(100, 150, 100), 0, 0, 255},
-      {rgb(128, 128, 128), 0, 0, 0},   {rgb(255, 255, 255), 0, 0, 0},   {rgb(0, 0, 0), 0, 0, 0},
-      {rgb(50, 120, 100), 0, 0, 0},    {rgb(0, 255, 0), 0, 1, 156},     {rgb(60, 200, 60), 0, 1, 195},
-      {rgb(30, 90, 20), 0, 1, 135},    {rgb(158, 229, 113), 0, 1, 255}, {rgb(100, 150, 100), 0.5, 0, 0},
-      {rgb(30, 90, 20), 1, 1, 0},      {rgb(0, 255, 0), 1, 1, 156},     {rgb(158, 229, 113), -1, 0, 0},
-      {rgb(0, 255, 0), -1, 0, 255},    {rgb(0, 255, 0), 0, -3, 255},    {rgb(0, 255, 0), -1e300, 0, 255},
+      {rgb(158, 229, 113), 0, 0, 255},   {rgb(0, 255, 0), 0, 0, 255},     {rgb(100, 150, 100), 0, 0, 255},
+      {rgb(128, 128, 128), 0, 0, 0},     {rgb(255, 255, 255), 0, 0, 0},   {rgb(0, 0, 0), 0, 0, 0},
+      {rgb(50, 120, 100), 0, 0, 0},      {rgb(0, 255, 0), 0, 1, 156},     {rgb(60, 200, 60), 0, 1, 195},
+      {rgb(30, 90, 20), 0, 1, 135},      {rgb(158, 229, 113), 0, 1, 255}, {rgb(100, 150, 100), 0.5, 0, 0},
+      {rgb(30, 90, 20), 1, 1, 0},        {rgb(0, 255, 0), 1, 1, 156},     {rgb(158, 229, 113), -1, 0, 0},
+      {rgb(0, 255, 0), -1, 0, 255},      {rgb(0, 255, 0), 0, -3, 255},    {rgb(0, 255, 0), -1e300, 0, 255},
       {rgb(0, 255, 0), -INFINITY, 1, 0},
   };
   Key k;
   for (const Case& c : cases)
     for (int depth : {32, 24}) {
       EXPECT_EQ(k.value(c.color, c.base, c.shadow, depth), c.expected)
-          << std::hex << c.color << std::dec << " base " << c.base << " shadow " << c.shadow << " depth " << depth;
+          << std::hex << c.color << std::dec << " base " << c.base << " shadow " << c.shadow << " depth "
+          << depth;
       EXPECT_EQ(k.error(), 0);
     }
 }

@@ -29,17 +29,24 @@ struct Effects {
     BrisolaObject out = nullptr;
     if (c == "ColorFilterEffect") {
       if (inPlace)
-        call<void>(*host, obj.get(), cls, kFilterInPlace, s.get(), int32_t(value), int32_t(green), int32_t(blue), m.get());
+        call<void>(*host, obj.get(), cls, kFilterInPlace, s.get(), int32_t(value), int32_t(green),
+                   int32_t(blue), m.get());
       else
-        out = call<BrisolaObject>(*host, obj.get(), cls, kFilterApply, s.get(), int32_t(value), int32_t(green),
-                                  int32_t(blue), m.get());
+        out = call<BrisolaObject>(*host, obj.get(), cls, kFilterApply, s.get(), int32_t(value),
+                                  int32_t(green), int32_t(blue), m.get());
     } else if (c == "InvertEffect") {
-      if (inPlace) call<void>(*host, obj.get(), cls, kInvertInPlace, s.get(), m.get());
-      else out = call<BrisolaObject>(*host, obj.get(), cls, kInvertApply, s.get(), m.get());
+      if (inPlace)
+        call<void>(*host, obj.get(), cls, kInvertInPlace, s.get(), m.get());
+      else
+        out = call<BrisolaObject>(*host, obj.get(), cls, kInvertApply, s.get(), m.get());
     } else {
       const bool gray = c == "GrayscaleEffect";
-      if (inPlace) call<void>(*host, obj.get(), cls, gray ? kGrayInPlace : kValueInPlace, s.get(), int32_t(value), m.get());
-      else out = call<BrisolaObject>(*host, obj.get(), cls, gray ? kGrayApply : kValueApply, s.get(), int32_t(value), m.get());
+      if (inPlace)
+        call<void>(*host, obj.get(), cls, gray ? kGrayInPlace : kValueInPlace, s.get(), int32_t(value),
+                   m.get());
+      else
+        out = call<BrisolaObject>(*host, obj.get(), cls, gray ? kGrayApply : kValueApply, s.get(),
+                                  int32_t(value), m.get());
     }
     lastError = errorCode(*host, obj.get());
     if (inPlace) return lastError == 0 ? PluginHost::pictureOf(s.get()) : nullptr;
@@ -91,7 +98,8 @@ TEST(ColorEffects, WorkedExamplesInBothFormsAndBothDepths) {
   for (const Case& c : cases)
     for (int depth : {32, 24})
       for (bool inPlace : {false, true}) {
-        SCOPED_TRACE(testing::Message() << c.cls << " " << c.value << " depth " << depth << " inPlace " << inPlace);
+        SCOPED_TRACE(testing::Message()
+                     << c.cls << " " << c.value << " depth " << depth << " inPlace " << inPlace);
         auto source = solid(3, 2, c.in, depth);
         PicturePtr out = fx.run(c.cls, c.value, source, nullptr, inPlace, c.green, c.blue);
         ASSERT_TRUE(out);
@@ -106,10 +114,14 @@ TEST(ColorEffects, WorkedExamplesInBothFormsAndBothDepths) {
 
 TEST(ColorEffects, OutOfRangeValuesGiveErrorFourAndNoPicture) {
   const Case cases[] = {
-      {"ColorFilterEffect", 256, 0, 0},       {"ColorFilterEffect", 0, 0, 0, 0, -256},
-      {"ColorFilterEffect", 0, 0, 0, 256, 0}, {"BrightnessEffect", 256, 0, 0},
-      {"BrightnessEffect", -256, 0, 0},       {"ContrastEffect", 101, 0, 0},
-      {"ContrastEffect", -101, 0, 0},         {"SepiaEffect", 9, 0, 0},
+      {"ColorFilterEffect", 256, 0, 0},
+      {"ColorFilterEffect", 0, 0, 0, 0, -256},
+      {"ColorFilterEffect", 0, 0, 0, 256, 0},
+      {"BrightnessEffect", 256, 0, 0},
+      {"BrightnessEffect", -256, 0, 0},
+      {"ContrastEffect", 101, 0, 0},
+      {"ContrastEffect", -101, 0, 0},
+      {"SepiaEffect", 9, 0, 0},
       {"SepiaEffect", 56, 0, 0},
   };
   Effects fx;
@@ -148,10 +160,9 @@ TEST(ColorEffects, MaskedInPlaceMatchesMaskedApply) {
   for (int depth : {32, 24}) {
     auto source = noise(64, 40, depth, 11);
     auto mask = noise(70, 44, depth == 32 ? 24 : 32, 12);
-    const std::pair<const char*, int> effects[] = {{"ColorFilterEffect", 40}, {"BrightnessEffect", -30},
-                                                   {"ContrastEffect", 35},     {"GrayscaleEffect", 1},
-                                                   {"GrayscaleEffect", 2},     {"GrayscaleEffect", 7},
-                                                   {"SepiaEffect", 20},        {"InvertEffect", 0}};
+    const std::pair<const char*, int> effects[] = {
+        {"ColorFilterEffect", 40}, {"BrightnessEffect", -30}, {"ContrastEffect", 35}, {"GrayscaleEffect", 1},
+        {"GrayscaleEffect", 2},    {"GrayscaleEffect", 7},    {"SepiaEffect", 20},    {"InvertEffect", 0}};
     for (const auto& [cls, value] : effects) {
       SCOPED_TRACE(testing::Message() << cls << " " << value << " depth " << depth);
       PicturePtr applied = fx.run(cls, value, source, mask, false, -70, 90);
@@ -166,7 +177,8 @@ TEST(ColorEffects, MaskedInPlaceMatchesMaskedApply) {
 TEST(ColorEffects, InvertTwiceGivesTheSourceBack) {
   Effects fx;
   auto source = noise(31, 17, 32, 5);
-  PicturePtr twice = fx.run("InvertEffect", 0, fx.run("InvertEffect", 0, source, nullptr, false), nullptr, false);
+  PicturePtr twice =
+      fx.run("InvertEffect", 0, fx.run("InvertEffect", 0, source, nullptr, false), nullptr, false);
   ASSERT_TRUE(twice);
   EXPECT_TRUE(samePixels(twice, source));
 }
@@ -179,13 +191,16 @@ TEST(ColorEffects, OneArgumentFormsUseTheProperties) {
   HostRef s = PluginHost::wrapPicture(source);
   // Defaults: the grayscale type is 2 (average), sepia 0 is refused.
   HostRef gray = fx.host->newObject("GrayscaleEffect");
-  EXPECT_EQ(at(PluginHost::adoptPicture(call<BrisolaObject>(*fx.host, gray.get(), "GrayscaleEffect", apply1, s.get()))),
+  EXPECT_EQ(at(PluginHost::adoptPicture(
+                call<BrisolaObject>(*fx.host, gray.get(), "GrayscaleEffect", apply1, s.get()))),
             rgb(116, 116, 116));
   HostRef sepia = fx.host->newObject("SepiaEffect");
-  EXPECT_FALSE(PluginHost::adoptPicture(call<BrisolaObject>(*fx.host, sepia.get(), "SepiaEffect", apply1, s.get())));
+  EXPECT_FALSE(
+      PluginHost::adoptPicture(call<BrisolaObject>(*fx.host, sepia.get(), "SepiaEffect", apply1, s.get())));
   EXPECT_EQ(errorCode(*fx.host, sepia.get()), 4);
   ASSERT_TRUE(fx.host->setInteger(sepia.get(), "SepiaValue", 15));
-  EXPECT_TRUE(PluginHost::adoptPicture(call<BrisolaObject>(*fx.host, sepia.get(), "SepiaEffect", apply1, s.get())));
+  EXPECT_TRUE(
+      PluginHost::adoptPicture(call<BrisolaObject>(*fx.host, sepia.get(), "SepiaEffect", apply1, s.get())));
   // Colour filter values and mask from the properties, in place.
   HostRef filter = fx.host->newObject("ColorFilterEffect");
   fx.host->setInteger(filter.get(), "Red", 55);

@@ -1,14 +1,13 @@
-#include "PluginTestSupport.h"
-
-#include "../../plugins/effects/MPImageFilter.h"
-#include "platform/PixelBufferPool.h"
-
 #include <sched.h>
 
 #include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include "../../plugins/effects/MPImageFilter.h"
+#include "PluginTestSupport.h"
+#include "platform/PixelBufferPool.h"
 
 using namespace plugintest;
 
@@ -36,8 +35,8 @@ int32_t RecordingWorker(MPParamBlock* block) {
 struct Engine {
   std::unique_ptr<PluginHost> host = loadedHost();
   HostRef filter = host->newObject("MPImageFilter");
-  MPImageFilterData* data =
-      static_cast<MPImageFilterData*>(PluginHost::instanceData(filter.get(), host->findClass("MPImageFilter")));
+  MPImageFilterData* data = static_cast<MPImageFilterData*>(
+      PluginHost::instanceData(filter.get(), host->findClass("MPImageFilter")));
 
   Recorder run(int rows, int hint, int defaultTasks, BrisolaObject progress = nullptr) {
     Recorder rec;
@@ -80,8 +79,9 @@ TEST(FilterEngine, SplitsRowsIntoBandsByHint) {
   EXPECT_EQ(one.threads, std::set<std::thread::id>{self});
 
   Recorder eight = e.run(100, 8, 2);
-  EXPECT_EQ(eight.bands, (std::set<std::pair<int, int>>{
-                             {0, 12}, {12, 24}, {24, 36}, {36, 48}, {48, 60}, {60, 72}, {72, 84}, {84, 100}}));
+  EXPECT_EQ(eight.bands,
+            (std::set<std::pair<int, int>>{
+                {0, 12}, {12, 24}, {24, 36}, {36, 48}, {48, 60}, {60, 72}, {72, 84}, {84, 100}}));
   EXPECT_EQ(eight.threads.count(self), 0u);
   EXPECT_EQ(e.run(100, 20, 2).bands, evenBands(100, 8));
   EXPECT_EQ(e.run(100, -1, 2).bands, evenBands(100, std::min(c, 8)));
@@ -125,9 +125,9 @@ TEST(FilterEngine, ReportsProgressOnTheCallingThread) {
   ASSERT_TRUE(e.host->setInteger(invert.get(), "MultiprocessingHint", 1));
   reports.clear();
   HostRef pic = PluginHost::wrapPicture(solid(3, 150, qRgb(1, 2, 3)));
-  PicturePtr out = PluginHost::adoptPicture(call<BrisolaObject>(*e.host, invert.get(), "InvertEffect",
-                                                                "Apply(source as Picture,mask as Picture) as Picture",
-                                                                pic.get(), BrisolaObject{}));
+  PicturePtr out = PluginHost::adoptPicture(
+      call<BrisolaObject>(*e.host, invert.get(), "InvertEffect",
+                          "Apply(source as Picture,mask as Picture) as Picture", pic.get(), BrisolaObject{}));
   ASSERT_TRUE(out);
   EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{100, 150}, {150, 150}, {150, 150}}));
 }
@@ -142,7 +142,8 @@ struct Invert {
   HostRef object = host->newObject("InvertEffect");
   PicturePtr apply(const PicturePtr& source, const PicturePtr& mask = nullptr) {
     HostRef s = PluginHost::wrapPicture(source), m = PluginHost::wrapPicture(mask);
-    return PluginHost::adoptPicture(call<BrisolaObject>(*host, object.get(), "InvertEffect", kApply, s.get(), m.get()));
+    return PluginHost::adoptPicture(
+        call<BrisolaObject>(*host, object.get(), "InvertEffect", kApply, s.get(), m.get()));
   }
   void inPlace(const PicturePtr& source, const PicturePtr& mask = nullptr) {
     HostRef s = PluginHost::wrapPicture(source), m = PluginHost::wrapPicture(mask);
@@ -168,7 +169,8 @@ TEST(FilterEngine, EveryErrorCodePath) {
   // 2: a source whose pixels cannot be had, or of another pixel size.
   QImage sixteen(20, 20, QImage::Format_RGB16);
   sixteen.fill(Qt::red);
-  for (const PicturePtr& bad : {withImage(QImage()), withImage(sixteen), withImage(QImage(4, 4, QImage::Format_Grayscale8))}) {
+  for (const PicturePtr& bad :
+       {withImage(QImage()), withImage(sixteen), withImage(QImage(4, 4, QImage::Format_Grayscale8))}) {
     EXPECT_FALSE(inv.apply(bad));
     EXPECT_EQ(inv.error(), 2);
     const QImage before = bad->image().copy();
@@ -206,8 +208,8 @@ TEST(FilterEngine, EveryErrorCodePath) {
   HostRef contrast = inv.host->newObject("ContrastEffect");
   HostRef pic = PluginHost::wrapPicture(solid(2, 2, src));
   EXPECT_FALSE(call<BrisolaObject>(*inv.host, contrast.get(), "ContrastEffect",
-                                   "Apply(source as Picture,value as Integer,mask as Picture) as Picture", pic.get(),
-                                   int32_t{101}, BrisolaObject{}));
+                                   "Apply(source as Picture,value as Integer,mask as Picture) as Picture",
+                                   pic.get(), int32_t{101}, BrisolaObject{}));
   EXPECT_EQ(errorCode(*inv.host, contrast.get()), 4);
 }
 
@@ -262,9 +264,10 @@ TEST(FilterEngine, BandsGiveTheSamePixelsAsOneCall) {
     HostRef sepia = host->newObject("SepiaEffect");
     host->setInteger(sepia.get(), "MultiprocessingHint", hints[i]);
     HostRef s = PluginHost::wrapPicture(source);
-    results[i] = PluginHost::adoptPicture(call<BrisolaObject>(*host, sepia.get(), "SepiaEffect",
-                                                              "Apply(source as Picture,value as Integer,mask as Picture) as Picture",
-                                                              s.get(), int32_t{30}, BrisolaObject{}));
+    results[i] = PluginHost::adoptPicture(
+        call<BrisolaObject>(*host, sepia.get(), "SepiaEffect",
+                            "Apply(source as Picture,value as Integer,mask as Picture) as Picture", s.get(),
+                            int32_t{30}, BrisolaObject{}));
     ASSERT_TRUE(results[i]);
   }
   EXPECT_TRUE(samePixels(results[0], results[1]));
@@ -362,7 +365,8 @@ TEST(FilterEngine, EnsurePictureFunctions) {
 TEST(FilterEngine, GetFunctionHandsOutTheMapEffect) {
   auto host = loadedHost();
   HostRef filter = host->newObject("MPImageFilter");
-  auto* data = static_cast<MPImageFilterData*>(PluginHost::instanceData(filter.get(), host->findClass("MPImageFilter")));
+  auto* data = static_cast<MPImageFilterData*>(
+      PluginHost::instanceData(filter.get(), host->findClass("MPImageFilter")));
   auto map = reinterpret_cast<ApplyMapEffectProc>(data->getFunction(kFunctionApplyMap));
   auto mapInPlace = reinterpret_cast<ApplyMapEffectInPlaceProc>(data->getFunction(kFunctionApplyMapInPlace));
   ASSERT_TRUE(map && mapInPlace && data->getFunction(kFunctionEnsurePictureBits));

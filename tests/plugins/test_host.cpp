@@ -1,6 +1,5 @@
-#include "PluginTestSupport.h"
-
 #include "../../plugins/effects/MPImageFilter.h"
+#include "PluginTestSupport.h"
 
 using namespace plugintest;
 
@@ -26,8 +25,11 @@ const std::vector<Expected> kClasses = {
     {"ColorFilterEffect",
      "MPImageFilter",
      "IGraphicsEffect,IGraphicsEffectInPlace",
-     {{"Apply(source as Picture,red as Integer, green as Integer, blue as Integer,mask as Picture) as Picture", 4},
-      {"ApplyInPlace(source as Picture, red as Integer, green as Integer, blue as Integer,mask as Picture)", 4},
+     {{"Apply(source as Picture,red as Integer, green as Integer, blue as Integer,mask as Picture) as "
+       "Picture",
+       4},
+      {"ApplyInPlace(source as Picture, red as Integer, green as Integer, blue as Integer,mask as Picture)",
+       4},
       {"Apply(source as Picture) as Picture", 0},
       {"ApplyInPlace(source as Picture)", 0}},
      {"IgnoreAlpha Boolean field", "Mask Picture field", "Red Integer field", "Green Integer field",
@@ -63,8 +65,8 @@ const std::vector<Expected> kClasses = {
        "Point,size as Point) as Picture",
        0},
       {"Apply(source as Picture) as Picture", 0}},
-     {"BlendMode Integer accessors", "FillPicture Picture field", "FillMask Picture field", "Location Point field",
-      "Size Point field", "Opacity Double field"}},
+     {"BlendMode Integer accessors", "FillPicture Picture field", "FillMask Picture field",
+      "Location Point field", "Size Point field", "Opacity Double field"}},
     {"InvertEffect",
      "MPImageFilter",
      "IGraphicsEffect,IGraphicsEffectInPlace",
@@ -84,16 +86,20 @@ const std::vector<Expected> kClasses = {
     {"ChromaKeyEffect",
      "MPImageFilter",
      "",
-     {{"CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask as Picture) as Picture",
+     {{"CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask as Picture) as "
+       "Picture",
        0}},
      {}},
 };
 
 QByteArray describe(const PluginHost::Property& p) {
   QByteArray access;
-  if (p.fieldOffset >= 0) access = p.readOnly ? "field-readonly" : "field";
-  else if (p.setter) access = "accessors";
-  else access = "getter-readonly";
+  if (p.fieldOffset >= 0)
+    access = p.readOnly ? "field-readonly" : "field";
+  else if (p.setter)
+    access = "accessors";
+  else
+    access = "getter-readonly";
   return p.name + ' ' + p.type + ' ' + access;
 }
 
@@ -118,24 +124,28 @@ TEST(PluginHost, RegistryHoldsTheInterfaceInRegistrationOrder) {
       ++methodCount;
     }
     ASSERT_EQ(c.properties.size(), e.properties.size());
-    for (size_t p = 0; p < e.properties.size(); ++p) EXPECT_EQ(describe(c.properties[p]), QByteArray(e.properties[p]));
+    for (size_t p = 0; p < e.properties.size(); ++p)
+      EXPECT_EQ(describe(c.properties[p]), QByteArray(e.properties[p]));
   }
   EXPECT_EQ(methodCount, 27);
   ASSERT_EQ(host->globals().size(), 2u);
-  EXPECT_EQ(host->globals()[0].declaration, QByteArray("EnsurePictureBits(src as Picture,depth as Integer) as Picture"));
+  EXPECT_EQ(host->globals()[0].declaration,
+            QByteArray("EnsurePictureBits(src as Picture,depth as Integer) as Picture"));
   EXPECT_EQ(host->globals()[1].declaration, QByteArray("EnsurePictureCompatible(src as Picture) as Picture"));
   EXPECT_EQ(host->declaredVersions(), (std::vector<int>{9, 9}));
 }
 
 TEST(PluginHost, DeclarationsAreFoundOnlyInTheirExactForm) {
   auto host = loadedHost();
-  EXPECT_TRUE(host->findMethod("BrightnessEffect", "ApplyInPlace(source as Picture, value as Integer,mask as Picture)"));
+  EXPECT_TRUE(host->findMethod("BrightnessEffect",
+                               "ApplyInPlace(source as Picture, value as Integer,mask as Picture)"));
   for (const char* variant : {"ApplyInPlace(source as Picture,value as Integer,mask as Picture)",
                               "ApplyInPlace(source as Picture, value as Integer, mask as Picture)",
                               "ApplyInPlace(source as Picture,  value as Integer,mask as Picture)",
                               "applyinplace(source as Picture, value as Integer,mask as Picture)"})
     EXPECT_FALSE(host->findMethod("BrightnessEffect", variant)) << variant;
-  EXPECT_FALSE(host->findMethod("brightnesseffect", "ApplyInPlace(source as Picture, value as Integer,mask as Picture)"));
+  EXPECT_FALSE(host->findMethod("brightnesseffect",
+                                "ApplyInPlace(source as Picture, value as Integer,mask as Picture)"));
   EXPECT_FALSE(host->findGlobal("EnsurePictureBits(src as Picture, depth as Integer) as Picture"));
   EXPECT_TRUE(host->findGlobal("EnsurePictureBits(src as Picture,depth as Integer) as Picture"));
 }
@@ -152,9 +162,10 @@ TEST(PluginHost, ChromaKeyPluginAloneIsRefusedAndTheHostCarriesOn) {
   PluginHost host;
   EXPECT_TRUE(host.load(pluginPath("ChromaKeyPlugin.so")));
   EXPECT_TRUE(host.classes().empty());
-  EXPECT_FALSE(host.findMethod("ChromaKeyEffect",
-                               "CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask "
-                               "as Picture) as Picture"));
+  EXPECT_FALSE(
+      host.findMethod("ChromaKeyEffect",
+                      "CreateKeyMask(source as Picture,baseLevel as Double,shadowThreshold as Double,mask "
+                      "as Picture) as Picture"));
   ASSERT_EQ(log.lines.size(), 1);
   EXPECT_TRUE(log.lines[0].contains("ChromaKeyEffect")) << log.lines[0].toStdString();
   EXPECT_TRUE(log.lines[0].contains("MPImageFilter")) << log.lines[0].toStdString();
@@ -181,7 +192,8 @@ TEST(PluginHost, ObjectsHaveBaseDataDirectlyBeforeSubclassDataAndTheirDefaults) 
   EXPECT_EQ(base->dataOffset, BRISOLA_OBJECT_DATA_OFFSET);
   for (const auto& c : host->classes()) {
     if (c.get() == base) continue;
-    EXPECT_EQ(c->dataOffset, base->dataOffset + static_cast<int>(sizeof(MPImageFilterData))) << c->name.constData();
+    EXPECT_EQ(c->dataOffset, base->dataOffset + static_cast<int>(sizeof(MPImageFilterData)))
+        << c->name.constData();
     HostRef obj = host->newObject(c->name);
     ASSERT_TRUE(obj);
     auto* data = static_cast<MPImageFilterData*>(PluginHost::instanceData(obj.get(), base));

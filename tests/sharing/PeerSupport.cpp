@@ -1,7 +1,5 @@
 #include "PeerSupport.h"
 
-#include "support/TestSupport.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,8 +7,9 @@
 #include <QJsonDocument>
 #include <QThread>
 #include <QUuid>
-
 #include <cstdlib>
+
+#include "support/TestSupport.h"
 
 namespace peers {
 namespace {

@@ -5,14 +5,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 namespace peers {
 
 struct StoredMail {
-  QByteArray content;     // the message bytes as the server received them
-  QJsonObject envelope;   // mail_from, rcpt_tos, auth
+  QByteArray content;    // the message bytes as the server received them
+  QJsonObject envelope;  // mail_from, rcpt_tos, auth
 };
 
 QString smtpDir();

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "sharing/EmailMessage.h"
-
 #include <QTimeZone>
+
+#include "sharing/EmailMessage.h"
 
 namespace {
 
-QDateTime fixedDate() {
-  return QDateTime(QDate(2026, 12, 17), QTime(20, 5, 9), QTimeZone(3600));
-}
+QDateTime fixedDate() { return QDateTime(QDate(2026, 12, 17), QTime(20, 5, 9), QTimeZone(3600)); }
 
 }  // namespace
 
@@ -82,22 +80,27 @@ TEST(EmailMessage, Base64LinesHold76CharactersAndEveryByte) {
 }
 
 TEST(EmailMessage, OutsideTextCannotAddHeadersOrBreakParameters) {
-  const QByteArray built =
-      EmailMessage::Build({"a@x"}, "booth@x\r\nBcc: spy@z", "Hi\nBcc: spy@z", "body", "a\"b\\c.jpg",
-                          QByteArray("x"), fixedDate());
+  const QByteArray built = EmailMessage::Build({"a@x"}, "booth@x\r\nBcc: spy@z", "Hi\nBcc: spy@z", "body",
+                                               "a\"b\\c.jpg", QByteArray("x"), fixedDate());
   const QByteArray head = built.left(built.indexOf("\r\n\r\n") + 2);
   EXPECT_FALSE(head.contains("\nBcc:"));
   EXPECT_EQ(head.count('\n'), head.count("\r\n"));
   EXPECT_TRUE(head.contains("Subject: Hi Bcc: spy@z\r\n"));
   EXPECT_TRUE(built.contains("name=\"a\\\"b\\\\c.jpg\"\r\n"));
-  const QByteArray german = EmailMessage::Build({"a@x"}, "b@x", QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e\r\nBcc: x"),
-                                                QString::fromUtf8("F\xC3\xBCr dich"), "a.jpg", "x", fixedDate());
+  const QByteArray german =
+      EmailMessage::Build({"a@x"}, "b@x",
+                          QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                            "e\r\nBcc: x"),
+                          QString::fromUtf8("F\xC3\xBCr dich"), "a.jpg", "x", fixedDate());
   EXPECT_TRUE(german.contains("\r\nSubject: =?UTF-8?B?" +
-                              QByteArray("Gr\xC3\xBC\xC3\x9F" "e Bcc: x").toBase64() + "?=\r\n"));
+                              QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                         "e Bcc: x")
+                                  .toBase64() +
+                              "?=\r\n"));
   EXPECT_TRUE(german.contains("\r\n\r\nF\xFCr dich\r\n"));
   // A long subject folds into encoded words of at most 75 characters.
-  const QByteArray longOne = EmailMessage::Build({"a@x"}, "b@x", QString::fromUtf8("\xC3\xBC").repeated(60), "",
-                                                 "a.jpg", "x", fixedDate());
+  const QByteArray longOne = EmailMessage::Build({"a@x"}, "b@x", QString::fromUtf8("\xC3\xBC").repeated(60),
+                                                 "", "a.jpg", "x", fixedDate());
   const qsizetype from = longOne.indexOf("Subject: ") + 9;
   const QByteArray subject = longOne.mid(from, longOne.indexOf("\r\nDate:") - from);
   QByteArray decoded;

@@ -33,8 +33,9 @@ TEST(GraphForm, PhotoFormIsBuiltToTheByte) {
 
 TEST(GraphForm, EmptyFileStillClosesTheForm) {
   const QByteArray form = GraphForm::PhotoForm("t", "a.jpg", QByteArray());
-  EXPECT_TRUE(form.endsWith("Content-Length: 0\r\nContent-Transfer-Encoding: binary\r\n\r\n\r\n"
-                            "----------0xKhTmLbOuNdArY--\r\n\r\n"));
+  EXPECT_TRUE(
+      form.endsWith("Content-Length: 0\r\nContent-Transfer-Encoding: binary\r\n\r\n\r\n"
+                    "----------0xKhTmLbOuNdArY--\r\n\r\n"));
 }
 
 TEST(GraphForm, AlbumFormHasItsFiveFieldsAndNoFile) {

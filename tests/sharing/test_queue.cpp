@@ -1,5 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QPainter>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <memory>
+
 #include "PeerSupport.h"
 #include "core/App.h"
 #include "core/FBProperties.h"
@@ -13,21 +27,6 @@
 #include "sharing/NetworkCheck.h"
 #include "sharing/QueueSender.h"
 #include "support/TestSupport.h"
-
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocale>
-#include <QPainter>
-#include <QProcess>
-#include <QThread>
-
-#include <csignal>
-#include <memory>
 
 namespace {
 
@@ -148,8 +147,8 @@ TEST_F(Queue, OpenGateSendsTheMailAsBuiltAndRemovesTheRow) {
   // Byte for byte what the builder makes, with the date it was sent with.
   const QByteArray content = mails[0].content;
   const qsizetype d = content.indexOf("\r\nDate: ") + 8;
-  const QDateTime sent = QDateTime::fromString(QString::fromLatin1(content.mid(d, content.indexOf("\r\n", d) - d)),
-                                               Qt::RFC2822Date);
+  const QDateTime sent = QDateTime::fromString(
+      QString::fromLatin1(content.mid(d, content.indexOf("\r\n", d) - d)), Qt::RFC2822Date);
   ASSERT_TRUE(sent.isValid());
   EXPECT_EQ(content, EmailMessage::Build(recipients, "booth@example.org", "Your photo",
                                          "Thank you for coming!\rSee you.", "IMG 0002.jpg", queued, sent));
@@ -158,8 +157,11 @@ TEST_F(Queue, OpenGateSendsTheMailAsBuiltAndRemovesTheRow) {
   const QString file = testsupport::homeDir() + "/received.eml";
   testsupport::writeFile(file, content);
   int rc = -1;
-  const QJsonObject parsed = QJsonDocument::fromJson(testsupport::runProgram(
-      "/usr/bin/python3", {BRISOLA_SOURCE_DIR "/tests/sharing/parse_mail.py", file}, &rc)).object();
+  const QJsonObject parsed =
+      QJsonDocument::fromJson(
+          testsupport::runProgram("/usr/bin/python3",
+                                  {BRISOLA_SOURCE_DIR "/tests/sharing/parse_mail.py", file}, &rc))
+          .object();
   ASSERT_EQ(rc, 0);
   const QJsonObject headers = parsed.value("headers").toObject();
   EXPECT_EQ(headers.value("MIME-Version").toString(), "1.0");
@@ -204,7 +206,8 @@ TEST_F(Queue, MailsGoInIdOrderBeforeThePhotos) {
   const QDir mailDir(peers::smtpDir() + "/mail");
   QDateTime lastMail;
   for (const QFileInfo& f : mailDir.entryInfoList({"*.eml"}))
-    if (testsupport::readFile(f.filePath()).contains(tag.toLatin1())) lastMail = std::max(lastMail, f.lastModified());
+    if (testsupport::readFile(f.filePath()).contains(tag.toLatin1()))
+      lastMail = std::max(lastMail, f.lastModified());
   const QDir requestDir(peers::httpsDir() + "/requests/" + tag);
   for (const QFileInfo& f : requestDir.entryInfoList({"*.bin"})) EXPECT_GE(f.lastModified(), lastMail);
   for (int i = 0; i < 3; ++i)
@@ -219,7 +222,8 @@ TEST_F(Queue, StoppedServerKeepsEveryRowAndALaterTrySendsThem) {
   int port = 0;
   {
     QProcess p;
-    p.start("/usr/bin/python3", {"-c", "import socket;s=socket.socket();s.bind(('127.0.0.1',0));print(s.getsockname()[1])"});
+    p.start("/usr/bin/python3",
+            {"-c", "import socket;s=socket.socket();s.bind(('127.0.0.1',0));print(s.getsockname()[1])"});
     p.waitForFinished();
     port = p.readAllStandardOutput().trimmed().toInt();
   }
@@ -231,7 +235,8 @@ TEST_F(Queue, StoppedServerKeepsEveryRowAndALaterTrySendsThem) {
   EXPECT_EQ(recorder->count(), 0);
 
   QProcess server;
-  server.start("/usr/bin/python3", {BRISOLA_SOURCE_DIR "/tests/peers/smtp_peer.py", dir, "--port", QString::number(port)});
+  server.start("/usr/bin/python3",
+               {BRISOLA_SOURCE_DIR "/tests/peers/smtp_peer.py", dir, "--port", QString::number(port)});
   ASSERT_TRUE(peers::waitFor([&] { return QFileInfo::exists(dir + "/port"); }));
   peers::trustCertificates({dir + "/cert.pem"});
   workOff();
@@ -247,8 +252,9 @@ TEST_F(Queue, StoppedServerKeepsEveryRowAndALaterTrySendsThem) {
 TEST_F(Queue, WrongPasswordShowsTheServersRefusalAndDropsTheRow) {
   QList<std::pair<int, QString>> refusals;
   int sent = 0;
-  QObject::connect(MediaQueueModule::Events(), &QueueEvents::ServerError,
-                   [&](int code, const QString& text) { refusals.append({code, text}); });
+  QObject::connect(MediaQueueModule::Events(), &QueueEvents::ServerError, [&](int code, const QString& text) {
+    refusals.append({code, text});
+  });
   QObject::connect(MediaQueueModule::Events(), &QueueEvents::MessageSent, [&] { ++sent; });
   openGate();
   SetupRecord wrong = mail(tag + "-x@example.org", peers::smtpPort(), "wrong");
@@ -273,10 +279,10 @@ TEST_F(Queue, PhotosArePostedAsTheFormToTheirAccountAlbumOrPage) {
     QString path, token;
   } cases[] = {
       {"", "", "", false, false, "me/photos", "user-token"},
-      {"12345", "", "", false, true, "12345/photos", "user-token"},         // no page token: the user's
+      {"12345", "", "", false, true, "12345/photos", "user-token"},  // no page token: the user's
       {"12345", "", "page-token", false, true, "12345/photos", "page-token"},
       {"", "777", "page-token", true, false, "777/photos", "user-token"},
-      {"12345", "", "", true, false, "12345/photos", "user-token"},         // album without an id
+      {"12345", "", "", true, false, "12345/photos", "user-token"},  // album without an id
   };
   for (const auto& c : cases) {
     FBPropertiesRecord fb;
@@ -306,8 +312,11 @@ TEST_F(Queue, PhotosArePostedAsTheFormToTheirAccountAlbumOrPage) {
   for (int i = 0; i < 5; ++i) {
     const QByteArray& req = requests[i];
     const QByteArray head = req.left(req.indexOf("\r\n\r\n"));
-    EXPECT_TRUE(head.startsWith("POST /" + tag.toLatin1() + "/200/" + cases[i].path.toLatin1() + " HTTP/1.1\r\n")) << i;
-    EXPECT_TRUE(head.contains("\r\nContent-Type: multipart/form-data; boundary=--------0xKhTmLbOuNdArY\r\n")) << i;
+    EXPECT_TRUE(
+        head.startsWith("POST /" + tag.toLatin1() + "/200/" + cases[i].path.toLatin1() + " HTTP/1.1\r\n"))
+        << i;
+    EXPECT_TRUE(head.contains("\r\nContent-Type: multipart/form-data; boundary=--------0xKhTmLbOuNdArY\r\n"))
+        << i;
     EXPECT_FALSE(head.contains("token")) << i;
     EXPECT_EQ(req.mid(head.size() + 4), GraphForm::PhotoForm(cases[i].token, "my photo.jpg", stored[i])) << i;
   }
@@ -321,9 +330,10 @@ TEST_F(Queue, RowStoredTheOldWayIsPostedWithItsOwnTokenAndBytes) {
     b.open(QIODevice::WriteOnly);
     picture(30, 20).save(&b, "JPEG", 100);
   }
-  ASSERT_TRUE(db->execute("INSERT INTO FBQueue (Token, IsAlbum, IsPage, PageToken, ImageName, Image) "
-                          "VALUES ('old-plain-token', 'False', 'False', '', 'old.jpg', CAST(? AS TEXT))",
-                          {jpeg}));
+  ASSERT_TRUE(
+      db->execute("INSERT INTO FBQueue (Token, IsAlbum, IsPage, PageToken, ImageName, Image) "
+                  "VALUES ('old-plain-token', 'False', 'False', '', 'old.jpg', CAST(? AS TEXT))",
+                  {jpeg}));
   ASSERT_EQ(db->select("SELECT typeof(Image) FROM FBQueue").text(1), "text");
   openGate();
   workOff();
@@ -353,10 +363,11 @@ TEST_F(Queue, GraphAnswersDecideWhetherThePhotoStays) {
 }
 
 TEST_F(Queue, UnreadableRowIsRemovedAndTheQueueGoesOn) {
-  db->execute("INSERT INTO EmailQueue (ToAddress, FromAddress, Subject, Body, ImageName, Image, SSL, "
-              "SMTPServer, SMTPServerPort, UserName) VALUES (?, 'a@x', 's', 'b', 'bad.jpg', ?, 'True', "
-              "'127.0.0.1', ?, 'brisola')",
-              {tag + "-bad@example.org", QByteArray("not a picture"), QString::number(peers::smtpPort())});
+  db->execute(
+      "INSERT INTO EmailQueue (ToAddress, FromAddress, Subject, Body, ImageName, Image, SSL, "
+      "SMTPServer, SMTPServerPort, UserName) VALUES (?, 'a@x', 's', 'b', 'bad.jpg', ?, 'True', "
+      "'127.0.0.1', ?, 'brisola')",
+      {tag + "-bad@example.org", QByteArray("not a picture"), QString::number(peers::smtpPort())});
   sender()->QueueMail(picture(40, 30), "good.jpg", mail(tag + "-good@example.org", peers::smtpPort()));
   settle();
   ASSERT_EQ(rows("EmailQueue"), 2);
@@ -409,8 +420,9 @@ TEST_F(Queue, KillingTheProgramMidSendLosesNoRow) {
   env.insert("BRISOLA_GRAPH_BASE", peers::httpsBase(tag, "stall"));
   env.insert("BRISOLA_HTTP_TIMEOUT", "60");
   child.setProcessEnvironment(env);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests", "--gtest_filter=Queue.DISABLED_ChildSendsToAStalledServer"});
+  child.start(
+      QCoreApplication::applicationFilePath(),
+      {"--gtest_also_run_disabled_tests", "--gtest_filter=Queue.DISABLED_ChildSendsToAStalledServer"});
   ASSERT_TRUE(child.waitForStarted());
   ASSERT_TRUE(peers::waitFor([&] { return peers::httpsRequests(tag).size() == 1; }, 30000));
   ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
@@ -435,8 +447,11 @@ TEST(QueueLifetime, SenderLeftRunningEndsWithTheApplication) {
 TEST(MasterResize, CoversTheSizeKeepingTheAspectRatio) {
   const struct {
     QSize in, out;
-  } cases[] = {{{4000, 3000}, {1280, 960}}, {{3000, 4000}, {960, 1280}}, {{2000, 2000}, {960, 960}},
-               {{500, 400}, {1200, 960}},   {{1, 3}, {960, 2880}}};
+  } cases[] = {{{4000, 3000}, {1280, 960}},
+               {{3000, 4000}, {960, 1280}},
+               {{2000, 2000}, {960, 960}},
+               {{500, 400}, {1200, 960}},
+               {{1, 3}, {960, 2880}}};
   for (const auto& c : cases) {
     const QImage out = MediaQueueModule::MasterResize(QImage(c.in, QImage::Format_RGB32), 960, 960);
     EXPECT_EQ(out.size(), c.out) << c.in.width() << "x" << c.in.height();

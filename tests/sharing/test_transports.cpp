@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QDateTime>
 
 #include "PeerSupport.h"
 #include "platform/Dns.h"
 #include "platform/HttpTransport.h"
 #include "platform/SmtpTransport.h"
 #include "sharing/EmailMessage.h"
-
-#include <QDateTime>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using platform::SmtpResult;
 
@@ -106,8 +106,8 @@ TEST(HttpTransport, PostCarriesTheBodyAndReportsTheStatus) {
   const QString tag = peers::uniqueTag();
   const QByteArray body("----x\r\nbinary\0body", 17);
   for (const QString answer : {"200", "400", "500"}) {
-    const platform::HttpResult res =
-        platform::HttpTransport::post(peers::httpsBase(tag, answer) + "me/photos", body, "multipart/form-data; boundary=x");
+    const platform::HttpResult res = platform::HttpTransport::post(
+        peers::httpsBase(tag, answer) + "me/photos", body, "multipart/form-data; boundary=x");
     ASSERT_TRUE(res.transferred) << res.error.toStdString();
     EXPECT_EQ(res.status, answer.toInt());
   }
@@ -121,8 +121,8 @@ TEST(HttpTransport, PostCarriesTheBodyAndReportsTheStatus) {
 TEST(HttpTransport, StalledOrUntrustedServerGivesNoAnswer) {
   setenv("BRISOLA_HTTP_TIMEOUT", "2", 1);
   peers::trustCertificates({peers::httpsCa()});
-  const platform::HttpResult stalled =
-      platform::HttpTransport::post(peers::httpsBase(peers::uniqueTag(), "stall") + "me/photos", "x", "text/plain");
+  const platform::HttpResult stalled = platform::HttpTransport::post(
+      peers::httpsBase(peers::uniqueTag(), "stall") + "me/photos", "x", "text/plain");
   EXPECT_FALSE(stalled.transferred);
   EXPECT_EQ(stalled.status, 0);
 

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>

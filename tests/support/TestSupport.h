@@ -22,8 +22,7 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 
 // Runs a program with an argument list (never a shell line) and returns its
 // standard output; exitCode receives the exit status (-1 if it did not run).
-QByteArray runProgram(const QString& program, const QStringList& args,
-                      int* exitCode = nullptr, int timeoutMs = 60000,
-                      QByteArray* standardError = nullptr);
+QByteArray runProgram(const QString& program, const QStringList& args, int* exitCode = nullptr,
+                      int timeoutMs = 60000, QByteArray* standardError = nullptr);
 
 }  // namespace testsupport

@@ -3,7 +3,6 @@
 // answers each path with a status and a body, or stalls.
 #include <QTcpServer>
 #include <QTcpSocket>
-
 #include <map>
 
 namespace {
@@ -38,8 +37,9 @@ class UpdateHost : public QObject {
     auto it = answers.find(path);
     const Answer a = it == answers.end() ? Answer{404, "not found"} : it->second;
     if (a.stall) return;
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: " +
-                       QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body;
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) +
+                       " X\r\nContent-Length: " + QByteArray::number(a.body.size()) +
+                       "\r\nConnection: close\r\n\r\n" + a.body;
     s->write(reply);
     s->disconnectFromHost();
   }

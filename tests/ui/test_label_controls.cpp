@@ -5,7 +5,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QSignalSpy>
-
 #include <cmath>
 
 #include "ui/ClickLabel.h"

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-
 #include <clocale>
 #include <memory>
 #include <thread>
@@ -277,8 +276,9 @@ TEST_F(MainWindowTest, DeletingAProcessRemovesItsRowsAndCredentials) {
   EXPECT_FALSE(w->RemovePrinterBtn()->isEnabled());
 
   // A delete that the database refuses: the error box, nothing else goes.
-  ASSERT_TRUE(App::BsSettingsDB->execute(
-      "CREATE TRIGGER keep_all BEFORE DELETE ON Setup BEGIN SELECT RAISE(ABORT, 'settings are locked'); END"));
+  ASSERT_TRUE(
+      App::BsSettingsDB->execute("CREATE TRIGGER keep_all BEFORE DELETE ON Setup BEGIN SELECT RAISE(ABORT, "
+                                 "'settings are locked'); END"));
   press(list, row(w, 0), 1);
   QTest::mouseClick(w->RemovePrinterBtn(), Qt::LeftButton);
   ASSERT_EQ(dialogs.count(), 1);
@@ -304,7 +304,9 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
   for (const SetupColumn& c : setupColumns()) {
     QVariant v;
     switch (c.kind) {
-      case SetupColumnKind::Text: v = QStringLiteral("text %1 ü").arg(c.number); break;
+      case SetupColumnKind::Text:
+        v = QStringLiteral("text %1 ü").arg(c.number);
+        break;
       case SetupColumnKind::Blob: {
         QByteArray bytes(64 + c.number, '\0');
         for (auto& b : bytes) b = static_cast<char>(QRandomGenerator::global()->bounded(256));
@@ -312,15 +314,32 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
         v = bytes;
         break;
       }
-      case SetupColumnKind::Boolean: v = QString(c.number % 2 ? "True" : "False"); break;
-      case SetupColumnKind::Int32: v = QString::number(c.number * 7 - 300); break;
-      case SetupColumnKind::Double: v = QStringLiteral("%1.25").arg(c.number + 10); break;
-      case SetupColumnKind::FolderPath: v = folder; break;
-      case SetupColumnKind::FolderName: v = QString("Other Name"); break;
-      case SetupColumnKind::WriteOnlyDouble: v = QString("77"); break;
-      case SetupColumnKind::EmptyBoolean: v = QString("True"); break;
-      case SetupColumnKind::Constant: v = QString::fromLatin1(c.constant); break;
-      case SetupColumnKind::Key: continue;
+      case SetupColumnKind::Boolean:
+        v = QString(c.number % 2 ? "True" : "False");
+        break;
+      case SetupColumnKind::Int32:
+        v = QString::number(c.number * 7 - 300);
+        break;
+      case SetupColumnKind::Double:
+        v = QStringLiteral("%1.25").arg(c.number + 10);
+        break;
+      case SetupColumnKind::FolderPath:
+        v = folder;
+        break;
+      case SetupColumnKind::FolderName:
+        v = QString("Other Name");
+        break;
+      case SetupColumnKind::WriteOnlyDouble:
+        v = QString("77");
+        break;
+      case SetupColumnKind::EmptyBoolean:
+        v = QString("True");
+        break;
+      case SetupColumnKind::Constant:
+        v = QString::fromLatin1(c.constant);
+        break;
+      case SetupColumnKind::Key:
+        continue;
     }
     values[QString::fromLatin1(c.name)] = v;
     stored.setColumn(QString::fromLatin1(c.name), v);
@@ -336,7 +355,8 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
   QTreeWidget* list = w->PrintListBox();
   ASSERT_EQ(list->topLevelItemCount(), 2);
   list->setCurrentItem(row(w, 0));
-  const QPoint at(list->header()->sectionViewportPosition(2) + 5, list->visualItemRect(row(w, 0)).center().y());
+  const QPoint at(list->header()->sectionViewportPosition(2) + 5,
+                  list->visualItemRect(row(w, 0)).center().y());
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);  // the first click of the two
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QSignalSpy>
-
 #include <thread>
 #include <vector>
 
@@ -70,8 +69,9 @@ TEST(PrintCounter, FailedWritesShowTheDatabaseErrorAndTheMessage) {
   platform::DialogRecorder dialogs;
   {
     LogDb log;  // insert refused
-    ASSERT_TRUE(log.db.execute("CREATE TRIGGER no_insert BEFORE INSERT ON Counter "
-                               "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+    ASSERT_TRUE(
+        log.db.execute("CREATE TRIGGER no_insert BEFORE INSERT ON Counter "
+                       "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
     PrintCounter counter(&log.db);
     counter.Reset();
     EXPECT_EQ(counter.count(), "0");  // the caption keeps the new value
@@ -86,8 +86,9 @@ TEST(PrintCounter, FailedWritesShowTheDatabaseErrorAndTheMessage) {
   {
     LogDb log;  // update refused
     ASSERT_TRUE(log.db.execute("INSERT INTO Counter (Counting) VALUES ('7')"));
-    ASSERT_TRUE(log.db.execute("CREATE TRIGGER no_update BEFORE UPDATE ON Counter "
-                               "BEGIN SELECT RAISE(ABORT, 'read only'); END"));
+    ASSERT_TRUE(
+        log.db.execute("CREATE TRIGGER no_update BEFORE UPDATE ON Counter "
+                       "BEGIN SELECT RAISE(ABORT, 'read only'); END"));
     PrintCounter counter(&log.db);
     counter.Load();
     counter.CountPrint();

@@ -4,7 +4,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-
 #include <atomic>
 #include <chrono>
 #include <mutex>

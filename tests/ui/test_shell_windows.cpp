@@ -14,13 +14,13 @@
 #include <QTextEdit>
 
 #include "sharing/MediaQueueModule.h"
+#include "support/TestSupport.h"
 #include "ui/AboutWindow.h"
 #include "ui/FileTypes1.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
 #include "ui/WarningLog.h"
-#include "support/TestSupport.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ TEST(MenuBar, ItemsHaveTheirCaptionsShortcutsAndOrder) {
             QStringList({"EditUndo", "UntitledMenu1", "EditCut", "EditCopy", "EditPaste", "EditSelectAll",
                          "UntitledSeparator", "FileAboutBrisola"}));
   EXPECT_EQ(bar.itemNames("WindowMenu"), QStringList({"WindowShowErrorLog"}));
-  EXPECT_EQ(bar.itemNames("HelpMenu"), QStringList({"HelpBrisolaHelp", "HelpCheckForUpdates", "UntitledSeparator0"}));
+  EXPECT_EQ(bar.itemNames("HelpMenu"),
+            QStringList({"HelpBrisolaHelp", "HelpCheckForUpdates", "UntitledSeparator0"}));
 
   struct Row {
     const char* name;
@@ -84,15 +85,23 @@ TEST(MenuBar, ItemsHaveTheirCaptionsShortcutsAndOrder) {
 }
 
 TEST(FileTypes, KindsByNameAndExtension) {
-  const QString dir = QDir(testsupport::homeDir()).filePath("Drop Folder.jpg");  // a folder, whatever its name
+  const QString dir =
+      QDir(testsupport::homeDir()).filePath("Drop Folder.jpg");  // a folder, whatever its name
   ASSERT_TRUE(QDir().mkpath(dir));
   struct Case {
     QString path;
     const char* kind;
-  } cases[] = {{dir, "special/folder"},       {"/x/a.png", "image/png"},     {"/x/A.PNG", "image/png"},
-               {"/x/a.jpg", "image/jpeg"},    {"/x/a.jpeg", "image/jpeg"},   {"/x/a.jpe", "image/jpeg"},
-               {"/x/a.jfif", "image/jpeg"},   {"/x/a.JPG", "image/jpeg"},    {"/x/a.tif", ""},
-               {"/x/a.png.txt", ""},          {"/x/apng", ""}};
+  } cases[] = {{dir, "special/folder"},
+               {"/x/a.png", "image/png"},
+               {"/x/A.PNG", "image/png"},
+               {"/x/a.jpg", "image/jpeg"},
+               {"/x/a.jpeg", "image/jpeg"},
+               {"/x/a.jpe", "image/jpeg"},
+               {"/x/a.jfif", "image/jpeg"},
+               {"/x/a.JPG", "image/jpeg"},
+               {"/x/a.tif", ""},
+               {"/x/a.png.txt", ""},
+               {"/x/apng", ""}};
   for (const Case& c : cases) EXPECT_EQ(FileTypes1::kindOf(c.path), QString(c.kind)) << c.path.toStdString();
   EXPECT_FALSE(FileTypes1::matches("image/png", "/x/a.jpg"));
   EXPECT_EQ(FileTypes1::pImageJpeg.Extensions, ".jfif;.jpe;.jpeg;.jpg");
@@ -185,7 +194,8 @@ TEST(AboutWindow, CentredOnTheFirstScreenHidesMainWindowUntilPressed) {
   AboutWindow* about = AboutWindow::instance();
   const QRect s = QGuiApplication::screens().value(0)->geometry();
   EXPECT_EQ(about->size(), QSize(520, 314));
-  EXPECT_EQ(about->pos(), QPoint(static_cast<int>((s.width() - 520) / 2.0), static_cast<int>((s.height() - 314) / 2.0)));
+  EXPECT_EQ(about->pos(),
+            QPoint(static_cast<int>((s.width() - 520) / 2.0), static_cast<int>((s.height() - 314) / 2.0)));
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(about->StaticText1()->text(), AboutWindow::versionText());
   EXPECT_EQ(AboutWindow::versionText(), QStringLiteral("%1.%2 Build %3")
@@ -198,7 +208,8 @@ TEST(AboutWindow, CentredOnTheFirstScreenHidesMainWindowUntilPressed) {
   QTest::mousePress(about->StaticText3(), Qt::LeftButton);
   QTest::mouseRelease(about->StaticText3(), Qt::LeftButton, {}, QPoint(500, 500));
   QTest::mouseClick(about->StaticText5(), Qt::LeftButton);
-  EXPECT_EQ(urls.urls, QStringList({AboutWindow::webSiteAddress(), "mailto:" + AboutWindow::contactAddress()}));
+  EXPECT_EQ(urls.urls,
+            QStringList({AboutWindow::webSiteAddress(), "mailto:" + AboutWindow::contactAddress()}));
   EXPECT_TRUE(AboutWindow::exists());
   EXPECT_FALSE(w->isVisible());
 

@@ -103,16 +103,17 @@ TEST(UpdateCheck, VersionDocumentRules) {
       {"<?xml version=\"1.0\"?><r><version/></r>", {""}},
       {"<?xml version=\"1.0\"?><r><version></version></r>", {""}},
       {"<?xml version=\"1.0\"?><r><x><version>1.9</version></x></r>", {}},  // not a direct child
-      {"<?xml version=\"1.0\"?><version>1.9</version>", {}},               // the root itself
+      {"<?xml version=\"1.0\"?><version>1.9</version>", {}},                // the root itself
   };
-  for (const Case& c : cases) EXPECT_EQ(AutoUpdater::announcedVersions(c.document), c.versions) << c.document.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(AutoUpdater::announcedVersions(c.document), c.versions) << c.document.toStdString();
 
   struct Cmp {
     const char* current;
     const char* announced;
     bool newer;
   } cmps[] = {{"1.5.2", "1.6", true}, {"1.9", "1.10", false}, {"1.5", "1.5.1", true},
-              {"1.5", "1.5", false},  {"1.5", "", false},       {"1.5", " 1.6", false}};
+              {"1.5", "1.5", false},  {"1.5", "", false},     {"1.5", " 1.6", false}};
   for (const Cmp& c : cmps) EXPECT_EQ(AutoUpdater::isNewer(c.current, c.announced), c.newer) << c.announced;
 }
 
