@@ -43,6 +43,7 @@ bool createSettingsFile(DatabasePtr& slot, const QString& creatorText, const QSt
 // the reference. A store failure is logged (never the secret) and the
 // column stays empty rather than holding the secret in the clear.
 QString credentialColumn(const QString& secret, const QString& what) {
+  if (platform::credentials::isReference(secret)) return secret;  // stored already (the migration)
   bool ok = true;
   const QString ref = platform::credentials::storeSecret(secret, QStringLiteral("Brisola ") + what, &ok);
   if (!ok) {
@@ -96,6 +97,29 @@ bool App::FBDBVersionCheck() {
   window->UpdateText->repaint();
 
   FBLoadPrefs();
+  // The old file's secrets go into the credential store before the file is
+  // touched: one that cannot be stored leaves the old file as it is (its
+  // plain values are still read) for a later start to migrate.
+  const FBPropertiesRecord loaded = FBProperties;
+  QStringList stored;
+  for (auto [secret, what] : {std::pair{&FBProperties.APIKey, "Facebook API key"},
+                              std::pair{&FBProperties.SecretKey, "Facebook secret key"},
+                              std::pair{&FBProperties.Token, "Facebook token"}}) {
+    bool kept = true;
+    const QString ref =
+        platform::credentials::storeSecret(*secret, QStringLiteral("Brisola ") + QLatin1String(what), &kept);
+    if (!kept) {
+      platform::log(QStringLiteral("The Facebook settings were not updated: the %1 could not be stored (%2).")
+                        .arg(QLatin1String(what), platform::credentialStore().lastError()));
+      for (const QString& r : stored) platform::credentials::removeReferenced(r);
+      FBProperties = loaded;
+      if (DBUpdateWindow::isOpen()) DBUpdateWindow::instance()->closeWindow();
+      fbMigrating = false;
+      return true;
+    }
+    if (!ref.isEmpty()) stored << ref;
+    *secret = ref;
+  }
   FBSettingsDB->close();
 
   bool ok = true;
@@ -112,9 +136,14 @@ bool App::FBDBVersionCheck() {
     }
   } else if (LoadFBDB()) {
     FBSavePrefs();
+    stored.clear();  // the new row owns them now (or they went with its failed insert)
   } else {
     ok = false;
   }
+  for (const QString& r : stored) platform::credentials::removeReferenced(r);
+  FBProperties.APIKey = loaded.APIKey;
+  FBProperties.SecretKey = loaded.SecretKey;
+  FBProperties.Token = loaded.Token;
   if (DBUpdateWindow::isOpen()) DBUpdateWindow::instance()->closeWindow();
   fbMigrating = false;
   return ok;
