@@ -44,7 +44,11 @@ platform::Database* settingsDb() { return App::BsSettingsDB.get(); }
 platform::Database* fbDb() { return App::FBSettingsDB.get(); }
 platform::Database* emailDb() { return App::EmailSettingsDB.get(); }
 bool editorOpen() { return Setup.WindowChecker != 0; }
-void startNetworkCheck() { NetworkCheck::Start(); }
+void startNetworkCheck() {
+  // Rows left by an earlier run go out without waiting for a new picture.
+  MediaQueueModule::OpenSendMediaIfQueued();
+  NetworkCheck::Start();
+}
 
 void handOutSamplePictures() {
   if (!App::AboutPageBG) App::AboutPageBG = UiPicture("AboutPage");

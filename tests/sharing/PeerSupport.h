@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <functional>
 
+#include "core/Setup.h"
+
+class QProcess;
+
 namespace peers {
 
 struct StoredMail {
@@ -22,6 +26,18 @@ inline constexpr char kSmtpUser[] = "brisola";
 inline constexpr char kSmtpPassword[] = "peer-secret";
 // Mails whose envelope names a recipient containing tag, oldest first.
 QList<StoredMail> smtpMails(const QString& tag, const QString& dir = smtpDir());
+
+// A loopback port where nothing listens (yet).
+int freePort();
+// Starts an SMTP server of the test's own on `port`, with the shared peer's
+// certificate (trusted by laterSmtpDir already), storing into `dir`.
+// laterSmtpDir makes that folder before the server exists, so a program
+// started earlier trusts the server to come.
+QString laterSmtpDir();
+bool startSmtp(QProcess& server, const QString& dir, int port);
+// The e-mail settings of a process sending through 127.0.0.1:port with the
+// peer's user and password.
+SetupRecord mailSettings(const QString& to, int port, const QString& subject);
 
 QString httpsDir();
 int httpsPort();
