@@ -6,6 +6,31 @@
 
 FBPropertiesRecord FBProperties;
 
+void FBPropertiesRecord::GetToken() {
+  if (!ClientID.isEmpty()) IDKey = ClientID;
+  if (GetTokenHook) GetTokenHook();
+}
+
+void FBPropertiesRecord::ClearStoredValues() {
+  FBPropertiesRecord fresh;
+  fresh.IDKey = IDKey;
+  fresh.PostToFacebook = PostToFacebook;
+  fresh.TaskID = TaskID;
+  fresh.CreatingAlbum = CreatingAlbum;
+  fresh.LastAlbumID = LastAlbumID;
+  fresh.PagesFound = PagesFound;
+  fresh.NameFound = NameFound;
+  fresh.CategoryFound = CategoryFound;
+  fresh.FBBatchloader = FBBatchloader;
+  *this = fresh;
+}
+
+FBPropertiesEvents* FBPropertiesRecord::Events() {
+  // Lives for the whole run, past the application object.
+  static FBPropertiesEvents* events = new FBPropertiesEvents;
+  return events;
+}
+
 void ReadFBSettingsRow(const platform::RecordSet& rs, FBPropertiesRecord& into) {
   using platform::credentials::resolve;
   into.APIKey = resolve(rs.text(QStringLiteral("APIKey")));

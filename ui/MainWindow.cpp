@@ -578,11 +578,7 @@ void MainWindow::FBLoadPrefs(const QString& id) {
   if (rs.eof()) {
     // No Facebook row: the process starts from empty values, never from the
     // previous process's account and secrets.
-    const QString idKey = FBProperties.IDKey;
-    const bool post = FBProperties.PostToFacebook;
-    FBProperties = FBPropertiesRecord{};
-    FBProperties.IDKey = idKey;
-    FBProperties.PostToFacebook = post;
+    FBProperties.ClearStoredValues();
     return;
   }
   ReadFBSettingsRow(rs, FBProperties);
