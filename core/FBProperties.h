@@ -7,10 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <span>
 
-namespace platform {
-class RecordSet;
-}
+#include "core/SettingsTable.h"
 
 // What the sign-in tells the rest of the program; the settings editor
 // listens, the core knows no windows.
@@ -69,17 +68,14 @@ struct FBPropertiesRecord {
   void GetToken();
   static inline std::function<void()> GetTokenHook;
 
-  // The values of a process without a Facebook row: every stored value
-  // empty, the run-time state and IDKey kept.
-  void ClearStoredValues();
-
   static FBPropertiesEvents* Events();
 };
 
 extern FBPropertiesRecord FBProperties;
 
-// Reads the current row of a "FBSettings" Settings selection into a record:
-// the columns both the start-up migration and the loading of a process use,
-// plus IsPage and PageToken when the selection has them. Keyring references
-// are resolved to their secrets; plain values of old rows are read as they are.
-void ReadFBSettingsRow(const platform::RecordSet& rs, FBPropertiesRecord& into);
+using FBSettingsColumn = SettingsColumn<FBPropertiesRecord>;
+
+// The columns of table Settings of "FBSettings", in order. PostToFacebook is
+// written only with a token and never read back (nothing sets it); IsPage
+// and PageToken are written only with a page token.
+std::span<const FBSettingsColumn> fbSettingsColumns();

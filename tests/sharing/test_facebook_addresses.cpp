@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/FBProperties.h"
+#include "core/ProcessStore.h"
 #include "sharing/FBAddresses.h"
 #include "sharing/GraphRequest.h"
 
@@ -94,7 +95,8 @@ TEST(FBPropertiesRunTime, ResetOfAProcessKeepsTheRunTimeStateAndTheApplicationId
   FBProperties.NameFound = {"n"};
   FBProperties.CategoryFound = {"c"};
   FBProperties.FBBatchloader = {"/a.jpg"};
-  FBProperties.ClearStoredValues();
+  // A process without a Facebook row (here: no database at all).
+  ProcessStore::loadFacebook("17", FBProperties);
   EXPECT_TRUE(FBProperties.Token.isEmpty());
   EXPECT_TRUE(FBProperties.AlbumID.isEmpty());
   EXPECT_FALSE(FBProperties.IsPage);
