@@ -378,6 +378,8 @@ void MainWindow::PrintCountBtn_MouseUp() {
 
 // ---- process list --------------------------------------------------------
 
+static_assert(MainWindow::kIdColumn == ProcessStore::kListIdColumn, "the list's ID column is the store's");
+
 void MainWindow::searchdb() {
   if (QThread::currentThread() != thread()) {
     // The processing thread refills the list on the GUI thread.
