@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 
-#include "PeerSupport.h"
 #include "core/App.h"
 #include "core/FBProperties.h"
 #include "core/Setup.h"
@@ -29,6 +28,7 @@
 #include "sharing/MediaQueueModule.h"
 #include "sharing/NetworkCheck.h"
 #include "sharing/QueueSender.h"
+#include "support/PeerSupport.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <csignal>
 
+#include "MailSettings.h"
 #include "PeerSupport.h"
 #include "core/App.h"
 #include "core/Setup.h"

@@ -6,8 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-#include "core/Setup.h"
+#include <utility>
 
 class QProcess;
 
@@ -35,17 +34,36 @@ int freePort();
 // started earlier trusts the server to come.
 QString laterSmtpDir();
 bool startSmtp(QProcess& server, const QString& dir, int port);
-// The e-mail settings of a process sending through 127.0.0.1:port with the
-// peer's user and password.
-SetupRecord mailSettings(const QString& to, int port, const QString& subject);
 
 QString httpsDir();
 int httpsPort();
 QString httpsCa();
 // "https://127.0.0.1:<port>/<tag>/<answer>/"
 QString httpsBase(const QString& tag, const QString& answer);
-// Raw requests recorded under tag, oldest first.
+// Raw requests recorded under tag, oldest first (the plain-HTTP web
+// routes record there too).
 QList<QByteArray> httpsRequests(const QString& tag);
+
+// One answer of a scripted tag: status, body, a delay before answering,
+// and, when match is not empty, only for a request line containing it.
+// A repeated answer is never used up.
+struct ScriptedAnswer {
+  ScriptedAnswer(int status, QByteArray body, int delayMs = 0, QString match = {}, bool repeat = false)
+      : status(status), body(std::move(body)), delayMs(delayMs), match(std::move(match)), repeat(repeat) {}
+  int status;
+  QByteArray body;
+  int delayMs;
+  QString match;
+  bool repeat;
+};
+// Sets the answers of tag and returns "https://127.0.0.1:<port>/<tag>/script/".
+QString httpsScript(const QString& tag, const QList<ScriptedAnswer>& answers);
+
+// The plain-HTTP web routes of the same peer (the sign-in pages):
+// "http://127.0.0.1:<port>/<tag>/<mode>", mode token | hop | never | closed.
+QString webBase(const QString& tag, const QString& mode);
+// The token the web routes hand out for tag.
+QString webToken(const QString& tag);
 
 // A unique name for this test process.
 QString uniqueTag();
