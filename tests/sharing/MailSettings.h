@@ -1,7 +1,7 @@
 #pragma once
 // The e-mail settings of a process that sends through the SMTP peer.
-#include "PeerSupport.h"
 #include "core/Setup.h"
+#include "support/PeerSupport.h"
 
 namespace peers {
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+#include "MailSettings.h"
 #include "core/App.h"
 #include "core/FBProperties.h"
 #include "core/Setup.h"

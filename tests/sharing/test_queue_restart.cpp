@@ -16,13 +16,13 @@
 #include <csignal>
 
 #include "MailSettings.h"
-#include "PeerSupport.h"
 #include "core/App.h"
 #include "core/Setup.h"
 #include "platform/Database.h"
 #include "sharing/MediaQueueModule.h"
 #include "sharing/NetworkCheck.h"
 #include "sharing/QueueSender.h"
+#include "support/PeerSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
