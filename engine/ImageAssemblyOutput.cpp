@@ -12,9 +12,9 @@
 #include <csignal>
 
 #include "core/App.h"
-#include "core/EmailSettings.h"
 #include "core/FBProperties.h"
 #include "core/PrintCounter.h"
+#include "core/ProcessStore.h"
 #include "engine/ApprovalGate.h"
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
@@ -139,21 +139,12 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
 
 FBPropertiesRecord ImageAssembly::FBLoadAppSet(const QString& processID) {
   FBPropertiesRecord fb;
-  if (!App::FBSettingsDB) return fb;
-  const platform::RecordSet rs = App::FBSettingsDB->select(
-      QStringLiteral("SELECT APIKey, ClientID, SecretKey, Token, FBAcctName, AlbumID, IsAlbum, FBAskToPost, "
-                     "AllowTagging, IsPage, PageToken FROM Settings WHERE ProcessID = ?"),
-      {processID});
-  if (!rs.isValid() || rs.eof()) return fb;
-  ReadFBSettingsRow(rs, fb);
+  ProcessStore::loadFacebook(processID, fb);
   return fb;
 }
 
 void ImageAssembly::EmailLoadAppSet(const QString& processID) {
-  if (!App::EmailSettingsDB) return;
-  const platform::RecordSet rs = SelectEmailSettingsRow(*App::EmailSettingsDB, processID);
-  if (!rs.isValid() || rs.eof()) return;
-  ReadEmailSettingsRow(rs, Pass->Snapshot);
+  ProcessStore::loadEmail(processID, Pass->Snapshot);
 }
 
 void ImageAssembly::FBPosting(const QImage& picture, const QString& imageName,
