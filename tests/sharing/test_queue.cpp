@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -256,7 +257,7 @@ TEST_F(Queue, RowWhosePasswordCannotBeReadIsKeptReportedOnceAndNeverSentWithoutI
 // After a failed try the queue waits for its own timer: a row queued during
 // the pause does not start a try of its own; the timer's try sends both.
 TEST_F(Queue, RowsQueuedDuringAPauseWaitForTheTimer) {
-  setenv("BRISOLA_QUEUE_RETRY_SECONDS", "3", 1);
+  setenv("BRISOLA_QUEUE_RETRY_SECONDS", "6", 1);
   QStringList logged;
   std::mutex logLock;
   platform::setLogSink([&](const QString& line) {
@@ -272,12 +273,16 @@ TEST_F(Queue, RowsQueuedDuringAPauseWaitForTheTimer) {
   const int port = peers::freePort();
   sender()->QueueMail(picture(40, 30), "A.jpg", mail(tag + "@example.org", port, "first"));
   ASSERT_TRUE(peers::waitFor([&] { return tries() == 1; }));
+  QElapsedTimer sinceFailure;
+  sinceFailure.start();
   sender()->QueueMail(picture(40, 30), "B.jpg", mail(tag + "@example.org", port, "second"));
   QTest::qWait(1000);
-  EXPECT_EQ(tries(), 1);  // the new row did not start a try
+  const int triesSoon = tries();
+  ASSERT_LT(sinceFailure.elapsed(), 5000) << "too slow a machine to tell";
+  EXPECT_EQ(triesSoon, 1);  // the new row did not start a try
   QProcess server;
   ASSERT_TRUE(peers::startSmtp(server, dir, port));
-  ASSERT_TRUE(peers::waitFor([&] { return peers::smtpMails(tag, dir).size() == 2; }, 10000));
+  ASSERT_TRUE(peers::waitFor([&] { return peers::smtpMails(tag, dir).size() == 2; }, 30000));
   EXPECT_EQ(rows("EmailQueue"), 0);
   platform::setLogSink({});
   server.kill();
