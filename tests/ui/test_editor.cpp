@@ -71,14 +71,14 @@ TEST_F(EditorTest, NewProcessOpensBuiltFromTheTables) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->windowTitle(), QString::fromUtf8("Brisola\u2122 Preferences"));
   EXPECT_EQ(e->size(), QSize(502, 435));
-  EXPECT_EQ(e->TabPanel1()->currentIndex(), 0);
+  EXPECT_EQ(e->TabPanel1()->value(), 0);
   EXPECT_EQ(e->SettingsNameText()->text(), "Settings 4");
   EXPECT_FALSE(MainWindow::instance()->isVisible());
   EXPECT_EQ(::Setup.WindowChecker, 1);
 
   // Every object of the table, found by its name, of its kind.
   int found = 0, offFrame = 0;
-  for (const editor::LayoutRow& row : editor::layoutRows()) {
+  for (const kit::ControlRow& row : editor::controlRows()) {
     QObject* o = e->findChild<QObject*>(QString::fromUtf8(row.name));
     ASSERT_NE(o, nullptr) << row.name;
     ++found;
@@ -120,17 +120,17 @@ TEST_F(EditorTest, NewProcessOpensBuiltFromTheTables) {
   // Tabs: the window's height per tab, Ok and Cancel 40 above its bottom.
   const int heights[] = {435, 435, 483, 501, 501, 268, 435, 288};
   for (int tab : {7, 2, 0, 1, 3, 4, 5, 6}) {
-    e->TabPanel1()->setCurrentIndex(tab);
+    e->TabPanel1()->setValue(tab);
     EXPECT_EQ(e->size(), QSize(502, heights[tab])) << tab;
     EXPECT_EQ(e->SavePrefsBtn()->geometry().topLeft(), QPoint(391, heights[tab] - 40)) << tab;
     EXPECT_EQ(e->CancelPrefsBtn()->geometry().topLeft(), QPoint(291, heights[tab] - 40)) << tab;
   }
-  e->TabPanel1()->setCurrentIndex(7);
+  e->TabPanel1()->setValue(7);
   EXPECT_FALSE(e->Canvas1()->isHidden());
-  e->TabPanel1()->setCurrentIndex(2);
+  e->TabPanel1()->setValue(2);
   EXPECT_FALSE(e->Canvas1()->isHidden());
-  e->TabPanel1()->setCurrentIndex(0);
+  e->TabPanel1()->setValue(0);
   EXPECT_TRUE(e->Canvas1()->isHidden());
-  e->TabPanel1()->setCurrentIndex(2);
+  e->TabPanel1()->setValue(2);
   EXPECT_TRUE(e->Canvas1()->isHidden());
 }

@@ -1,84 +1,65 @@
 #pragma once
 // The settings editor's layout and wiring as data: one row per object in
 // creation order (PreferencesLayout.inc) and one row per (control, event)
-// pair in binding order (PreferencesWiring.inc). The window, its typed
-// accessors and its event bindings are all made from these two tables.
-#include <QRect>
+// pair in binding order (PreferencesWiring.inc). The window's controls,
+// their typed members and their event bindings are all made from these two
+// tables through the window kit.
 #include <span>
 
-class QCheckBox;
-class QComboBox;
+#include "ui/kit/ControlRow.h"
+
+class BevelButton;
+class ClaimingCheckBox;
+class DisclosureTriangle;
+class LabelAutoSize;
+class PictureCanvas;
+class PopupMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QSlider;
-class QTabWidget;
 class QTimer;
-class QToolButton;
-class LabelAutoSize;
-class PressReleaseButton;
+class TabPanel;
 class UpDownArrows;
-class InterruptCanvasWidget;
 
 namespace editor {
 
-// The class behind each kind of the table.
+// The class of each kind of the table.
 using Label = QLabel;
+using LabelAutoSize = ::LabelAutoSize;
 using TextField = QLineEdit;
 using TextArea = QPlainTextEdit;
-using CheckBox = QCheckBox;
-using PushButton = PressReleaseButton;
-using BevelButton = QToolButton;
-using Canvas = InterruptCanvasWidget;
+using CheckBox = ClaimingCheckBox;
+using PushButton = QPushButton;
+using BevelButton = ::BevelButton;
+using Canvas = PictureCanvas;
 using GroupBox = QGroupBox;
-using TabPanel = QTabWidget;
+using TabPanel = ::TabPanel;
 using Timer = QTimer;
 using Slider = QSlider;
-using PopupMenu = QComboBox;
-using DisclosureTriangle = QToolButton;
-using LabelAutoSize = ::LabelAutoSize;
+using PopupMenu = ::PopupMenu;
 using UpDownArrows = ::UpDownArrows;
+using DisclosureTriangle = ::DisclosureTriangle;
 
-enum class Kind {
-  Label,
-  LabelAutoSize,
-  TextField,
-  TextArea,
-  CheckBox,
-  PushButton,
-  BevelButton,
-  Canvas,
-  GroupBox,
-  TabPanel,
-  Timer,
-  Slider,
-  PopupMenu,
-  UpDownArrows,
-  DisclosureTriangle,
-};
+// The 249 rows as the kit builds them.
+std::span<const kit::ControlRow> controlRows();
 
-struct LayoutRow {
-  Kind kind;
+// What a row gives beyond the kit's columns: slider steps and tick marks,
+// bevel-button icons, bevel buttons that take the keyboard focus.
+struct RowExtras {
   const char* name;
-  const char* parent;  // "" the window; "TabPanel1" a page of it; else a group box
-  int page;            // page of TabPanel1, -1 on the window
-  QRect rect;          // window coordinates at the designed 502 x 483
-  const char* anchors;
-  int focus;
-  double textSize;  // 0: standard
-  const char* caption;
-  const char* helpTag;
   const char* flags;
   const char* extras;
 };
+std::span<const RowExtras> rowExtras();
 
+// One (control, event) pair of the wiring table.
 struct WiringRow {
   const char* control;
   const char* event;
 };
-
-std::span<const LayoutRow> layoutRows();
 std::span<const WiringRow> wiringRows();
 
 }  // namespace editor

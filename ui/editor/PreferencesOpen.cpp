@@ -1,8 +1,6 @@
 // Opening the settings editor: the controls' Open handlers, Event_Open, the
 // filling from the settings record and the state of a new process, and the
 // previews drawn at opening.
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -12,8 +10,6 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QSlider>
-#include <QTabWidget>
-#include <QToolButton>
 
 #include "core/App.h"
 #include "core/FBProperties.h"
@@ -23,8 +19,6 @@
 #include "engine/ImageAssembly.h"
 #include "platform/NumberText.h"
 #include "platform/PictureServices.h"
-#include "ui/InterruptWindow.h"
-#include "ui/LabelAutoSize.h"
 #include "ui/MainWindow.h"
 #include "ui/UiPictures.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -61,7 +55,7 @@ PicturePtr chromaPreview(const PicturePtr& sample, const PicturePtr& backdrop,
   return result;
 }
 
-void setIconByName(QToolButton* b, const QString& name) {
+void setIconByName(BevelButton* b, const QString& name) {
   b->setProperty("iconName", name);
   if (PicturePtr pic = UiPicture(name))
     b->setIcon(QIcon(QPixmap::fromImage(pic->image())));
@@ -104,7 +98,7 @@ void PreferencesWindow::Event_Open() {
 
 namespace {
 
-void fillFontMenu(QComboBox* menu) {
+void fillFontMenu(PopupMenu* menu) {
   menu->clear();
   menu->addItem(QStringLiteral("Select Font..."));
   menu->insertSeparator(1);
@@ -169,7 +163,7 @@ void PreferencesWindow::FillFromSetup() {
 
   // Alignment: the stored side pressed with its pressed picture (anything
   // but the three words counts as "Center"), the other two released.
-  QToolButton* align[3] = {AlignLeftBtn(), AlignCenterBtn(), AlignRightBtn()};
+  BevelButton* align[3] = {AlignLeftBtn(), AlignCenterBtn(), AlignRightBtn()};
   const char* pressedIcons[3] = {"left_align_on_icon", "center_align_on_icon", "right_align_on_icon"};
   int pressed = 1;
   if (Setup.TextAlign == QLatin1String("Left"))
@@ -198,7 +192,7 @@ void PreferencesWindow::FillFromSetup() {
 
   // The stored font by its name; an index saved on a machine with other
   // fonts would name another one. Then the stored row, else the first.
-  QComboBox* fonts = FontMenu();
+  PopupMenu* fonts = FontMenu();
   int row = Setup.TypeFontName.isEmpty() ? -1 : fonts->findText(Setup.TypeFontName, Qt::MatchExactly);
   if (row < 0)
     row =
@@ -213,7 +207,7 @@ void PreferencesWindow::FillFromSetup() {
   }
 
   struct Slot {
-    InterruptCanvasWidget* canvas;
+    PictureCanvas* canvas;
     const QByteArray& data;
     bool jpeg;
     PicturePtr* sample;
@@ -300,7 +294,7 @@ PicturePtr PreferencesWindow::PrefsColorAdjustment(const PicturePtr& pic, bool u
 }
 
 void PreferencesWindow::WhiteFrame() {
-  InterruptCanvasWidget* canvas = WhitespaceFrameCanvas();
+  PictureCanvas* canvas = WhitespaceFrameCanvas();
   const int p = WhiteSpaceSlider()->value();
   const double typed = platform::numberValue(WhiteSpaceText()->text());
   const bool even = EvenBorderscheckbox()->isChecked() && typed > 9 && typed < 100;
@@ -339,7 +333,7 @@ void PreferencesWindow::ChromaInit() {
   }
   PicturePtr backdrop = sample->height() < sample->width() ? LandscapeSampleImage : PortraitSampleImage;
   if (!backdrop) backdrop = ChromaKeyModule::ChromaBG;
-  InterruptCanvasWidget* canvas = ChromaSampleCanvas();
+  PictureCanvas* canvas = ChromaSampleCanvas();
   ChromaBGSample = ChromaKeyModule::ChromaThumbResize(backdrop, canvas->width(), canvas->height());
   ChromaImageSample = ChromaKeyModule::ChromaThumbResize(sample, canvas->width(), canvas->height());
   ChromaCall();
@@ -493,7 +487,7 @@ void PreferencesWindow::EmailSendCheckbox_Open() {
 void PreferencesWindow::PrintSizePop_Open() { PopulatePaperSize(); }
 
 void PreferencesWindow::PopulatePaperSize() {
-  QComboBox* menu = PrintSizePop();
+  PopupMenu* menu = PrintSizePop();
   menu->clear();
   QStringList names;
   if (platform::Database* db = App::PaperSizeDB.get()) {
@@ -511,7 +505,7 @@ void PreferencesWindow::PopulatePaperSize() {
 }
 
 void PreferencesWindow::PrinterPop_Open() {
-  QComboBox* menu = PrinterPop();
+  PopupMenu* menu = PrinterPop();
   menu->clear();
   menu->addItem(QStringLiteral("Select a Printer..."));
   // One row per printer name; a comma inside a name splits nothing.
@@ -536,7 +530,7 @@ void PreferencesWindow::PortraitCropCheckbox_Open() {
 
 namespace {
 // QRGroupBox is enabled exactly while one of the two output boxes is ticked.
-void qrGroupRule(QCheckBox* changed, QCheckBox* other, QGroupBox* group) {
+void qrGroupRule(ClaimingCheckBox* changed, ClaimingCheckBox* other, QGroupBox* group) {
   if (changed->isChecked())
     group->setEnabled(true);
   else if (!other->isChecked())

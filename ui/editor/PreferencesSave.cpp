@@ -1,7 +1,5 @@
 // Ok: the checks of the press, then on the release the process row (insert
 // or update) with its Facebook and e-mail rows; and the closing sequence.
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -9,7 +7,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
-#include <QToolButton>
 
 #include "core/App.h"
 #include "core/FBProperties.h"
@@ -17,7 +14,6 @@
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
-#include "ui/LabelAutoSize.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
 

@@ -13,8 +13,6 @@
 //
 // Only the main window's three openers create an editor (instance());
 // everyone else asks for the open one (existing(), null when none).
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHash>
@@ -22,16 +20,29 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
-#include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
+#include <memory>
 
 #include "core/Setup.h"
 #include "platform/Picture.h"
-#include "ui/InterruptWindow.h"
-#include "ui/LabelAutoSize.h"
 #include "ui/editor/PreferencesLayout.h"
+#include "ui/kit/BevelButton.h"
+#include "ui/kit/ClaimingCheckBox.h"
+#include "ui/kit/Control.h"
+#include "ui/kit/DisclosureTriangle.h"
+#include "ui/kit/LabelAutoSize.h"
+#include "ui/kit/PictureCanvas.h"
+#include "ui/kit/PopupMenu.h"
+#include "ui/kit/TabPanel.h"
+#include "ui/kit/UpDownArrows.h"
+#include "ui/kit/WindowAnchors.h"
+
+namespace kit {
+class EventBinder;
+class WindowBuilder;
+}  // namespace kit
 
 class QWidget;
 
@@ -48,13 +59,12 @@ class PreferencesWindow : public QDialog {
   ~PreferencesWindow() override;
 
   // ---- the controls, typed by kind, named as in the layout table
-#define ROW(kind, name, ...) \
-  editor::kind* name() const { return name##_; }
+#define ROW(kind, name, ...) kit::Control<editor::kind> name;
 #include "ui/editor/PreferencesLayout.inc"
 #undef ROW
 
   // Any object of the window by its name (null when there is none).
-  QObject* control(const QString& name) const { return byName_.value(name); }
+  QObject* control(const QString& name) const;
 
   // ---- window properties
   PicturePtr ColorAdjBG;
@@ -179,7 +189,6 @@ class PreferencesWindow : public QDialog {
   void CreateControls();
   void BindEvents();
   void RunOpenHandlers();
-  void applyAnchors();
   void resizeEvent(QResizeEvent* event) override;
   // The closing sequence of Ok and Cancel; refill: Ok refills the main list.
   void closeEditor(bool refill);
@@ -189,19 +198,9 @@ class PreferencesWindow : public QDialog {
   // The record that a save writes, from the controls and the record.
   SetupRecord composeRecord(bool forInsert) const;
 
-#define ROW(kind, name, ...) editor::kind* name##_ = nullptr;
-#include "ui/editor/PreferencesLayout.inc"
-#undef ROW
-
-  QHash<QString, QObject*> byName_;
+  WindowAnchors anchors_;
+  std::unique_ptr<kit::WindowBuilder> built_;
+  std::unique_ptr<kit::EventBinder> events_;
   QHash<QString, QStringList> dropTypes_;
-  struct Placed {
-    QWidget* widget;
-    QRect rect;       // window coordinates, designed size
-    QPoint parentAt;  // the parent's origin in window coordinates
-    int anchors;
-  };
-  std::vector<Placed> placed_;
-  std::vector<void (PreferencesWindow::*)()> openHandlers_;
   bool closing_ = false;
 };
