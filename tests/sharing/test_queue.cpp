@@ -14,7 +14,6 @@
 #include <csignal>
 #include <memory>
 
-#include "PeerSupport.h"
 #include "core/App.h"
 #include "core/FBProperties.h"
 #include "core/Setup.h"
@@ -26,6 +25,7 @@
 #include "sharing/MediaQueueModule.h"
 #include "sharing/NetworkCheck.h"
 #include "sharing/QueueSender.h"
+#include "support/PeerSupport.h"
 #include "support/TestSupport.h"
 
 namespace {

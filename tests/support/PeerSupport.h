@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 namespace peers {
 
@@ -28,8 +29,30 @@ int httpsPort();
 QString httpsCa();
 // "https://127.0.0.1:<port>/<tag>/<answer>/"
 QString httpsBase(const QString& tag, const QString& answer);
-// Raw requests recorded under tag, oldest first.
+// Raw requests recorded under tag, oldest first (the plain-HTTP web
+// routes record there too).
 QList<QByteArray> httpsRequests(const QString& tag);
+
+// One answer of a scripted tag: status, body, a delay before answering,
+// and, when match is not empty, only for a request line containing it.
+// A repeated answer is never used up.
+struct ScriptedAnswer {
+  ScriptedAnswer(int status, QByteArray body, int delayMs = 0, QString match = {}, bool repeat = false)
+      : status(status), body(std::move(body)), delayMs(delayMs), match(std::move(match)), repeat(repeat) {}
+  int status;
+  QByteArray body;
+  int delayMs;
+  QString match;
+  bool repeat;
+};
+// Sets the answers of tag and returns "https://127.0.0.1:<port>/<tag>/script/".
+QString httpsScript(const QString& tag, const QList<ScriptedAnswer>& answers);
+
+// The plain-HTTP web routes of the same peer (the sign-in pages):
+// "http://127.0.0.1:<port>/<tag>/<mode>", mode token | hop | never | closed.
+QString webBase(const QString& tag, const QString& mode);
+// The token the web routes hand out for tag.
+QString webToken(const QString& tag);
 
 // A unique name for this test process.
 QString uniqueTag();

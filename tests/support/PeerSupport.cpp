@@ -1,4 +1,4 @@
-#include "PeerSupport.h"
+#include "support/PeerSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,6 +50,27 @@ QList<QByteArray> httpsRequests(const QString& tag) {
     out.append(testsupport::readFile(dir.filePath(name)));
   return out;
 }
+
+QString httpsScript(const QString& tag, const QList<ScriptedAnswer>& answers) {
+  QJsonArray list;
+  for (const ScriptedAnswer& a : answers) {
+    QJsonObject o;
+    o.insert("status", a.status);
+    o.insert("body", QString::fromUtf8(a.body));
+    o.insert("delay_ms", a.delayMs);
+    o.insert("match", a.match);
+    o.insert("repeat", a.repeat);
+    list.append(o);
+  }
+  testsupport::writeFile(httpsDir() + "/scripts/" + tag + ".json", QJsonDocument(list).toJson());
+  return httpsBase(tag, "script");
+}
+
+QString webBase(const QString& tag, const QString& mode) {
+  return QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(readPort(httpsDir() + "/http_port")).arg(tag, mode);
+}
+
+QString webToken(const QString& tag) { return "EAA" + tag + "ZD9"; }
 
 QString uniqueTag() { return "t" + QUuid::createUuid().toString(QUuid::Id128).left(12); }
 
