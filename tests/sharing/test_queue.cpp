@@ -283,7 +283,7 @@ TEST_F(Queue, RowsQueuedDuringAPauseWaitForTheTimer) {
   QProcess server;
   ASSERT_TRUE(peers::startSmtp(server, dir, port));
   ASSERT_TRUE(peers::waitFor([&] { return peers::smtpMails(tag, dir).size() == 2; }, 30000));
-  EXPECT_EQ(rows("EmailQueue"), 0);
+  EXPECT_TRUE(peers::waitFor([&] { return rows("EmailQueue") == 0; }));
   platform::setLogSink({});
   server.kill();
   server.waitForFinished();
