@@ -138,10 +138,30 @@ bool saveBytes(const QByteArray& bytes, const QString& path) {
 
 }  // namespace
 
-QByteArray encodeJpeg(const Picture& pic, int quality) {
-  if (pic.isNull()) return {};
-  return encodeWith(pic.image(), "jpeg", std::clamp(quality, 0, 100), -1);
+QRect fitInto(QSize picture, QSize box) {
+  const int W = picture.width(), H = picture.height();
+  if (W < 1 || H < 1 || box.width() < 1 || box.height() < 1) return {};
+  int w, h;
+  if (H < W) {
+    w = box.width();
+    h = std::max(1, int((double(H) / W) * box.width()));
+  } else {
+    w = std::max(1, int((double(W) / H) * box.height()));
+    h = box.height();
+  }
+  return QRect(int((box.width() - w) / 2.0), int((box.height() - h) / 2.0), w, h);
 }
+
+QByteArray encodeJpeg(const QImage& image, int quality) {
+  if (image.isNull()) return {};
+  // RGB32 and RGB888 go to the writer as they are (the same bytes come out
+  // for the same colours); grey, indexed and alpha formats as their colours.
+  const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGB888;
+  return encodeWith(direct ? image : image.convertToFormat(QImage::Format_RGB32), "jpeg",
+                    std::clamp(quality, 0, 100), -1);
+}
+
+QByteArray encodeJpeg(const Picture& pic, int quality) { return encodeJpeg(pic.image(), quality); }
 
 namespace {
 
