@@ -393,9 +393,10 @@ TEST_F(Queue, GraphAnswersDecideWhetherThePhotoStays) {
   } cases[] = {{"200", 0}, {"400", 0}, {"500", 1}, {"stall", 1}};
   for (const auto& c : cases) {
     db->execute("DELETE FROM FBQueue");
+    MediaQueueModule::CloseSendMedia();  // a fresh sender: no pause left by the case before
     setenv("BRISOLA_GRAPH_BASE", peers::httpsBase(tag, c.answer).toLocal8Bit().constData(), 1);
     sender()->QueueFacebook("t", "", "", picture(20, 20), "p.jpg", FBPropertiesRecord());
-    workOff();  // at once, also during the pause after a failed try
+    settle();
     EXPECT_EQ(rows("FBQueue"), c.rowsLeft) << c.answer;
   }
   EXPECT_EQ(peers::httpsRequests(tag).size(), 4);
