@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "core/Setup.h"
-#include "ui/MainWindow.h"
+#include "ui/WindowSignals.h"
 
 namespace {
 QPointer<PreferencesWindow>& theEditor() {
@@ -46,7 +46,7 @@ void PreferencesWindow::Event_Open() {
   } else {
     setWindowTitle(QStringLiteral("Settings"));
   }
-  if (MainWindow::exists()) MainWindow::instance()->hide();
+  emit WindowSignals::instance().hideMainWindow();
   Setup.WindowChecker = 1;
 }
 
@@ -55,10 +55,8 @@ void PreferencesWindow::finish() {
   finished_ = true;
   Setup.ClearSet();
   Setup.WindowChecker = 0;
-  if (MainWindow::exists()) {
-    MainWindow::instance()->armPrintTimer();
-    MainWindow::instance()->show();
-  }
+  emit WindowSignals::instance().resumeProcessing();
+  emit WindowSignals::instance().showMainWindow();
 }
 
 void PreferencesWindow::OkPrefsBtn_Action() {
