@@ -32,7 +32,7 @@
 #include "ui/AutoUpdater.h"
 #include "ui/HelpWindow.h"
 #include "ui/MenuBar1.h"
-#include "ui/PreferencesWindow.h"
+#include "ui/editor/PreferencesWindow.h"
 #include "ui/UiPictures.h"
 #include "ui/WarningLog.h"
 #include "ui/WindowSignals.h"
@@ -550,10 +550,12 @@ bool MainWindow::_FileAboutBrisola_Action() {
 }
 
 bool MainWindow::_FileNew_Action() {
+  // Set before the editor is made, so its first preview gives the new
+  // process its chroma defaults.
+  IsNewChromaSetup = true;
   Setup.IsNewSetup = true;
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->resize(editor->width(), 435);
-  IsNewChromaSetup = true;
   return true;
 }
 
