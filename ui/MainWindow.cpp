@@ -32,10 +32,10 @@
 #include "ui/AutoUpdater.h"
 #include "ui/HelpWindow.h"
 #include "ui/MenuBar1.h"
-#include "ui/editor/PreferencesWindow.h"
 #include "ui/UiPictures.h"
 #include "ui/WarningLog.h"
 #include "ui/WindowSignals.h"
+#include "ui/editor/PreferencesWindow.h"
 #include "ui/kit/EventBinder.h"
 #include "ui/kit/WindowBuilder.h"
 
