@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#include "core/DBUpdateWindow.h"
+#include "ui/DBUpdateWindow.h"
 #include "support/TestSupport.h"
 #include "ui/Splashscreen.h"
 
