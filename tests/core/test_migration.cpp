@@ -101,8 +101,8 @@ TEST(SettingsMigration, OldFileIsBackedUpAndEveryRowCopied) {
   // A second start finds the file current.
   App::Reset();
   progress.clear();
-  MigrationProgress::install({[&](const QString& status) { progress << "show " + status; },
-                              [&] { progress << "close"; }});
+  MigrationProgress::install(
+      {[&](const QString& status) { progress << "show " + status; }, [&] { progress << "close"; }});
   ASSERT_TRUE(App::Event_Open());
   MigrationProgress::install({});
   EXPECT_FALSE(progress.join(' ').contains("show"));
