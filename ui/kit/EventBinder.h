@@ -30,6 +30,7 @@
 #include "ui/kit/FileTypes1.h"
 #include "ui/kit/Handler.h"
 
+class QKeyEvent;
 class QMenu;
 class QObject;
 class QWidget;
@@ -37,6 +38,10 @@ class QWidget;
 namespace kit {
 
 class WindowBuilder;
+
+// The key as the handlers compare it: its text, or the control character
+// that stands for a key without text (arrows 28 to 31).
+QString keyText(const QKeyEvent* e);
 
 struct Wire {
   const char* control;
