@@ -22,6 +22,7 @@
 #include "core/Setup.h"
 #include "engine/ChromaKeyModule.h"
 #include "platform/DialogService.h"
+#include "platform/NumberText.h"
 #include "platform/PictureServices.h"
 #include "support/TestSupport.h"
 #include "ui/UiPictures.h"
@@ -84,18 +85,18 @@ bool near(QRgb a, QRgb b, int tolerance = 12) {
 class ChromaWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Setup = SetupRecord();
-    Setup.ChromaColorMin = 0.1775956284153005;
-    Setup.ChromaColorMax = 0.4781420765027322;
-    Setup.ChromaBrightnessMin = 0.1775956284153005;
-    Setup.ChromaBrightnessMax = 1;
-    Setup.ChromaSaturationMin = 0.2377049180327869;
-    Setup.ChromaSaturationMax = 1;
-    Setup.ChromaLuminanceMin = 0.1775956284153005;
-    Setup.ChromaLuminanceMax = 0.4781420765027322;
-    Setup.ChromaDropOff = -1;
-    Setup.ChromaBlur = 0;
-    Setup.ChromaSample = greenScreen(300, 200);
+    ::Setup = SetupRecord();
+    ::Setup.ChromaColorMin = 0.1775956284153005;
+    ::Setup.ChromaColorMax = 0.4781420765027322;
+    ::Setup.ChromaBrightnessMin = 0.1775956284153005;
+    ::Setup.ChromaBrightnessMax = 1;
+    ::Setup.ChromaSaturationMin = 0.2377049180327869;
+    ::Setup.ChromaSaturationMax = 1;
+    ::Setup.ChromaLuminanceMin = 0.1775956284153005;
+    ::Setup.ChromaLuminanceMax = 0.4781420765027322;
+    ::Setup.ChromaDropOff = -1;
+    ::Setup.ChromaBlur = 0;
+    ::Setup.ChromaSample = greenScreen(300, 200);
     LiveModifiers::setOverride(Qt::NoModifier);
   }
   void TearDown() override {
@@ -191,7 +192,7 @@ TEST_F(ChromaWindowTest, FitsTheCanvasAndTheWindowToTheBackground) {
                {{1600, 900}, {585, 329}, {1091, 670}}};
   for (const Case& c : cases) {
     const bool landscape = c.background.width() > c.background.height();
-    Setup.ChromaSample = landscape ? greenScreen(3000, 2000) : greenScreen(2000, 3000);
+    ::Setup.ChromaSample = landscape ? greenScreen(3000, 2000) : greenScreen(2000, 3000);
     PicturePtr bg = filled(c.background.width(), c.background.height(), kBlue);
     ChromaWindow* w = landscape ? open(bg, nullptr) : open(nullptr, bg);
     EXPECT_EQ(w->ChromaSampleCanvas->size(), c.canvas);
@@ -207,7 +208,7 @@ TEST_F(ChromaWindowTest, FitsTheCanvasAndTheWindowToTheBackground) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   // A 3000 x 2000 photo over a 1600 x 1200 background lies 24 pixels down.
-  Setup.ChromaSample = greenScreen(3000, 2000);
+  ::Setup.ChromaSample = greenScreen(3000, 2000);
   ChromaWindow* w = open(filled(1600, 1200, kBlue));
   const PicturePtr s = w->imageSample();
   ASSERT_TRUE(s->hasMask());
@@ -230,7 +231,7 @@ TEST_F(ChromaWindowTest, ChoosesTheEditorsBackgroundByTheSamplesShape) {
                {{1000, 1000}, true, true, kYellow}, {{1200, 800}, false, true, holiday},
                {{800, 1200}, true, false, holiday}};
   for (const Case& c : cases) {
-    Setup.ChromaSample = greenScreen(c.sample.width(), c.sample.height());
+    ::Setup.ChromaSample = greenScreen(c.sample.width(), c.sample.height());
     ChromaWindow* w = open(c.landscape ? filled(1600, 1200, kBlue) : nullptr,
                            c.portrait ? filled(1200, 1600, kYellow) : nullptr);
     EXPECT_EQ(w->backgroundSample()->image().pixel(w->backgroundSample()->width() / 2, 100), c.expected)
@@ -239,26 +240,26 @@ TEST_F(ChromaWindowTest, ChoosesTheEditorsBackgroundByTheSamplesShape) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   // No sample yet: the built-in one, which stays after a cancel.
-  Setup.ChromaSample = nullptr;
+  ::Setup.ChromaSample = nullptr;
   ChromaWindow* w = open();
-  EXPECT_EQ(Setup.ChromaSample, UiPicture("GS_Sample"));
+  EXPECT_EQ(::Setup.ChromaSample, UiPicture("GS_Sample"));
   QTest::keyClick(w, Qt::Key_Escape);
   EXPECT_FALSE(ChromaWindow::exists());
-  EXPECT_EQ(Setup.ChromaSample, UiPicture("GS_Sample"));
+  EXPECT_EQ(::Setup.ChromaSample, UiPicture("GS_Sample"));
 }
 
 TEST_F(ChromaWindowTest, OpensFilledFromSetup) {
-  Setup.ChromaBlur = 3;
-  Setup.ChromaColorMin = 0.25;
-  Setup.ChromaDropOff = -0.5;
-  Setup.ColorAdjustCheck = false;
-  Setup.RedSliderval = 40;
-  Setup.contrastsliderval = -25;
-  Setup.sepiachecker = true;
+  ::Setup.ChromaBlur = 3;
+  ::Setup.ChromaColorMin = 0.25;
+  ::Setup.ChromaDropOff = -0.5;
+  ::Setup.ColorAdjustCheck = false;
+  ::Setup.RedSliderval = 40;
+  ::Setup.contrastsliderval = -25;
+  ::Setup.sepiachecker = true;
   ChromaWindow* w = open();
   EXPECT_EQ(w->previewRuns(), 1);
   EXPECT_EQ(w->Blurcheck->value(), 3);
-  EXPECT_EQ(Setup.ChromaBlur, 3);
+  EXPECT_EQ(::Setup.ChromaBlur, 3);
   EXPECT_EQ(w->ColorMinSlider->myvalue, static_cast<float>(0.25 * 183) / 183.0);
   EXPECT_EQ(w->DropOffSlider->myvalue, -0.5 + 0) << "-0.5 lies on a knob place";
   EXPECT_EQ(w->RedChannelSlider->value(), 40) << "the sliders open at their stored values";
@@ -267,10 +268,10 @@ TEST_F(ChromaWindowTest, OpensFilledFromSetup) {
   w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  Setup.ColorAdjustCheck = true;
-  Setup.graychecker = true;
-  Setup.sepiachecker = false;
-  Setup.AutoLevelsCheck = true;
+  ::Setup.ColorAdjustCheck = true;
+  ::Setup.graychecker = true;
+  ::Setup.sepiachecker = false;
+  ::Setup.AutoLevelsCheck = true;
   w = open();
   EXPECT_TRUE(w->grayscalecheck->isChecked());
   EXPECT_TRUE(w->AutoLevelsCheckBox->isChecked());
@@ -278,10 +279,10 @@ TEST_F(ChromaWindowTest, OpensFilledFromSetup) {
 }
 
 TEST_F(ChromaWindowTest, HoverTextsShowTheValuesOnEntry) {
-  Setup.ChromaBlur = 2;
-  Setup.contrastsliderval = -25;
-  Setup.RedSliderval = -255;
-  Setup.brightnesssliderval = 100;
+  ::Setup.ChromaBlur = 2;
+  ::Setup.contrastsliderval = -25;
+  ::Setup.RedSliderval = -255;
+  ::Setup.brightnesssliderval = 100;
   ChromaWindow* w = open();
   struct Case {
     QWidget* control;
@@ -313,7 +314,7 @@ TEST_F(ChromaWindowTest, EveryChangeReKeysOnceAndTheHueMinimumStaysBelowItsMaxim
   w->RedChannelSlider->setValue(10);
   w->AutoLevelsCheckBox->setChecked(true);
   EXPECT_EQ(w->previewRuns(), before + 4);
-  EXPECT_EQ(Setup.ChromaBlur, 2) << "every run stores the soften value";
+  EXPECT_EQ(::Setup.ChromaBlur, 2) << "every run stores the soften value";
 
   // The hue minimum released above the maximum takes its value: two runs.
   const int runs = w->previewRuns();
@@ -344,10 +345,10 @@ TEST_F(ChromaWindowTest, KeyingResetPlainAndWithControlHeld) {
   int runs = w->previewRuns();
   w->BevelButton1->click();
   EXPECT_EQ(w->previewRuns(), runs + 1);
-  EXPECT_EQ(Setup.UserChromaColorMin, w->ColorMinSlider->myvalue);
-  EXPECT_EQ(Setup.UserChromaDropOff, w->DropOffSlider->myvalue);
-  EXPECT_EQ(Setup.UserChromaBlur, 3.0);
-  EXPECT_EQ(Setup.UserChromaSaturationMax, w->SaturationMaxSlider->myvalue);
+  EXPECT_EQ(::Setup.UserChromaColorMin, w->ColorMinSlider->myvalue);
+  EXPECT_EQ(::Setup.UserChromaDropOff, w->DropOffSlider->myvalue);
+  EXPECT_EQ(::Setup.UserChromaBlur, 3.0);
+  EXPECT_EQ(::Setup.UserChromaSaturationMax, w->SaturationMaxSlider->myvalue);
   EXPECT_EQ(w->Blurcheck->value(), 3);
   EXPECT_NEAR(w->ColorMinSlider->myvalue, 0.3, 0.006);
   LiveModifiers::setOverride(Qt::NoModifier);
@@ -364,9 +365,9 @@ TEST_F(ChromaWindowTest, KeyingResetPlainAndWithControlHeld) {
     EXPECT_EQ(w->BrightnessMaxSlider->myvalue, 1.0);
     EXPECT_EQ(w->DropOffSlider->myvalue, -1.0);
     EXPECT_EQ(w->Blurcheck->value(), 0);
-    EXPECT_EQ(Setup.ChromaBlur, 0);
+    EXPECT_EQ(::Setup.ChromaBlur, 0);
   }
-  EXPECT_EQ(Setup.UserChromaBlur, 3.0) << "a plain reset never reads or clears the operator's values";
+  EXPECT_EQ(::Setup.UserChromaBlur, 3.0) << "a plain reset never reads or clears the operator's values";
 }
 
 TEST_F(ChromaWindowTest, ColourControlsToneBoxesAndTheirReset) {
@@ -438,9 +439,9 @@ TEST_F(ChromaWindowTest, SaveHandsTheColourBackAndCancelOnlyCloses) {
   EXPECT_TRUE(editor.colourOn);
   EXPECT_EQ(editor.colour.RedSliderval, 50);
   EXPECT_EQ(editor.colour.GreenSliderVal, -50);
-  EXPECT_TRUE(Setup.ColorAdjustCheck);
-  EXPECT_EQ(Setup.RedSliderval, 50);
-  EXPECT_EQ(Setup.ChromaLuminanceMax, static_cast<float>(0.6 * 183) / 183.0);
+  EXPECT_TRUE(::Setup.ColorAdjustCheck);
+  EXPECT_EQ(::Setup.RedSliderval, 50);
+  EXPECT_EQ(::Setup.ChromaLuminanceMax, static_cast<float>(0.6 * 183) / 183.0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // All neutral: colour adjustment goes off.
@@ -450,23 +451,23 @@ TEST_F(ChromaWindowTest, SaveHandsTheColourBackAndCancelOnlyCloses) {
   w->SaveBtn->click();
   ASSERT_EQ(editor.count, 2);
   EXPECT_FALSE(editor.colourOn);
-  EXPECT_FALSE(Setup.ColorAdjustCheck);
+  EXPECT_FALSE(::Setup.ColorAdjustCheck);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // Colour off with a stored red 40: opens at 40 and saves as on.
-  Setup.RedSliderval = 40;
-  Setup.sepiachecker = true;
+  ::Setup.RedSliderval = 40;
+  ::Setup.sepiachecker = true;
   w = open();
   w->SaveBtn->click();
   ASSERT_EQ(editor.count, 3);
   EXPECT_TRUE(editor.colourOn);
   EXPECT_EQ(editor.colour.RedSliderval, 40);
-  EXPECT_FALSE(Setup.sepiachecker);
+  EXPECT_FALSE(::Setup.sepiachecker);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // Cancel, Escape and the window manager's close emit nothing and write
   // nothing but the soften value of the last run.
-  const double colorMin = Setup.ChromaColorMin;
+  const double colorMin = ::Setup.ChromaColorMin;
   for (int way = 0; way < 3; ++way) {
     w = open();
     w->Blurcheck->setValue(way + 1);
@@ -477,9 +478,9 @@ TEST_F(ChromaWindowTest, SaveHandsTheColourBackAndCancelOnlyCloses) {
     if (way == 2) w->close();
     EXPECT_FALSE(ChromaWindow::exists());
     EXPECT_EQ(editor.count, 3);
-    EXPECT_EQ(Setup.ChromaBlur, way + 1);
-    EXPECT_EQ(Setup.ChromaColorMin, colorMin);
-    EXPECT_EQ(Setup.RedSliderval, 40);
+    EXPECT_EQ(::Setup.ChromaBlur, way + 1);
+    EXPECT_EQ(::Setup.ChromaColorMin, colorMin);
+    EXPECT_EQ(::Setup.RedSliderval, 40);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
@@ -495,7 +496,7 @@ TEST_F(ChromaWindowTest, OpenImageAndBackgroundGoThroughTheDialogService) {
   ASSERT_TRUE(platform::savePng(*greenScreen(40, 40), png));
 
   ChromaWindow* w = open();
-  const PicturePtr sample = Setup.ChromaSample;
+  const PicturePtr sample = ::Setup.ChromaSample;
   const PicturePtr background = w->backgroundSample();
   const PicturePtr composite = w->ChromaComposite;
 
@@ -503,9 +504,9 @@ TEST_F(ChromaWindowTest, OpenImageAndBackgroundGoThroughTheDialogService) {
   for (const QString& path : {QString(), notJpeg, png}) {
     dialogs.queuePath(path);
     w->OpenBtn->click();
-    EXPECT_EQ(Setup.ChromaSample, sample) << path;
-    EXPECT_EQ(w->ChromaComposite, composite) << path;
-    EXPECT_EQ(w->previewRuns(), 1) << path;
+    EXPECT_EQ(::Setup.ChromaSample, sample) << path.toStdString();
+    EXPECT_EQ(w->ChromaComposite, composite) << path.toStdString();
+    EXPECT_EQ(w->previewRuns(), 1) << path.toStdString();
   }
   ASSERT_EQ(dialogs.count(), 3);
   EXPECT_TRUE(dialogs.requests()[0].filter.contains("*.jpg"));
@@ -514,7 +515,7 @@ TEST_F(ChromaWindowTest, OpenImageAndBackgroundGoThroughTheDialogService) {
   // A portrait photo keys over the landscape background, refitted.
   dialogs.queuePath(photo);
   w->OpenBtn->click();
-  EXPECT_EQ(Setup.ChromaSample->size(), QSize(200, 400));
+  EXPECT_EQ(QSize(::Setup.ChromaSample->width(), ::Setup.ChromaSample->height()), QSize(200, 400));
   EXPECT_EQ(w->previewRuns(), 2);
   EXPECT_EQ(w->backgroundSample()->width(), 585);
   EXPECT_EQ(w->imageSample()->height(), 438);
@@ -533,7 +534,7 @@ TEST_F(ChromaWindowTest, OpenImageAndBackgroundGoThroughTheDialogService) {
 
   // Both outlive a cancelled window.
   w->PushButton1->click();
-  EXPECT_EQ(Setup.ChromaSample->size(), QSize(200, 400));
+  EXPECT_EQ(QSize(::Setup.ChromaSample->width(), ::Setup.ChromaSample->height()), QSize(200, 400));
   EXPECT_TRUE(ChromaKeyModule::ChromaBG);
 }
 
@@ -551,7 +552,12 @@ TEST_F(ChromaWindowTest, APreviewStepWithoutAPictureEndsTheRun) {
 
 // One check on a real X server (Xvfb), keeping a picture of the window.
 TEST(ChromaWindowScreenshot, KeyingAndColourControlsAreDrawn) {
-  Setup.ChromaSample = nullptr;
+  ::Setup = SetupRecord();
+  ::Setup.ChromaColorMin = ::Setup.ChromaBrightnessMin = ::Setup.ChromaLuminanceMin = 0.1775956284153005;
+  ::Setup.ChromaColorMax = ::Setup.ChromaLuminanceMax = 0.4781420765027322;
+  ::Setup.ChromaSaturationMin = 0.2377049180327869;
+  ::Setup.ChromaBrightnessMax = ::Setup.ChromaSaturationMax = 1;
+  ::Setup.ChromaDropOff = -1;
   ChromaWindow* w = ChromaWindow::instance(nullptr, nullptr);
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -564,9 +570,12 @@ TEST(ChromaWindowScreenshot, KeyingAndColourControlsAreDrawn) {
   QDir().mkpath(dir);
   EXPECT_TRUE(shot.save(dir + "/chroma-window-" + QGuiApplication::platformName() + ".png"));
   const double r = w->devicePixelRatio();
-  // The preview shows the keyed sample: its backdrop is no window grey.
+  // The preview shows the built-in sample keyed over the built-in
+  // background: no green screen is left in its corner.
   const QPoint canvas = w->ChromaSampleCanvas->mapTo(w, QPoint(20, 20)) * r;
-  EXPECT_NE(shot.pixelColor(canvas), w->palette().color(QPalette::Window));
+  const QColor corner = shot.pixelColor(canvas);
+  EXPECT_NE(corner, w->palette().color(QPalette::Window));
+  EXPECT_FALSE(corner.green() > corner.red() + 60 && corner.green() > corner.blue() + 60);
   // The hue strip of the hue minimum is drawn (a red-to-red rainbow).
   const QPoint strip = w->ColorMinSlider->mapTo(w, QPoint(100, 13)) * r;
   const QColor c = shot.pixelColor(strip);
