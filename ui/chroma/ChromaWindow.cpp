@@ -370,8 +370,8 @@ void ChromaWindow::NewImage() {
 
 void ChromaWindow::InitChroma() { ChromaCall(); }
 
-ImageAssembly::ChromaSettings ChromaWindow::keyValues() const {
-  ImageAssembly::ChromaSettings key;
+ImageAssembly::ChromaKeyValues ChromaWindow::keyValues() const {
+  ImageAssembly::ChromaKeyValues key;
   key.ChromaColorMin = ColorMinSlider->myvalue;
   key.ChromaColorMax = ColorMaxSlider->myvalue;
   key.ChromaSaturationMin = SaturationMinSlider->myvalue;
@@ -400,10 +400,9 @@ ImageAssembly::ColorSettings ChromaWindow::colourValues() const {
 
 void ChromaWindow::ChromaCall() {
   ProgressWheel1->setVisible(true);
-  const ImageAssembly::ChromaSettings key = keyValues();
+  const ImageAssembly::ChromaKeyValues key = keyValues();
   Setup.ChromaBlur = key.ChromaBlur;
-  const ImageAssembly::ColorSettings colour = colourValues();
-  PicturePtr composite = ChromaKeyModule::ChromaPreview(ChromaImageSample, ChromaBGSample, key, &colour);
+  PicturePtr composite = ChromaKeyModule::ChromaPreview(ChromaImageSample, ChromaBGSample, key, colourValues());
   // A step that gives no picture ends the run: the canvas keeps showing the
   // previous composite.
   if (!composite) {

@@ -171,7 +171,7 @@ class ChromaWindow : public QDialog {
   void rekey();
   void showRangeValue(RangeSlider* slider, const QString& prefix);
   void showSliderValue(QSlider* slider, const QString& prefix);
-  ImageAssembly::ChromaSettings keyValues() const;
+  ImageAssembly::ChromaKeyValues keyValues() const;
   ImageAssembly::ColorSettings colourValues() const;
 
   WindowAnchors anchors_;
