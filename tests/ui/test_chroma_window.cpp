@@ -148,14 +148,47 @@ TEST_F(ChromaWindowTest, OpensThroughTheProgressWindowWithOnePreview) {
 TEST_F(ChromaWindowTest, BuildsItsControlsAsDesigned) {
   ChromaWindow* w = open(filled(1000, 1000, kBlue), filled(1000, 1000, kYellow));
   int named = 0;
-  for (const char* name :
-       {"ChromaSampleCanvas", "OpenBtn", "BackgroundBtn", "ProgressWheel1", "SaveBtn", "PushButton1", "GroupBox1",
-        "Blurcheck", "Label1", "ColorMaxSlider", "ColorMinSlider", "BrightnessMinSlider", "BrightnessMaxSlider",
-        "SaturationMinSlider", "SaturationMaxSlider", "Label2", "Label3", "Label4", "LuminanceMinSlider",
-        "LuminanceMaxSlider", "DropOffSlider", "Label5", "Canvas1", "Label6", "BevelButton1", "BandCGroup",
-        "contrastslider", "ContrastText", "brightnessslider", "BrightnessText", "RedText", "RedChannelSlider",
-        "GreenChannelSlider", "GreenText", "BlueText", "BlueChannelSlider", "GroupBox2", "sepiacheck",
-        "AutoLevelsCheckBox", "grayscalecheck", "ResetValBtn1"})
+  for (const char* name : {"ChromaSampleCanvas",
+                           "OpenBtn",
+                           "BackgroundBtn",
+                           "ProgressWheel1",
+                           "SaveBtn",
+                           "PushButton1",
+                           "GroupBox1",
+                           "Blurcheck",
+                           "Label1",
+                           "ColorMaxSlider",
+                           "ColorMinSlider",
+                           "BrightnessMinSlider",
+                           "BrightnessMaxSlider",
+                           "SaturationMinSlider",
+                           "SaturationMaxSlider",
+                           "Label2",
+                           "Label3",
+                           "Label4",
+                           "LuminanceMinSlider",
+                           "LuminanceMaxSlider",
+                           "DropOffSlider",
+                           "Label5",
+                           "Canvas1",
+                           "Label6",
+                           "BevelButton1",
+                           "BandCGroup",
+                           "contrastslider",
+                           "ContrastText",
+                           "brightnessslider",
+                           "BrightnessText",
+                           "RedText",
+                           "RedChannelSlider",
+                           "GreenChannelSlider",
+                           "GreenText",
+                           "BlueText",
+                           "BlueChannelSlider",
+                           "GroupBox2",
+                           "sepiacheck",
+                           "AutoLevelsCheckBox",
+                           "grayscalecheck",
+                           "ResetValBtn1"})
     named += w->findChild<QWidget*>(name) != nullptr;
   EXPECT_EQ(named, 41);
   // Window coordinates, also inside the group boxes.
@@ -203,7 +236,8 @@ TEST_F(ChromaWindowTest, FitsTheCanvasAndTheWindowToTheBackground) {
     // Right and bottom anchored buttons follow the window's edges.
     EXPECT_EQ(w->SaveBtn->pos(), QPoint(991 + c.window.width() - 1091, 630 + c.window.height() - 670));
     EXPECT_EQ(w->OpenBtn->pos(), QPoint(253, 630 + c.window.height() - 670));
-    EXPECT_EQ(w->BevelButton1->mapTo(w, QPoint(0, 0)), QPoint(61, 357)) << "group box controls keep their place";
+    EXPECT_EQ(w->BevelButton1->mapTo(w, QPoint(0, 0)), QPoint(61, 357))
+        << "group box controls keep their place";
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -220,15 +254,16 @@ TEST_F(ChromaWindowTest, FitsTheCanvasAndTheWindowToTheBackground) {
 }
 
 TEST_F(ChromaWindowTest, ChoosesTheEditorsBackgroundByTheSamplesShape) {
-  const QRgb holiday = ChromaKeyModule::ChromaPrefThumbResize(UiPicture("holdaybg"), 585, 585)
-                           ->image()
-                           .pixel(292, 100);
+  const QRgb holiday =
+      ChromaKeyModule::ChromaPrefThumbResize(UiPicture("holdaybg"), 585, 585)->image().pixel(292, 100);
   struct Case {
     QSize sample;
     bool landscape, portrait;
     QRgb expected;
-  } cases[] = {{{1200, 800}, true, true, kBlue},   {{800, 1200}, true, true, kYellow},
-               {{1000, 1000}, true, true, kYellow}, {{1200, 800}, false, true, holiday},
+  } cases[] = {{{1200, 800}, true, true, kBlue},
+               {{800, 1200}, true, true, kYellow},
+               {{1000, 1000}, true, true, kYellow},
+               {{1200, 800}, false, true, holiday},
                {{800, 1200}, true, false, holiday}};
   for (const Case& c : cases) {
     ::Setup.ChromaSample = greenScreen(c.sample.width(), c.sample.height());
@@ -287,13 +322,14 @@ TEST_F(ChromaWindowTest, HoverTextsShowTheValuesOnEntry) {
   struct Case {
     QWidget* control;
     QString text;
-  } cases[] = {{w->DropOffSlider, "Deasaturation Value: -1"},
-               {w->Blurcheck, "Soften Value: 2"},
-               {w->contrastslider, "Contrast Value: -25"},
-               {w->RedChannelSlider, "Red Value: -255"},
-               {w->brightnessslider, "Brightness Value: 100"},
-               {w->ColorMaxSlider, "Maximum Value: " + platform::displayNumber(w->ColorMaxSlider->myvalue)},
-               {w->SaturationMinSlider, "Minimum Value: " + platform::displayNumber(w->SaturationMinSlider->myvalue)}};
+  } cases[] = {
+      {w->DropOffSlider, "Deasaturation Value: -1"},
+      {w->Blurcheck, "Soften Value: 2"},
+      {w->contrastslider, "Contrast Value: -25"},
+      {w->RedChannelSlider, "Red Value: -255"},
+      {w->brightnessslider, "Brightness Value: 100"},
+      {w->ColorMaxSlider, "Maximum Value: " + platform::displayNumber(w->ColorMaxSlider->myvalue)},
+      {w->SaturationMinSlider, "Minimum Value: " + platform::displayNumber(w->SaturationMinSlider->myvalue)}};
   for (const Case& c : cases) {
     enter(c.control);
     EXPECT_EQ(c.control->toolTip(), c.text);
@@ -301,7 +337,8 @@ TEST_F(ChromaWindowTest, HoverTextsShowTheValuesOnEntry) {
   EXPECT_EQ(platform::displayNumber(w->SaturationMinSlider->myvalue), "0.237705");
   // The hue minimum's text follows every change; the others wait for entry.
   w->ColorMinSlider->Value(0.5);
-  EXPECT_EQ(w->ColorMinSlider->toolTip(), "Minimum Value: " + platform::displayNumber(w->ColorMinSlider->myvalue));
+  EXPECT_EQ(w->ColorMinSlider->toolTip(),
+            "Minimum Value: " + platform::displayNumber(w->ColorMinSlider->myvalue));
   w->DropOffSlider->Value(0);
   EXPECT_EQ(w->DropOffSlider->toolTip(), "Deasaturation Value: -1");
 }
@@ -562,9 +599,8 @@ TEST(ChromaWindowScreenshot, KeyingAndColourControlsAreDrawn) {
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   QTest::qWait(200);
-  const QImage shot = QGuiApplication::platformName() == "xcb"
-                          ? w->screen()->grabWindow(w->winId()).toImage()
-                          : w->grab().toImage();
+  const QImage shot = QGuiApplication::platformName() == "xcb" ? w->screen()->grabWindow(w->winId()).toImage()
+                                                               : w->grab().toImage();
   ASSERT_FALSE(shot.isNull());
   const QString dir = testsupport::binaryDir() + "/artifacts";
   QDir().mkpath(dir);

@@ -43,63 +43,268 @@ const ControlRow kControls[] = {
     {Kind::Canvas, "ChromaSampleCanvas", nullptr, 0, {250, 26, 585, 585}, LT, 5, 0, nullptr, NoFocus},
     {Kind::PushButton, "OpenBtn", nullptr, 0, {253, 630, 101, 20}, LB, 7, 0, "Open Image"},
     {Kind::PushButton, "BackgroundBtn", nullptr, 0, {4, -59, 113, 20}, LT, 21, 0, "Background...", NoFocus},
-    {Kind::ProgressBar, "ProgressWheel1", nullptr, 0, {-57, 484, 32, 32}, LT, 22, 0, nullptr, Hidden, nullptr,
+    {Kind::ProgressBar,
+     "ProgressWheel1",
+     nullptr,
+     0,
+     {-57, 484, 32, 32},
+     LT,
+     22,
+     0,
+     nullptr,
+     Hidden,
+     nullptr,
      slider(0, 0)},
     {Kind::PushButton, "SaveBtn", nullptr, 0, {991, 630, 80, 20}, RB, 0, 0, "Save", DefaultButton},
     {Kind::PushButton, "PushButton1", nullptr, 0, {887, 630, 80, 20}, RB, 1, 0, "Cancel", CancelButton},
     {Kind::GroupBox, "GroupBox1", nullptr, 0, {16, 8, 224, 383}, Unlocked, 26, 0, "    Keying Controls    "},
-    {Kind::Slider, "Blurcheck", "GroupBox1", 0, {27, 321, 202, 23}, LT, 9, 0, nullptr, NoFocus, nullptr,
+    {Kind::Slider,
+     "Blurcheck",
+     "GroupBox1",
+     0,
+     {27, 321, 202, 23},
+     LT,
+     9,
+     0,
+     nullptr,
+     NoFocus,
+     nullptr,
      slider(0, 3)},
     {Kind::Label, "Label1", "GroupBox1", 0, {77, 304, 100, 15}, LT, 1, 11, "Soften Edges", AlignCentre},
-    {Kind::Custom, "ColorMaxSlider", "GroupBox1", 0, {27, 67, 202, 19}, LT, 1, 0, nullptr, 0, nullptr,
+    {Kind::Custom,
+     "ColorMaxSlider",
+     "GroupBox1",
+     0,
+     {27, 67, 202, 19},
+     LT,
+     1,
+     0,
+     nullptr,
+     0,
+     nullptr,
      {.make = makeRangeSlider<RangeSlider::ColorBtmSlider>}},
-    {Kind::Custom, "ColorMinSlider", "GroupBox1", 0, {27, 49, 202, 19}, LT, 0, 0, nullptr, 0, nullptr,
+    {Kind::Custom,
+     "ColorMinSlider",
+     "GroupBox1",
+     0,
+     {27, 49, 202, 19},
+     LT,
+     0,
+     0,
+     nullptr,
+     0,
+     nullptr,
      {.make = makeRangeSlider<RangeSlider::ColorTopSlider>}},
-    {Kind::Custom, "BrightnessMinSlider", "GroupBox1", 0, {27, 102, 202, 19}, LT, 2, 0, nullptr, 0, nullptr,
+    {Kind::Custom,
+     "BrightnessMinSlider",
+     "GroupBox1",
+     0,
+     {27, 102, 202, 19},
+     LT,
+     2,
+     0,
+     nullptr,
+     0,
+     nullptr,
      {.make = makeRangeSlider<RangeSlider::BrightnessTopSlider>}},
-    {Kind::Custom, "BrightnessMaxSlider", "GroupBox1", 0, {27, 120, 202, 19}, LT, 3, 0, nullptr, 0, nullptr,
+    {Kind::Custom,
+     "BrightnessMaxSlider",
+     "GroupBox1",
+     0,
+     {27, 120, 202, 19},
+     LT,
+     3,
+     0,
+     nullptr,
+     0,
+     nullptr,
      {.make = makeRangeSlider<RangeSlider::BrightnessBtmSlider>}},
-    {Kind::Custom, "SaturationMinSlider", "GroupBox1", 0, {27, 156, 202, 19}, LT, 4, 0, nullptr, 0, nullptr,
+    {Kind::Custom,
+     "SaturationMinSlider",
+     "GroupBox1",
+     0,
+     {27, 156, 202, 19},
+     LT,
+     4,
+     0,
+     nullptr,
+     0,
+     nullptr,
      {.make = makeRangeSlider<RangeSlider::SatTopSlider>}},
-    {Kind::Custom, "SaturationMaxSlider", "GroupBox1", 0, {27, 174, 202, 19}, LT, 5, 0, nullptr, 0, nullptr,
+    {Kind::Custom,
+     "SaturationMaxSlider",
+     "GroupBox1",
+     0,
+     {27, 174, 202, 19},
+     LT,
+     5,
+     0,
+     nullptr,
+     0,
+     nullptr,
      {.make = makeRangeSlider<RangeSlider::SatBtmSlider>}},
     {Kind::Label, "Label2", "GroupBox1", 0, {78, 89, 100, 15}, LT, 8, 11, "Brightness", AlignCentre},
     {Kind::Label, "Label3", "GroupBox1", 0, {79, 143, 100, 15}, LT, 9, 11, "Saturation", AlignCentre},
     {Kind::Label, "Label4", "GroupBox1", 0, {77, 196, 101, 15}, LT, 10, 11, "Edge Range", AlignCentre},
-    {Kind::Custom, "LuminanceMinSlider", "GroupBox1", 0, {27, 209, 202, 19}, LT, 6, 0, nullptr, 0, nullptr,
+    {Kind::Custom,
+     "LuminanceMinSlider",
+     "GroupBox1",
+     0,
+     {27, 209, 202, 19},
+     LT,
+     6,
+     0,
+     nullptr,
+     0,
+     nullptr,
      {.make = makeRangeSlider<RangeSlider::LuminanceTopSlider>}},
-    {Kind::Custom, "LuminanceMaxSlider", "GroupBox1", 0, {27, 227, 202, 19}, LT, 7, 0, nullptr, 0, nullptr,
+    {Kind::Custom,
+     "LuminanceMaxSlider",
+     "GroupBox1",
+     0,
+     {27, 227, 202, 19},
+     LT,
+     7,
+     0,
+     nullptr,
+     0,
+     nullptr,
      {.make = makeRangeSlider<RangeSlider::LuminanceBtmSlider>}},
-    {Kind::Custom, "DropOffSlider", "GroupBox1", 0, {27, 263, 202, 19}, LT, 8, 0, nullptr, 0, nullptr,
+    {Kind::Custom,
+     "DropOffSlider",
+     "GroupBox1",
+     0,
+     {27, 263, 202, 19},
+     LT,
+     8,
+     0,
+     nullptr,
+     0,
+     nullptr,
      {.make = makeRangeSlider<RangeSlider::LuminanceDropSlider>}},
     {Kind::Label, "Label5", "GroupBox1", 0, {74, 250, 116, 15}, LT, 14, 11, "Edge Desaturation", AlignCentre},
     {Kind::Canvas, "Canvas1", "GroupBox1", 0, {27, 281, 202, 19}, LT, 15},
     {Kind::Label, "Label6", "GroupBox1", 0, {77, 36, 100, 15}, LT, 16, 11, "Color", AlignCentre},
     {Kind::BevelButton, "BevelButton1", "GroupBox1", 0, {61, 357, 133, 22}, LT, 10, 12, "Reset Values"},
     {Kind::GroupBox, "BandCGroup", nullptr, 0, {846, 8, 225, 351}, LT, 27, 0, "Color Controls"},
-    {Kind::Slider, "contrastslider", "BandCGroup", 0, {858, 158, 202, 16}, LT, 1, 0, nullptr, 0, "Adjust contrast.",
+    {Kind::Slider,
+     "contrastslider",
+     "BandCGroup",
+     0,
+     {858, 158, 202, 16},
+     LT,
+     1,
+     0,
+     nullptr,
+     0,
+     "Adjust contrast.",
      slider(-100, 100)},
     {Kind::Label, "ContrastText", "BandCGroup", 0, {858, 137, 202, 15}, LT, 1, 11, "Contrast", AlignCentre},
-    {Kind::Slider, "brightnessslider", "BandCGroup", 0, {858, 113, 202, 16}, LT, 0, 0, nullptr, 0,
-     "Adjust brightness.", slider(-100, 100)},
-    {Kind::Label, "BrightnessText", "BandCGroup", 0, {858, 94, 202, 15}, LT, 3, 11, "Brightness", AlignCentre},
+    {Kind::Slider,
+     "brightnessslider",
+     "BandCGroup",
+     0,
+     {858, 113, 202, 16},
+     LT,
+     0,
+     0,
+     nullptr,
+     0,
+     "Adjust brightness.",
+     slider(-100, 100)},
+    {Kind::Label,
+     "BrightnessText",
+     "BandCGroup",
+     0,
+     {858, 94, 202, 15},
+     LT,
+     3,
+     11,
+     "Brightness",
+     AlignCentre},
     {Kind::Label, "RedText", "BandCGroup", 0, {858, 183, 202, 15}, LT, 4, 11, "Red", AlignCentre},
-    {Kind::Slider, "RedChannelSlider", "BandCGroup", 0, {858, 204, 202, 16}, LT, 2, 0, nullptr, 0,
-     "Adjust Red Channel.", slider(-255, 255)},
-    {Kind::Slider, "GreenChannelSlider", "BandCGroup", 0, {858, 250, 202, 16}, LT, 3, 0, nullptr, 0,
-     "Adjust Green Channel.", slider(-255, 255)},
+    {Kind::Slider,
+     "RedChannelSlider",
+     "BandCGroup",
+     0,
+     {858, 204, 202, 16},
+     LT,
+     2,
+     0,
+     nullptr,
+     0,
+     "Adjust Red Channel.",
+     slider(-255, 255)},
+    {Kind::Slider,
+     "GreenChannelSlider",
+     "BandCGroup",
+     0,
+     {858, 250, 202, 16},
+     LT,
+     3,
+     0,
+     nullptr,
+     0,
+     "Adjust Green Channel.",
+     slider(-255, 255)},
     {Kind::Label, "GreenText", "BandCGroup", 0, {858, 229, 202, 15}, LT, 7, 11, "Green", AlignCentre},
     {Kind::Label, "BlueText", "BandCGroup", 0, {858, 274, 202, 15}, LT, 8, 11, "Blue", AlignCentre},
-    {Kind::Slider, "BlueChannelSlider", "BandCGroup", 0, {858, 295, 202, 16}, LT, 4, 0, nullptr, 0,
-     "Adjust Blue Channel.", slider(-255, 255)},
+    {Kind::Slider,
+     "BlueChannelSlider",
+     "BandCGroup",
+     0,
+     {858, 295, 202, 16},
+     LT,
+     4,
+     0,
+     nullptr,
+     0,
+     "Adjust Blue Channel.",
+     slider(-255, 255)},
     {Kind::GroupBox, "GroupBox2", "BandCGroup", 0, {857, 35, 202, 52}, LT, 10},
-    {Kind::CheckBox, "sepiacheck", "GroupBox2", 0, {998, 43, 55, 20}, LT, 1, 11, "Sepia", 0,
+    {Kind::CheckBox,
+     "sepiacheck",
+     "GroupBox2",
+     0,
+     {998, 43, 55, 20},
+     LT,
+     1,
+     11,
+     "Sepia",
+     0,
      "Adds sepia tone to your photo. Adjusting RGB values will create a duotone effect."},
-    {Kind::CheckBox, "AutoLevelsCheckBox", "GroupBox2", 0, {916, 62, 89, 20}, LT, 2, 11, "Auto Levels", 0,
+    {Kind::CheckBox,
+     "AutoLevelsCheckBox",
+     "GroupBox2",
+     0,
+     {916, 62, 89, 20},
+     LT,
+     2,
+     11,
+     "Auto Levels",
+     0,
      "Automatically adjust levels of your photo."},
-    {Kind::CheckBox, "grayscalecheck", "GroupBox2", 0, {868, 43, 76, 20}, LT, 0, 11, "Grayscale", 0,
+    {Kind::CheckBox,
+     "grayscalecheck",
+     "GroupBox2",
+     0,
+     {868, 43, 76, 20},
+     LT,
+     0,
+     11,
+     "Grayscale",
+     0,
      "Sets your photo to Black and White."},
-    {Kind::BevelButton, "ResetValBtn1", "BandCGroup", 0, {892, 328, 133, 22}, LT, 5, 0, "Reset Values", 0,
+    {Kind::BevelButton,
+     "ResetValBtn1",
+     "BandCGroup",
+     0,
+     {892, 328, 133, 22},
+     LT,
+     5,
+     0,
+     "Reset Values",
+     0,
      "Reset all values."},
 };
 
@@ -164,7 +369,8 @@ ChromaWindow* ChromaWindow::instance(PicturePtr landscapeSample, PicturePtr port
 }
 
 ChromaWindow::ChromaWindow(PicturePtr landscapeSample, PicturePtr portraitSample)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+    : QDialog(nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
       anchors_(QSize(kDesignWidth, kDesignHeight)),
       landscapeSample_(std::move(landscapeSample)),
       portraitSample_(std::move(portraitSample)) {
@@ -228,7 +434,8 @@ ChromaWindow::ChromaWindow(PicturePtr landscapeSample, PicturePtr portraitSample
     s->maximum = d.maximum;
     s->myvalue = d.myvalue;
   }
-  if (const PicturePtr band = UiPicture(QStringLiteral("Brightness-Btm"))) Canvas1->setBackdrop(band->toArgb());
+  if (const PicturePtr band = UiPicture(QStringLiteral("Brightness-Btm")))
+    Canvas1->setBackdrop(band->toArgb());
   // The soften slider reports at the release and moves by no step of its
   // own; the colour sliders report every step of a drag.
   Blurcheck->setTracking(false);
@@ -402,11 +609,13 @@ void ChromaWindow::ChromaCall() {
   ProgressWheel1->setVisible(true);
   const ImageAssembly::ChromaKeyValues key = keyValues();
   Setup.ChromaBlur = key.ChromaBlur;
-  PicturePtr composite = ChromaKeyModule::ChromaPreview(ChromaImageSample, ChromaBGSample, key, colourValues());
+  PicturePtr composite =
+      ChromaKeyModule::ChromaPreview(ChromaImageSample, ChromaBGSample, key, colourValues());
   // A step that gives no picture ends the run: the canvas keeps showing the
   // previous composite.
   if (!composite) {
-    Setup.LogFileWrite(QStringLiteral("Chroma key preview: a step gave no picture; the preview is unchanged."));
+    Setup.LogFileWrite(
+        QStringLiteral("Chroma key preview: a step gave no picture; the preview is unchanged."));
     return;
   }
   ChromaComposite = std::move(composite);
@@ -499,7 +708,9 @@ void ChromaWindow::brightnessslider_MouseDrag() { brightnessslider_MouseEnter();
 void ChromaWindow::brightnessslider_ValueChanged() { rekey(); }
 
 void ChromaWindow::RedChannelSlider_Open() { RedChannelSlider->setValue(Setup.RedSliderval); }
-void ChromaWindow::RedChannelSlider_MouseEnter() { showSliderValue(RedChannelSlider, QStringLiteral("Red Value: ")); }
+void ChromaWindow::RedChannelSlider_MouseEnter() {
+  showSliderValue(RedChannelSlider, QStringLiteral("Red Value: "));
+}
 void ChromaWindow::RedChannelSlider_ValueChanged() { rekey(); }
 
 void ChromaWindow::GreenChannelSlider_Open() { GreenChannelSlider->setValue(Setup.GreenSliderVal); }
@@ -549,8 +760,8 @@ void ChromaWindow::OpenBtn_Action() {
   const PicturePtr picture = openAsJpeg(path);
   if (!picture) {
     // The current sample stays and nothing is recomputed.
-    Setup.LogFileWrite(QStringLiteral("Chroma key: \"%1\" is no JPEG picture; the sample photo is unchanged.")
-                           .arg(path));
+    Setup.LogFileWrite(
+        QStringLiteral("Chroma key: \"%1\" is no JPEG picture; the sample photo is unchanged.").arg(path));
     return;
   }
   Setup.ChromaSample = picture;
@@ -564,7 +775,8 @@ void ChromaWindow::BackgroundBtn_Action() {
   const PicturePtr picture = openAsJpeg(path);
   if (!picture) {
     Setup.LogFileWrite(
-        QStringLiteral("Chroma key: \"%1\" is no JPEG picture; the chroma background is unchanged.").arg(path));
+        QStringLiteral("Chroma key: \"%1\" is no JPEG picture; the chroma background is unchanged.")
+            .arg(path));
     return;
   }
   ChromaKeyModule::ChromaBG =
@@ -597,8 +809,8 @@ void ChromaWindow::SaveBtn_Action() {
   Setup.contrastsliderval = colour.contrastsliderval;
 
   Setup.ColorAdjustCheck = Setup.RedSliderval != 0 || Setup.GreenSliderVal != 0 || Setup.BlueSliderVal != 0 ||
-                           Setup.contrastsliderval != 0 || Setup.brightnesssliderval != 0 || Setup.graychecker ||
-                           Setup.AutoLevelsCheck || Setup.sepiachecker;
+                           Setup.contrastsliderval != 0 || Setup.brightnesssliderval != 0 ||
+                           Setup.graychecker || Setup.AutoLevelsCheck || Setup.sepiachecker;
   emit events().saved(Setup.ColorAdjustCheck, colour);
   close();
 }

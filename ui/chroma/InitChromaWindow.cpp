@@ -19,9 +19,28 @@ namespace {
 using namespace kit;
 
 const ControlRow kControls[] = {
-    {Kind::Label, "Label1", nullptr, 0, {58, 49, 175, 20}, LT, 0, 0, "Initializing Chroma Key...", AlignCentre},
+    {Kind::Label,
+     "Label1",
+     nullptr,
+     0,
+     {58, 49, 175, 20},
+     LT,
+     0,
+     0,
+     "Initializing Chroma Key...",
+     AlignCentre},
     {.kind = Kind::Timer, .name = "ChromaOpenTimer", .extra = {.period = 50, .mode = TimerOff}},
-    {Kind::ProgressBar, "ProgressBar1", nullptr, 0, {39, 24, 213, 20}, LT, 2, 0, nullptr, 0, nullptr,
+    {Kind::ProgressBar,
+     "ProgressBar1",
+     nullptr,
+     0,
+     {39, 24, 213, 20},
+     LT,
+     2,
+     0,
+     nullptr,
+     0,
+     nullptr,
      {.minimum = 0, .maximum = 0, .value = 0}},
 };
 
@@ -43,7 +62,8 @@ InitChromaWindow* InitChromaWindow::instance() {
 }
 
 InitChromaWindow::InitChromaWindow()
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+    : QWidget(nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
       anchors_(QSize(290, 89)) {
   instance_ = this;
   setObjectName(QStringLiteral("InitChromaWindow"));
@@ -68,7 +88,8 @@ void InitChromaWindow::Event_Open() {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     const QRect s = (screens.isEmpty() ? screen : screens.first())->geometry();
-    move(static_cast<int>(s.width() / 2.0 - width() / 2.0), static_cast<int>(s.height() / 2.0 - height() / 2.0));
+    move(static_cast<int>(s.width() / 2.0 - width() / 2.0),
+         static_cast<int>(s.height() / 2.0 - height() / 2.0));
   }
   ChromaOpenTimer->setSingleShot(true);
   ChromaOpenTimer->start();
