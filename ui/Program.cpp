@@ -5,6 +5,7 @@
 #include "core/App.h"
 #include "ui/PassWiring.h"
 #include "ui/Splashscreen.h"
+#include "ui/facebook/FacebookWiring.h"
 
 namespace Program {
 
@@ -19,6 +20,7 @@ bool start() {
   }
   if (!started) return false;
   PassWiring::install();
+  FacebookWiring::install();
   QApplication::setQuitOnLastWindowClosed(true);
   static bool connected = false;
   if (!connected) {
