@@ -316,16 +316,9 @@ PicturePtr ScalePicture(const PicturePtr& picture, int w, int h) {
 
 PicturePtr ChromaPrefThumbResize(const PicturePtr& picture, int w, int h) {
   if (!picture || picture->isNull()) return nullptr;
-  const int W = picture->width(), H = picture->height();
-  int tw, th;
-  if (H < W) {
-    tw = w;
-    th = int((double(H) / W) * w);
-  } else {
-    tw = int((double(W) / H) * h);
-    th = h;
-  }
-  if (tw < 1 || th < 1) return nullptr;
+  const QRect fit = platform::fitInto(QSize(picture->width(), picture->height()), QSize(w, h));
+  if (fit.isEmpty()) return nullptr;
+  const int tw = fit.width(), th = fit.height();
   auto T = Picture::create(tw, th);
   platform::drawScaled(platform::rgb32(*picture), T->image(), 0, 0, tw, th);
   auto mask = T->ensureMask();
@@ -336,15 +329,9 @@ PicturePtr ChromaPrefThumbResize(const PicturePtr& picture, int w, int h) {
 
 PicturePtr ChromaThumbResize(const PicturePtr& picture, int w, int h) {
   PicturePtr T = ChromaPrefThumbResize(picture, w, h);
-  if (!T || w < 1 || h < 1) return nullptr;
-  int ox, oy;
-  if (T->height() < T->width()) {
-    ox = 0;
-    oy = int((h - T->height()) / 2.0);
-  } else {
-    ox = int((w - T->width()) / 2.0);
-    oy = 0;
-  }
+  if (!T) return nullptr;
+  const QRect fit = platform::fitInto(QSize(picture->width(), picture->height()), QSize(w, h));
+  const int ox = fit.x(), oy = fit.y();
   auto canvas = Picture::create(w, h);  // white, as the flood fill from its corner leaves it
   {
     Graphics g = canvas->graphics();

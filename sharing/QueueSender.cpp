@@ -1,10 +1,8 @@
 #include "sharing/QueueSender.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -18,6 +16,7 @@
 #include "platform/HttpTransport.h"
 #include "platform/Log.h"
 #include "platform/NetSettings.h"
+#include "platform/PictureServices.h"
 #include "platform/SmtpTransport.h"
 #include "sharing/EmailMessage.h"
 #include "sharing/GraphForm.h"
@@ -36,17 +35,6 @@ const char kEmailColumns[] =
 const char kFacebookColumns[] =
     "ID, APIKey, ClientID, SecretKey, Token, AlbumDescription, AlbumID, AlbumLocation, AlbumName, IsAlbum, "
     "IsPage, PageToken, ImageName, CAST(Image AS BLOB) AS Image, DateAdded";
-
-QByteArray jpegBytes(const QImage& picture) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(100);
-  writer.setProgressiveScanWrite(false);
-  if (!writer.write(picture.convertToFormat(QImage::Format_RGB32))) return {};
-  return bytes;
-}
 
 bool readsTrue(const QString& text) {
   return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
@@ -265,7 +253,7 @@ QueueSender::Outcome QueueSender::SendRow(const QString& table, const platform::
     return Outcome::Unusable;
   }
   // Stored rows hold JPEG data; anything else is sent as JPEG too.
-  if (!jpeg.startsWith("\xFF\xD8")) jpeg = jpegBytes(picture);
+  if (!jpeg.startsWith("\xFF\xD8")) jpeg = platform::encodeJpeg(picture, 100);
 
   if (email) return EmailSendSSL(row, name, jpeg);
 
@@ -421,7 +409,7 @@ void QueueSender::QueueMail(const QImage& picture, const QString& imageName, con
   record.setColumn(QStringLiteral("SMTPServerPort"), settings.EmailSMTPPort);
   record.setColumn(QStringLiteral("SSL"), boolText(settings.EmailSSL));
   record.setColumn(QStringLiteral("ImageName"), imageName);
-  record.setBlobColumn(QStringLiteral("Image"), jpegBytes(picture));
+  record.setBlobColumn(QStringLiteral("Image"), platform::encodeJpeg(picture, 100));
   record.setColumn(QStringLiteral("DateAdded"), today());
   if (extraColumns_) record.setColumn(QStringLiteral("PasswordCredential"), credential);
   if (!db_->insertRecord(QStringLiteral("EmailQueue"), record)) {
@@ -469,7 +457,7 @@ void QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
   record.setColumn(QStringLiteral("IsPage"), withPage ? QVariant(boolText(facebook.IsPage)) : QVariant());
   record.setColumn(QStringLiteral("PageToken"), QString(""));
   record.setColumn(QStringLiteral("ImageName"), imageName);
-  record.setBlobColumn(QStringLiteral("Image"), jpegBytes(reduced));
+  record.setBlobColumn(QStringLiteral("Image"), platform::encodeJpeg(reduced, 100));
   record.setColumn(QStringLiteral("DateAdded"), date);
   if (extraColumns_) {
     record.setColumn(QStringLiteral("TokenCredential"), tokenCredential);

@@ -127,6 +127,7 @@ TEST(EndToEnd, CameraPictureIsSavedPrintedCountedAndArchived) {
   EXPECT_TRUE(list.contains(" 1850 ") && list.contains(" 1250 ")) << list.toStdString();
   EXPECT_TRUE(waitFor([&] { return counter() == QStringLiteral("1"); }, 5000)) << counter().toStdString();
   EXPECT_TRUE(program.running());
+  testengine::keepComposites(watch.path());
 }
 
 TEST(EndToEnd, PowerLossBetweenCompositeAndArchiveLosesNothing) {
@@ -155,4 +156,5 @@ TEST(EndToEnd, PowerLossBetweenCompositeAndArchiveLosesNothing) {
            QFileInfo::exists(w.filePath("Archive/IMG_0001.JPG"));
   }));
   EXPECT_FALSE(QFileInfo::exists(w.filePath("IMG_0001.JPG")));
+  testengine::keepComposites(watch.path());
 }

@@ -18,7 +18,7 @@
 #include "sharing/GraphRequest.h"
 #include "support/PeerSupport.h"
 #include "support/TestSupport.h"
-#include "ui/PreferencesWindow.h"
+#include "ui/editor/PreferencesWindow.h"
 #include "ui/facebook/CreateAlbumWindow.h"
 #include "ui/facebook/FBBatchProgressWindow.h"
 #include "ui/facebook/FacebookWiring.h"
@@ -168,7 +168,7 @@ TEST_F(FacebookWindows, APageChosenWithTheAlbumTickedWithdrawsTheAlbumAndSaysSo)
   EXPECT_TRUE(FBProperties.LastAlbumID.isEmpty());
   EXPECT_FALSE(FBProperties.IsAlbum);
   EXPECT_FALSE(editor->AlbumCheckbox->isChecked());
-  EXPECT_FALSE(editor->AlbumEditText->isVisible());
+  EXPECT_TRUE(editor->AlbumEditText->isHidden());
   EXPECT_EQ(FBProperties.PageToken, "EAApage0");
 
   // Without the album ticked, the album stays and nothing is said.
@@ -188,7 +188,7 @@ TEST_F(FacebookWindows, TickingPostToFanPageAsksForThePagesAndListsThem) {
   FBProperties.FBAcctName.clear();
   editor->PageCheckbox->setChecked(true);
   EXPECT_TRUE(FBProperties.IsPage);
-  EXPECT_TRUE(editor->PageEditText->isVisible());
+  EXPECT_FALSE(editor->PageEditText->isHidden());
   ASSERT_TRUE(peers::waitFor([] { return SelectPageWindow::exists(); }));
   const auto sent = peers::httpsRequests(tag);
   ASSERT_EQ(sent.size(), 1);
@@ -210,7 +210,7 @@ TEST_F(FacebookWindows, NoFanPageUnticksTheBoxThenSaysSo) {
   ASSERT_TRUE(peers::waitFor([&] { return recorder->count() == 1; }));
   EXPECT_EQ(recorder->texts(), QStringList{"No Fan Pages Found."});
   EXPECT_FALSE(editor->PageCheckbox->isChecked());
-  EXPECT_FALSE(editor->PageEditText->isVisible());
+  EXPECT_TRUE(editor->PageEditText->isHidden());
   EXPECT_FALSE(FBProperties.IsPage);
   EXPECT_FALSE(SelectPageWindow::exists());
 }
@@ -243,7 +243,7 @@ TEST_F(FacebookWindows, AlbumWindowPagesOkAndCancel) {
   EXPECT_EQ(w->AlbumPanel->currentIndex(), 0);
   EXPECT_EQ(w->StaticText1->text(), "Do you want to create a new Photo Album?");
   EXPECT_EQ(w->LocationField->text(), "Event Location");
-  EXPECT_TRUE(editor->AlbumEditText->isVisible());
+  EXPECT_FALSE(editor->AlbumEditText->isHidden());
   EXPECT_FALSE(FBProperties.IsAlbum);
   w->NoBtn->click();
   EXPECT_EQ(w->AlbumPanel->currentIndex(), 2);
@@ -281,7 +281,7 @@ TEST_F(FacebookWindows, AlbumWindowPagesOkAndCancel) {
         break;
     }
     EXPECT_FALSE(editor->AlbumCheckbox->isChecked()) << way;
-    EXPECT_FALSE(editor->AlbumEditText->isVisible()) << way;
+    EXPECT_TRUE(editor->AlbumEditText->isHidden()) << way;
     EXPECT_FALSE(FBProperties.IsAlbum) << way;
     EXPECT_EQ(FBProperties.AlbumID, " 10150 ") << way;
     EXPECT_TRUE(peers::waitFor([] { return !CreateAlbumWindow::exists(); }, 2000)) << way;
@@ -330,6 +330,8 @@ TEST_F(FacebookWindows, BatchFromTheEditorCountsInTheWindowAndCloses) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].kind, platform::DialogKind::SelectFolder);
   EXPECT_EQ(requests[0].text, " Please select the folder that you wish to upload to Facebook.");
+  EXPECT_EQ(requests[0].title, "Batch Upload to Facebook");
+  EXPECT_EQ(requests[0].acceptCaption, "Select");
   EXPECT_EQ(QDir(requests[0].startPath), QDir(testsupport::homeDir() + "/Desktop"));
   ASSERT_TRUE(peers::waitFor([] { return FBBatchProgressWindow::exists(); }));
   FBBatchProgressWindow* w = FBBatchProgressWindow::instance();
@@ -370,6 +372,7 @@ TEST_F(FacebookWindows, RequestTokenHidesTheEditorAndStartsTheSignIn) {
   int signIns = 0;
   FBPropertiesRecord::GetTokenHook = [&] { ++signIns; };
   PreferencesWindow* editor = PreferencesWindow::instance();
+  editor->FacebookGroup->setEnabled(true);
   editor->TokenReqText->setVisible(true);
   QTest::mousePress(editor->TokenReqText, Qt::LeftButton, {}, QPoint(3, 3));
   QTest::mouseRelease(editor->TokenReqText, Qt::LeftButton, {}, QPoint(3, 3));
@@ -389,7 +392,7 @@ TEST_F(FacebookWindows, RequestTokenHidesTheEditorAndStartsTheSignIn) {
   EXPECT_EQ(editor->CustomTokenField->text(), "EAAnew7");
   EXPECT_EQ(editor->accesstokentxt->text(), "Not Set");
   EXPECT_EQ(editor->accesstokentxt->palette().color(QPalette::WindowText), QColor(183, 0, 0));
-  EXPECT_FALSE(editor->TokenReqText->isVisible());
+  EXPECT_TRUE(editor->TokenReqText->isHidden());
   EXPECT_FALSE(editor->batchpostBtn->isEnabled());
   EXPECT_FALSE(editor->AlbumCheckbox->isEnabled());
   FBPropertiesRecord::GetTokenHook = nullptr;

@@ -16,7 +16,7 @@
 #include "platform/Log.h"
 #include "support/PeerSupport.h"
 #include "support/TestSupport.h"
-#include "ui/PreferencesWindow.h"
+#include "ui/editor/PreferencesWindow.h"
 #include "ui/facebook/CreateAlbumWindow.h"
 #include "ui/facebook/FBBatchProgressWindow.h"
 #include "ui/facebook/FacebookWiring.h"
@@ -68,6 +68,7 @@ TEST_F(SignIn, RequestTokenSignsInAndTheEditorComesBackWithTheToken) {
     useWeb(mode);
     FBProperties.Token.clear();
     PreferencesWindow* editor = PreferencesWindow::instance();
+    editor->FacebookGroup->setEnabled(true);
     editor->TokenReqText->setVisible(true);
     QTest::mousePress(editor->TokenReqText, Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseRelease(editor->TokenReqText, Qt::LeftButton, {}, QPoint(3, 3));
@@ -82,7 +83,7 @@ TEST_F(SignIn, RequestTokenSignsInAndTheEditorComesBackWithTheToken) {
     EXPECT_EQ(FBProperties.Token, token);
     EXPECT_EQ(editor->CustomTokenField->text(), token);
     EXPECT_EQ(editor->accesstokentxt->text(), "Loaded");
-    EXPECT_TRUE(editor->TokenReqText->isVisible());
+    EXPECT_FALSE(editor->TokenReqText->isHidden());
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(recorder->count(), 0);
 

@@ -9,7 +9,7 @@
 #include "sharing/FBBatch.h"
 #include "sharing/FBSocket.h"
 #include "sharing/GraphRequest.h"
-#include "ui/PreferencesWindow.h"
+#include "ui/editor/PreferencesWindow.h"
 #include "ui/facebook/FBBatchProgressWindow.h"
 #include "ui/facebook/SelectPageWindow.h"
 
