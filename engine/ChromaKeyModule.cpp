@@ -327,6 +327,66 @@ PicturePtr ChromaPrefThumbResize(const PicturePtr& picture, int w, int h) {
   return T;
 }
 
+PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAssembly::ChromaKeyValues& v,
+                         const std::optional<ImageAssembly::ColorSettings>& colour) {
+  if (!B || B->isNull()) return nullptr;
+  const bool haveSample = S && !S->isNull();
+  const PicturePtr opaqueB = B->hasMask() ? B->mask() : nullptr;  // drawn into masks as it is
+
+  // The keyed sample K: the key's colours and mask, the sample over them
+  // through its own mask.
+  PicturePtr key, K;
+  if (haveSample) {
+    key = ChromaKeyHSV(S, v.ChromaColorMin, v.ChromaColorMax, v.ChromaSaturationMin, v.ChromaSaturationMax,
+                       v.ChromaBrightnessMin, v.ChromaBrightnessMax);
+    key = Blur(key, 1, 2);
+    if (!key) return nullptr;
+    K = Picture::create(S->width(), S->height());
+    Graphics(*K).drawPicture(*key, 0, 0);
+    Graphics(*K->ensureMask()).drawPicture(*key, 0, 0);
+    Graphics(*K).drawPicture(*S, 0, 0);
+    SelectiveLuminance(K, v.ChromaLuminanceMin, v.ChromaLuminanceMax, true, v.ChromaDropOff);
+  }
+
+  // First composite C: the background with its mask, the keyed sample over it.
+  auto C = Picture::create(B->width(), B->height());
+  Graphics(*C).drawPicture(*B, 0, 0);
+  if (opaqueB) Graphics(*C->ensureMask()).drawPicture(*opaqueB, 0, 0);
+  if (K) Graphics(*C).drawPicture(*K, 0, 0);
+
+  // The key softened once more.
+  if (key && v.ChromaBlur != 0) {
+    key = Blur(key, v.ChromaBlur, 2);
+    if (!key) return nullptr;
+  }
+
+  // Soft composite D: the first composite with the key as its mask (no key:
+  // all keyed out).
+  auto D = Picture::create(C->width(), C->height());
+  Graphics(*D).drawPicture(*B, 0, 0);
+  PicturePtr dMask = D->ensureMask();
+  if (key)
+    Graphics(*dMask).drawPicture(*key, 0, 0);
+  else
+    dMask->image().fill(Qt::white);
+  Graphics(*D).drawPicture(*C, 0, 0);
+
+  // Adjusted composite A, carrying D's mask.
+  PicturePtr A = D;
+  if (colour) {
+    A = ImageAssembly::ColorAdjustment(D, *colour);
+    if (!A) return nullptr;
+  }
+
+  // Final composite F: the background, A over it through A's mask, the
+  // background's mask.
+  auto F = Picture::create(A->width(), A->height());
+  Graphics(*F).drawPicture(*B, 0, 0);
+  Graphics(*F).drawPicture(*A, 0, 0);
+  if (opaqueB) Graphics(*F->ensureMask()).drawPicture(*opaqueB, 0, 0);
+  return F;
+}
+
 PicturePtr ChromaThumbResize(const PicturePtr& picture, int w, int h) {
   PicturePtr T = ChromaPrefThumbResize(picture, w, h);
   if (!T) return nullptr;

@@ -34,6 +34,7 @@
 #include "ui/MenuBar1.h"
 #include "ui/UiPictures.h"
 #include "ui/WarningLog.h"
+#include "ui/WindowSignals.h"
 #include "ui/editor/PreferencesWindow.h"
 #include "ui/kit/EventBinder.h"
 #include "ui/kit/WindowBuilder.h"
@@ -91,6 +92,21 @@ MainWindow* MainWindow::instance() {
 
 bool MainWindow::exists() { return !theWindow().isNull(); }
 
+void MainWindow::attachToShell() {
+  static bool attached = false;
+  if (attached) return;
+  attached = true;
+  // The splash hands over: the main window is made (and so shown) before
+  // the splash goes, so the program never has no window at all.
+  QObject::connect(&WindowSignals::instance(), &WindowSignals::splashHandOver, qApp, [] {
+    MainWindow* main = instance();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const int screenWidth = screens.isEmpty() ? 0 : screens.first()->geometry().width();
+    main->move(static_cast<int>((screenWidth - main->width()) / 2.0), 120);
+    main->armPrintTimer();
+  });
+}
+
 MainWindow::MainWindow()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
@@ -98,6 +114,11 @@ MainWindow::MainWindow()
   setObjectName("MainWindow");
   // Update checks still waiting for the host end with the program.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [] { AutoUpdater::abortAll(); });
+  // The other windows ask for this one through the shell's signals.
+  WindowSignals& shell = WindowSignals::instance();
+  connect(&shell, &WindowSignals::showMainWindow, this, &QWidget::show);
+  connect(&shell, &WindowSignals::hideMainWindow, this, &QWidget::hide);
+  connect(&shell, &WindowSignals::resumeProcessing, this, &MainWindow::armPrintTimer);
   Layout();
   CreateControls();
   AddMenuHandlers();

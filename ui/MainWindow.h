@@ -25,6 +25,8 @@ class MainWindow : public QMainWindow {
   // its construction this returns the window under construction.
   static MainWindow* instance();
   static bool exists();
+  // Makes the main window when the splash hands over (once, at start-up).
+  static void attachToShell();
   ~MainWindow() override;
 
   // Set by "+" and File > New; the editor's chroma preview reads and clears it.

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "core/App.h"
+#include "ui/MainWindow.h"
 #include "ui/PassWiring.h"
 #include "ui/Splashscreen.h"
 #include "ui/facebook/FacebookWiring.h"
@@ -11,6 +12,7 @@ namespace Program {
 
 bool start() {
   App::OpenSplash = [] { Splashscreen::instance(); };
+  MainWindow::attachToShell();
   bool started = false;
   try {
     started = App::Event_Open();
