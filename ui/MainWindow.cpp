@@ -65,8 +65,6 @@ QPointer<MainWindow>& theWindow() {
   return w;
 }
 
-const char* const kHeadings[9] = {"Active", "Setting Name", "Output Size", "Process Folder", "Chroma",
-                                  "Border", "Watermark",    "Framing",     "Color Adjust"};
 const int kWidthPercent[9] = {6, 15, 10, 15, 8, 8, 10, 14, 14};
 
 void setCaptionLook(QPushButton* b, const QColor& colour, int bold /* -1 unchanged */) {
