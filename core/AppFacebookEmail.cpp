@@ -79,6 +79,30 @@ bool App::FBDBVersionCheck() {
   window->UpdateText->repaint();
 
   FBLoadPrefs();
+  // The old file's secrets go into the credential store before the file is
+  // touched: one that cannot be stored leaves the old file as it is (its
+  // plain values are still read) for a later start to migrate. The new row
+  // is then written with these references.
+  const FBPropertiesRecord loaded = FBProperties;
+  QStringList stored;
+  for (QString* secret :
+       {&FBProperties.APIKey, &FBProperties.SecretKey, &FBProperties.Token, &FBProperties.PageToken}) {
+    bool kept = true;
+    const QString ref =
+        platform::credentials::storeSecret(*secret, QStringLiteral("Brisola FBSettings"), &kept);
+    if (!kept) {
+      platform::log(
+          QStringLiteral("The Facebook settings were not updated: a secret could not be stored (%1).")
+              .arg(platform::credentialStore().lastError()));
+      settingstable::discardReferences(stored);
+      FBProperties = loaded;
+      if (DBUpdateWindow::isOpen()) DBUpdateWindow::instance()->closeWindow();
+      fbMigrating = false;
+      return true;
+    }
+    if (!ref.isEmpty()) stored << ref;
+    *secret = ref;
+  }
   FBSettingsDB->close();
 
   bool ok = true;
@@ -95,9 +119,15 @@ bool App::FBDBVersionCheck() {
     }
   } else if (LoadFBDB()) {
     FBSavePrefs();
+    stored.clear();  // the new row owns them now (or they went with its failed insert)
   } else {
     ok = false;
   }
+  settingstable::discardReferences(stored);
+  FBProperties.APIKey = loaded.APIKey;
+  FBProperties.SecretKey = loaded.SecretKey;
+  FBProperties.Token = loaded.Token;
+  FBProperties.PageToken = loaded.PageToken;
   if (DBUpdateWindow::isOpen()) DBUpdateWindow::instance()->closeWindow();
   fbMigrating = false;
   return ok;

@@ -43,7 +43,11 @@
 namespace {
 
 bool editorOpen() { return Setup.WindowChecker != 0; }
-void startNetworkCheck() { NetworkCheck::Start(); }
+void startNetworkCheck() {
+  // Rows left by an earlier run go out without waiting for a new picture.
+  MediaQueueModule::OpenSendMediaIfQueued();
+  NetworkCheck::Start();
+}
 
 void handOutSamplePictures() {
   if (!App::AboutPageBG) App::AboutPageBG = UiPicture("AboutPage");

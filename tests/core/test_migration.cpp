@@ -272,3 +272,44 @@ TEST(FacebookMigration, VersionDecidesAndAFailedMoveNeverRecurses) {
   EXPECT_TRUE(App::FBSettingsDB->isConnected());
   EXPECT_TRUE(QFileInfo::exists(prefsFile("MediaQueue")));  // the start went on
 }
+
+// A credential store that refuses every secret (no keyring and no file).
+class RefusingStore : public platform::MemoryCredentialStore {
+ public:
+  bool store(const QString&, const QString&, const QString&) override { return false; }
+  QString lastError() const override { return "refused"; }
+};
+
+TEST(FacebookMigration, SecretsThatCannotBeStoredLeaveTheOldFileForALaterStart) {
+  platform::setCredentialStore(std::make_shared<RefusingStore>());
+  writeOldFacebook("1.7");
+  const QByteArray before = testsupport::readFile(prefsFile("FBSettings"));
+  platform::DialogRecorder boxes;
+  ASSERT_TRUE(App::Event_Open());
+  EXPECT_EQ(testsupport::readFile(prefsFile("FBSettings")), before);
+  EXPECT_FALSE(QFileInfo::exists(prefsFile("Backup/FBSettings")));
+  EXPECT_EQ(FBProperties.Token, "token-plain");  // the plain values are still read
+
+  // A later start with a working store migrates, with every secret.
+  auto store = std::make_shared<platform::MemoryCredentialStore>();
+  platform::setCredentialStore(store);
+  App::Reset();
+  ASSERT_TRUE(App::Event_Open());
+  platform::Database db;
+  open(db, prefsFile("FBSettings"));
+  auto rs = db.select("SELECT * FROM Settings");
+  ASSERT_EQ(rs.rowCount(), 1);
+  EXPECT_EQ(platform::credentials::resolve(rs.text("Token")), "token-plain");
+  EXPECT_EQ(platform::credentials::resolve(rs.text("APIKey")), "api-plain");
+  EXPECT_EQ(store->size(), 3);
+
+  // A migration that stops after the secrets were stored leaves none behind.
+  QDir(prefs()).removeRecursively();
+  App::Reset();
+  auto counted = std::make_shared<platform::MemoryCredentialStore>();
+  platform::setCredentialStore(counted);
+  writeOldFacebook("1.5");
+  testsupport::writeFile(prefsFile("Backup"), "plain file");
+  ASSERT_TRUE(App::Event_Open());
+  EXPECT_EQ(counted->size(), 0);
+}

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QThread>
 #include <QUuid>
 #include <cstdlib>
@@ -34,6 +37,29 @@ QList<StoredMail> smtpMails(const QString& tag, const QString& dir) {
     if (match) out.append({testsupport::readFile(base + ".eml"), env});
   }
   return out;
+}
+
+int freePort() {
+  QProcess p;
+  p.start("/usr/bin/python3",
+          {"-c", "import socket;s=socket.socket();s.bind(('127.0.0.1',0));print(s.getsockname()[1])"});
+  p.waitForFinished();
+  return p.readAllStandardOutput().trimmed().toInt();
+}
+
+QString laterSmtpDir() {
+  const QString dir = testsupport::homeDir() + "/smtp";
+  QDir().mkpath(dir);
+  QFile::copy(smtpDir() + "/cert.pem", dir + "/cert.pem");
+  QFile::copy(smtpDir() + "/key.pem", dir + "/key.pem");
+  trustCertificates({dir + "/cert.pem"});
+  return dir;
+}
+
+bool startSmtp(QProcess& server, const QString& dir, int port) {
+  server.start("/usr/bin/python3",
+               {BRISOLA_SOURCE_DIR "/tests/peers/smtp_peer.py", dir, "--port", QString::number(port)});
+  return waitFor([&] { return QFileInfo::exists(dir + "/port"); });
 }
 
 QString httpsDir() { return testsupport::peerDir("https"); }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <utility>
 
+class QProcess;
+
 namespace peers {
 
 struct StoredMail {
@@ -23,6 +25,15 @@ inline constexpr char kSmtpUser[] = "brisola";
 inline constexpr char kSmtpPassword[] = "peer-secret";
 // Mails whose envelope names a recipient containing tag, oldest first.
 QList<StoredMail> smtpMails(const QString& tag, const QString& dir = smtpDir());
+
+// A loopback port where nothing listens (yet).
+int freePort();
+// Starts an SMTP server of the test's own on `port`, with the shared peer's
+// certificate (trusted by laterSmtpDir already), storing into `dir`.
+// laterSmtpDir makes that folder before the server exists, so a program
+// started earlier trusts the server to come.
+QString laterSmtpDir();
+bool startSmtp(QProcess& server, const QString& dir, int port);
 
 QString httpsDir();
 int httpsPort();

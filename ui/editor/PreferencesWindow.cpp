@@ -58,6 +58,7 @@ PreferencesWindow::PreferencesWindow() : QDialog(nullptr), anchors_(kDesignSize,
   setWindowTitle(QString());
   CreateControls();
   BindEvents();
+  BindPrintTestKey();
 }
 
 PreferencesWindow::~PreferencesWindow() = default;

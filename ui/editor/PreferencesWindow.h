@@ -111,6 +111,16 @@ class PreferencesWindow : public QDialog {
   void TabPanel1_Change();
   void TabPanel1_Open();
 
+  // ---- handlers: the test print, print offsets and paper presets
+  bool PrintTestBtn_MouseDown(int x, int y);
+  bool WebcamSettingsBtn1_MouseDown(int x, int y);
+  void WebcamSettingsBtn1_MouseUp(int x, int y);
+  // "Add/Remove..." opens the paper preset manager; its "Ok" rebuilds the
+  // menu.
+  void PrintSizePop_Change();
+  // Ctrl+T: a press on "Print Test" while it is enabled, else its help text.
+  void PrintTestKey();
+
   // ---- Open handlers of the controls
   void BorderLandscapeText_Open();
   void BorderPortraitText_Open();
@@ -188,6 +198,7 @@ class PreferencesWindow : public QDialog {
   PreferencesWindow();
   void CreateControls();
   void BindEvents();
+  void BindPrintTestKey();
   void RunOpenHandlers();
   void resizeEvent(QResizeEvent* event) override;
   // The closing sequence of Ok and Cancel; refill: Ok refills the main list.
