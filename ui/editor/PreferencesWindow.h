@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "core/Setup.h"
+#include "engine/ImageAssembly.h"
 #include "platform/Picture.h"
 #include "ui/editor/PreferencesLayout.h"
 #include "ui/kit/BevelButton.h"
@@ -87,6 +88,15 @@ class PreferencesWindow : public QDialog {
   void ChromaInit();
   void ChromaCall();
 
+  // ---- the chroma key window (ui/editor/PreferencesChroma.cpp)
+  // "Chromakey Controls...": opens the chroma window over the process's
+  // chroma backgrounds.
+  void CHromaKeyControlsBtn_Action();
+  // The chroma window's Save: its colour values into the colour controls
+  // (their handlers run as for the operator's change), then the chroma
+  // preview anew.
+  void ChromaWindowSaved(bool colourOn, const ImageAssembly::ColorSettings& colour);
+
   // ---- opening, checks and saving
   void Event_Open();
   void Event_Close();
@@ -110,6 +120,20 @@ class PreferencesWindow : public QDialog {
   void Timer3_Action();
   void TabPanel1_Change();
   void TabPanel1_Open();
+
+  // ---- handlers of the Facebook tab's sign-in, page, album and batch
+  // (ui/editor/PreferencesFacebook.cpp)
+  bool FBCheckBox_MouseDown(int x, int y);
+  void FBSelectTimer_Action();
+  bool TokenReqText_MouseDown(int x, int y);
+  void TokenReqText_MouseUp(int x, int y);
+  void PageCheckbox_Action();
+  bool PageEditText_MouseDown(int x, int y);
+  void PageEditText_MouseUp(int x, int y);
+  void AlbumCheckbox_Action();
+  bool AlbumEditText_MouseDown(int x, int y);
+  void AlbumEditText_MouseUp(int x, int y);
+  void batchpostBtn_Action();
 
   // ---- handlers: the test print, print offsets and paper presets
   bool PrintTestBtn_MouseDown(int x, int y);
@@ -206,6 +230,9 @@ class PreferencesWindow : public QDialog {
   // Ok from the keyboard: the press check, then the save.
   void pressOk();
   void acceptDrops(const char* controlName, const QString& type);
+  // FacebookGroup on or off (the Facebook selection timer's two steps).
+  void EnableFBControls();
+  void DisableFBControls();
   // The record that a save writes, from the controls and the record.
   SetupRecord composeRecord(bool forInsert) const;
 
