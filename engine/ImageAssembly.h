@@ -170,18 +170,10 @@ class ImageAssembly {
   PicturePtr QRPic;           // QR code with its quiet zone
 
   // ---- the processing pass (ImageAssemblyPass.cpp, ImageAssemblyOutput.cpp;
-  // its state in ImageAssemblyPass.h) ---------------------------------------------
+  // its state in ImageAssemblyPass.h; PassRunner runs it) ---------------------------------------------
 
   struct PassState;
   std::shared_ptr<PassState> Pass;  // the pass in hand; null outside a pass
-
-  // Starts one pass on its own thread and returns at once; `began` and
-  // `ended` are called on that thread. A pass still running makes this call
-  // end at once.
-  static void StartPass(PassReporter report, std::function<void()> began, std::function<void()> ended);
-  // At quit: releases a pass waiting for the operator and waits for it.
-  static void WaitForPass();
-  static bool PassRunning();
 
   void Event_Run();
   void Processing();

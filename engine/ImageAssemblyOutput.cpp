@@ -3,10 +3,8 @@
 // print counter and the operator's approval.
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QPainter>
 #include <QSaveFile>
-#include <QSet>
 #include <QThread>
 #include <cmath>
 #include <csignal>
@@ -19,6 +17,7 @@
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
 #include "engine/OutputNaming.h"
+#include "engine/PassMemory.h"
 #include "engine/PrintStep.h"
 #include "engine/WatchFolderScan.h"
 #include "metadata/IMDModule.h"
@@ -31,16 +30,6 @@
 #include "sharing/QueueSender.h"
 
 namespace {
-
-// The printers reported missing this run, so each is reported once.
-bool firstReportOfPrinter(const QString& name) {
-  static QMutex mutex;
-  static QSet<QString> reported;
-  QMutexLocker lock(&mutex);
-  if (reported.contains(name)) return false;
-  reported.insert(name);
-  return true;
-}
 
 // The composite as it is seen: its own pixels when nothing of it is
 // transparent (no copy), else flattened over white.
@@ -182,8 +171,8 @@ void ImageAssembly::CheckforInterrupt(const PicturePtr& picture) {
       const QString moved = OutputNaming::moveInto(p.ImagePath, p.FolderPrint, QStringLiteral("Rejected"),
                                                    QFileInfo(p.ImagePath).fileName(), &error);
       if (moved.isEmpty())
-        WatchFolderScan::shared().skipForRun(
-            p.ImagePath, QStringLiteral("The rejected picture could not be moved: ") + error);
+        p.memory->scan().skipForRun(p.ImagePath,
+                                    QStringLiteral("The rejected picture could not be moved: ") + error);
       break;
     }
     case ApprovalGate::Verdict::Abandoned:
@@ -203,7 +192,8 @@ void ImageAssembly::PrinterSelect() {
   const QString name = Pass->Snapshot.PrinterName;
   if (name.isEmpty()) return;
   QString error;
-  if (!platform::setDefaultPrinter(name, &error) && firstReportOfPrinter(QStringLiteral("lpoptions:") + name))
+  if (!platform::setDefaultPrinter(name, &error) &&
+      Pass->memory->firstReportOfPrinter(QStringLiteral("lpoptions:") + name))
     platform::log(QStringLiteral("The printer \"%1\" could not be made the default: %2").arg(name, error));
 }
 
@@ -221,7 +211,7 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
   if (printer.isEmpty()) printer = setup.printerName;
   if (printer.isEmpty()) printer = platform::defaultPrinterName();
   if (!platform::printerExists(printer)) {
-    if (firstReportOfPrinter(printer)) {
+    if (Pass->memory->firstReportOfPrinter(printer)) {
       platform::log(
           QStringLiteral("The printer \"%1\" of process \"%2\" does not exist.").arg(printer, p.ProcessName));
       platform::messageBox(

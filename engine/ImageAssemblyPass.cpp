@@ -12,17 +12,14 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include "core/App.h"
 #include "engine/ApprovalGate.h"
 #include "engine/ImageAssembly.h"
 #include "engine/Orientation.h"
+#include "engine/PassMemory.h"
 #include "engine/WatchFolderScan.h"
 #include "metadata/ImageMetaData.h"
 #include "metadata/TIFFDataObject.h"
@@ -47,66 +44,13 @@ QString passColumns() {
   return names.join(QStringLiteral(", "));
 }
 
-struct PassThread {
-  ~PassThread() {
-    if (thread.joinable()) thread.join();
-  }
-  std::mutex mutex;
-  std::thread thread;
-  std::atomic<bool> running{false};
-};
-
-PassThread& passThread() {
-  static PassThread t;
-  return t;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the thread
 
-void ImageAssembly::StartPass(PassReporter report, std::function<void()> began, std::function<void()> ended) {
-  PassThread& t = passThread();
-  std::lock_guard lock(t.mutex);
-  if (t.running.exchange(true)) {
-    // One pass at a time, whatever armed the timer.
-    if (ended) ended();
-    return;
-  }
-  if (t.thread.joinable()) t.thread.join();
-  t.thread = std::thread([report = std::move(report), began = std::move(began), ended = std::move(ended)] {
-    if (began) began();
-    {
-      ImageAssembly pass;
-      pass.Pass = std::make_shared<PassState>();
-      pass.Pass->report = report;
-      pass.Event_Run();
-    }
-    passThread().running = false;
-    if (ended) ended();
-  });
-}
-
-void ImageAssembly::WaitForPass() {
-  ApprovalGate::instance().shutDown();
-  PassThread& t = passThread();
-  std::lock_guard lock(t.mutex);
-  if (!t.thread.joinable()) return;
-  // A pass may itself wait for the GUI thread (a message box) that is
-  // waiting here: after a while it is left to end with the program.
-  for (int i = 0; i < 200 && t.running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (t.running) {
-    platform::log(QStringLiteral("A processing pass was still running when the program quit."));
-    t.thread.detach();
-    return;
-  }
-  t.thread.join();
-}
-
-bool ImageAssembly::PassRunning() { return passThread().running; }
-
 void ImageAssembly::Event_Run() {
   if (!Pass) Pass = std::make_shared<PassState>();
+  if (!Pass->memory) Pass->memory = std::make_shared<PassMemory>();
   try {
     Processing();
   } catch (...) {
@@ -122,13 +66,12 @@ void ImageAssembly::Processing() {
   platform::RecordSet rs = App::BsSettingsDB->select(
       QStringLiteral("SELECT %1 FROM Setup WHERE Enabled = ?").arg(passColumns()), {QStringLiteral("True")});
   // Logged once until the processes can be read again, not every 250 ms.
-  static std::atomic<bool> readFailed{false};
   if (!rs.isValid()) {
-    if (!readFailed.exchange(true))
+    if (Pass->memory->firstReadFailure())
       platform::log(QStringLiteral("The processes could not be read: ") + App::BsSettingsDB->errorMessage());
     return;
   }
-  readFailed = false;
+  Pass->memory->readSucceeded();
   while (!rs.eof()) {
     try {
       ServeProcess(rs);
@@ -231,7 +174,7 @@ bool ImageAssembly::CheckFolderImages(ScannedPicture* out) {
   options.qtInstalled = App::QTInstalled;
   options.coverSize = PrintSizeFor(QSize(2, 1), s.PInchW, s.PInchH);
   options.yield = yieldPoint;
-  WatchFolderScan& scan = WatchFolderScan::shared();
+  WatchFolderScan& scan = p.memory->scan();
   const auto outcome = scan.scan(p.Snapshot.PrintFolder, options, out);
   if (outcome == WatchFolderScan::Outcome::MissingFolder) {
     if (scan.firstReportOfMissingFolder(p.ProcessID)) {
@@ -417,7 +360,7 @@ void ImageAssembly::AutoIncFileName() { NamingStep(); }
 
 void ImageAssembly::FinishPicture() {
   PassState& p = *Pass;
-  WatchFolderScan& scan = WatchFolderScan::shared();
+  WatchFolderScan& scan = p.memory->scan();
   if (p.InterruptAbandoned) {
     // Nobody answered (the program is quitting, or no window can ask): the
     // picture waits in the watch folder for the next run.

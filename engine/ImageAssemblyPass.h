@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/Setup.h"
 #include "engine/ImageAssembly.h"
@@ -16,6 +17,8 @@
 #include "platform/PrinterPageSetup.h"
 
 // What a pass reports to the GUI side; each callable from any thread.
+class PassMemory;
+
 struct PassReporter {
   std::function<void(bool)> busy;          // busy light
   std::function<void()> processesChanged;  // a process was disabled: reload the list
@@ -23,6 +26,7 @@ struct PassReporter {
 
 struct ImageAssembly::PassState {
   PassReporter report;
+  std::shared_ptr<PassMemory> memory;  // the run's memory, shared by every pass
 
   // ---- the process in hand (reloaded for every row)
   SetupRecord Snapshot;  // the row, typed as the settings record

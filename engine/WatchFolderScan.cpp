@@ -18,11 +18,6 @@ bool endsWithCI(const QString& name, const char* tail) {
 
 }  // namespace
 
-WatchFolderScan& WatchFolderScan::shared() {
-  static WatchFolderScan instance;
-  return instance;
-}
-
 bool WatchFolderScan::hasJpegName(const QString& name) {
   return endsWithCI(name, "jpg") || endsWithCI(name, "jpeg") || endsWithCI(name, "jpe");
 }
