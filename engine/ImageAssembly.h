@@ -195,7 +195,8 @@ class ImageAssembly {
   // latter into the pass's settings snapshot.
   FBPropertiesRecord FBLoadAppSet(const QString& processID);
   void EmailLoadAppSet(const QString& processID);
-  void FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook);
+  // False when the photo could not be queued.
+  bool FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook);
   static QImage InterruptThumbResize(const PicturePtr& picture);
   bool PrintIt(const QImage& picture, const platform::PrinterPageSetup& setup, const QString& printer);
   // The composite's size for a photo: the preset's longer side along the
@@ -216,6 +217,8 @@ class ImageAssembly {
   OutputNaming::Settings NamingSettings() const;
   void NamingStep();
   void FinishPicture();
+  // Logs a failed write of the output journal (the output itself stands).
+  void JournalFailed(bool written);
   void DrawCaptionOn(const PicturePtr& picture);
   void DrawQROn(const PicturePtr& picture);
 };

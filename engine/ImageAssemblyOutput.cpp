@@ -7,7 +7,6 @@
 #include <QSaveFile>
 #include <QThread>
 #include <cmath>
-#include <csignal>
 
 #include "core/App.h"
 #include "core/EmailSettings.h"
@@ -90,39 +89,63 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
     return false;
   }
   const QString path = QDir(p.FolderPrint.filePath(QStringLiteral("Composites"))).filePath(CompositeFileName);
-  bool written = false;
-  if (p.IsPNGFormat) {
-    QSaveFile file(path);
-    written = file.open(QIODevice::WriteOnly) && picture->toArgb().save(&file, "PNG") && file.commit();
-  } else {
+  // A resumed picture whose composite is already there (written just before
+  // the stop, under the name its journal holds) is not written again.
+  const bool alreadyThere = p.Done.compositeDone || (p.Resumed && QFileInfo::exists(path));
+  const auto write = [&] {
+    if (p.IsPNGFormat) {
+      QSaveFile file(path);
+      return file.open(QIODevice::WriteOnly) && picture->toArgb().save(&file, "PNG") && file.commit();
+    }
     const QString comment = CompositeFileName.left(CompositeFileName.size() - 4);
     ImageMetaData::WriterTags tags;
     tags.shortVersion = QStringLiteral("%1.%2").arg(BRISOLA_VERSION_MAJOR).arg(BRISOLA_VERSION_MINOR);
     tags.artist = p.Snapshot.UsrEXIFArtist;
     tags.copyright = p.Snapshot.UsrEXIFCopyright;
-    written = IMDModule::SaveThumbsIMD(flat(picture), path, comment, p.CameraBytes, tags);
-  }
+    return IMDModule::SaveThumbsIMD(flat(picture), path, comment, p.CameraBytes, tags);
+  };
+  const bool written = alreadyThere || write();
   if (!written) {
     p.FailureReason = QStringLiteral("the composite \"%1\" could not be written").arg(path);
     return false;
   }
 
-  // The power-loss tests stop the program here, between the composite and
-  // the archive move.
-  if (qEnvironmentVariable("BRISOLA_TEST_KILL_POINT") == QLatin1String("after-composite")) ::raise(SIGKILL);
+  if (!p.Done.compositeDone) {
+    p.Done.compositeDone = true;
+    JournalFailed(p.Journal.recordComposite(p.JournalKey));
+    // A saved composite that is not printed counts as one print.
+    if (!p.Snapshot.PrintImage) PrintCounter();
+    killPointReached("after-composite");
+  }
 
   const QString name = QFileInfo(path).fileName();
+  const bool post = p.Facebook && !p.Done.posted;
+  const bool mail = p.PEmail && !p.Done.mailed;
+  if (!post && !mail) return true;
   // The process's Facebook and e-mail rows, for every saved composite; the
   // pass keeps them in its own copies.
   const FBPropertiesRecord facebook = FBLoadAppSet(processID);
   EmailLoadAppSet(processID);
-  if (p.Facebook) FBPosting(flat(picture), name, facebook);
-  if (p.PEmail) {
-    MediaQueueModule::OpenSendMedia();
-    if (QueueSender* sender = MediaQueueModule::SendMedia())
-      sender->QueueMail(flat(picture), name, p.Snapshot);
+  if (post) {
+    if (!FBPosting(flat(picture), name, facebook)) {
+      p.FailureReason = QStringLiteral("the Facebook photo could not be queued");
+      return false;
+    }
+    p.Done.posted = true;
+    JournalFailed(p.Journal.recordFacebook(p.JournalKey));
+    killPointReached("after-facebook");
   }
-  if (!p.Snapshot.PrintImage) PrintCounter();
+  if (mail) {
+    MediaQueueModule::OpenSendMedia();
+    QueueSender* sender = MediaQueueModule::SendMedia();
+    if (!sender || !sender->QueueMail(flat(picture), name, p.Snapshot)) {
+      p.FailureReason = QStringLiteral("the e-mail could not be queued");
+      return false;
+    }
+    p.Done.mailed = true;
+    JournalFailed(p.Journal.recordMail(p.JournalKey));
+    killPointReached("after-mail");
+  }
   return true;
 }
 
@@ -145,18 +168,25 @@ void ImageAssembly::EmailLoadAppSet(const QString& processID) {
   ReadEmailSettingsRow(rs, Pass->Snapshot);
 }
 
-void ImageAssembly::FBPosting(const QImage& picture, const QString& imageName,
+bool ImageAssembly::FBPosting(const QImage& picture, const QString& imageName,
                               const FBPropertiesRecord& facebook) {
   const QString albumID = facebook.IsAlbum ? facebook.AlbumID : QString();
   MediaQueueModule::OpenSendMedia();
-  if (QueueSender* sender = MediaQueueModule::SendMedia())
-    sender->QueueFacebook(facebook.Token, facebook.PageToken, albumID, picture, imageName, facebook);
+  QueueSender* sender = MediaQueueModule::SendMedia();
+  return sender &&
+         sender->QueueFacebook(facebook.Token, facebook.PageToken, albumID, picture, imageName, facebook);
 }
 
 // ---------------------------------------------------------------- approval
 
 void ImageAssembly::CheckforInterrupt(const PicturePtr& picture) {
   PassState& p = *Pass;
+  if (p.Done.approved) {
+    // Approved before the picture's road was cut short: not asked again.
+    p.InterruptCalled = true;
+    p.PrintDupCount = p.Done.copies;
+    return;
+  }
   const QString copies =
       p.PrintDup && platform::numberValue(p.PrintDupCount) > 1 ? p.PrintDupCount : QStringLiteral("1");
   const ApprovalGate::Answer answer = ApprovalGate::instance().ask(InterruptThumbResize(picture), copies);
@@ -164,6 +194,9 @@ void ImageAssembly::CheckforInterrupt(const PicturePtr& picture) {
   switch (answer.verdict) {
     case ApprovalGate::Verdict::Accept:
       p.PrintDupCount = answer.copies;
+      p.Done.approved = true;
+      p.Done.copies = answer.copies;
+      JournalFailed(p.Journal.recordApproval(p.JournalKey, answer.copies));
       break;
     case ApprovalGate::Verdict::Reject: {
       p.InterruptReject = true;
@@ -204,6 +237,8 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
   if (p.Snapshot.QRCompositeOn) DrawQROn(picture);
   if (p.Interrupt && !p.InterruptCalled) CheckforInterrupt(picture);
   if (p.InterruptReject || p.InterruptAbandoned) return true;
+  const int copies = PrintStep::copiesFrom(p.PrintDupCount);
+  if (p.Done.printed >= copies) return true;  // every copy printed before the stop
 
   // The process's printer by name; a process without one prints where its
   // page setup says, or on the default printer.
@@ -223,6 +258,17 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
     p.FailureReason = QStringLiteral("the printer \"%1\" does not exist").arg(printer);
     return false;
   }
+  if (platform::printerStopped(printer)) {
+    // A job sent to a stopped queue would wait there and print whenever the
+    // queue is started, beside the copy the next run prints.
+    if (Pass->memory->firstReportOfPrinter(QStringLiteral("stopped:") + printer))
+      platform::log(
+          QStringLiteral("The printer \"%1\" of process \"%2\" is stopped; its pictures stay in the "
+                         "watch folder until it is started and the program restarted.")
+              .arg(printer, p.ProcessName));
+    p.FailureReason = QStringLiteral("the printer \"%1\" is stopped").arg(printer);
+    return false;
+  }
 
   const int b = p.Snapshot.PrintMainBleed + 50;
   const PicturePtr copy = MasterResize(picture, picture->width() + b, picture->height() + b);
@@ -231,8 +277,11 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
     return false;
   }
   const QImage image = flat(copy);
-  for (int k = 1; k <= PrintStep::copiesFrom(p.PrintDupCount); ++k) {
+  for (int k = p.Done.printed + 1; k <= copies; ++k) {
     if (!PrintIt(image, setup, printer)) return false;
+    p.Done.printed = k;
+    JournalFailed(p.Journal.recordPrinted(p.JournalKey, k));
+    killPointReached(QStringLiteral("after-print-%1").arg(k).toLatin1().constData());
     QThread::yieldCurrentThread();
   }
   return true;

@@ -147,6 +147,10 @@ void ImageAssembly::ServeProcess(const platform::RecordSet& row) {
   p.InterruptCalled = p.InterruptReject = p.InterruptAbandoned = false;
   p.OutputFailed = false;
   p.FailureReason.clear();
+  p.Journal = OutputJournal(App::BsLogDB.get());
+  p.JournalKey = OutputJournal::keyOf(picture.path, picture.size, picture.modified);
+  p.Done = p.Journal.load(p.JournalKey);
+  p.Resumed = p.Done.found;
   TextTag.reset();
   TextTagMask.reset();
   QRPic.reset();
@@ -347,6 +351,12 @@ OutputNaming::Settings ImageAssembly::NamingSettings() const {
 
 void ImageAssembly::NamingStep() {
   PassState& p = *Pass;
+  if (p.Resumed && !p.Done.filename.isEmpty()) {
+    // A picture resumed keeps the names its first outputs were made under.
+    p.Filename = p.Done.filename;
+    CompositeFileName = p.Done.compositeFileName;
+    return;
+  }
   const OutputNaming::Settings n = NamingSettings();
   OutputNaming::Names names =
       OutputNaming::makeNames(QFileInfo(p.ImagePath).fileName(), p.FolderPrint, n, yieldPoint);
@@ -354,6 +364,15 @@ void ImageAssembly::NamingStep() {
   p.Filename = names.filename;
   CompositeFileName = names.compositeFileName;
   if (p.AutoInc) p.FiletypeSuffix = names.filetypeSuffix;
+  // Recorded before the first output, so a picture cut short is resumed
+  // under these names.
+  JournalFailed(p.Journal.recordNames(p.JournalKey, p.Filename, CompositeFileName));
+}
+
+void ImageAssembly::JournalFailed(bool written) {
+  if (written) return;
+  platform::log(QStringLiteral("The output journal of \"%1\" could not be written: %2")
+                    .arg(Pass->ImagePath, Pass->Journal.lastError()));
 }
 
 void ImageAssembly::AutoIncFileName() { NamingStep(); }
@@ -369,20 +388,29 @@ void ImageAssembly::FinishPicture() {
                         .arg(QFileInfo(p.ImagePath).fileName(), p.ProcessName));
     return;
   }
-  if (p.InterruptReject) return;  // already in "Rejected" (or skipped when that failed)
+  if (p.InterruptReject) {
+    // Already in "Rejected" (or skipped when that failed).
+    if (!QFileInfo::exists(p.ImagePath)) JournalFailed(p.Journal.remove(p.JournalKey));
+    return;
+  }
   if (p.OutputFailed) {
     scan.skipForRun(p.ImagePath, QStringLiteral("The picture \"%1\" of process \"%2\" was not finished: %3")
                                      .arg(QFileInfo(p.ImagePath).fileName(), p.ProcessName, p.FailureReason));
     return;
   }
+  killPointReached("before-archive");
   if (p.Snapshot.ArchiveFolder) {
     QString error;
     if (OutputNaming::moveInto(p.ImagePath, p.FolderPrint, QStringLiteral("Archive"), p.Filename, &error)
-            .isEmpty())
+            .isEmpty()) {
       scan.skipForRun(p.ImagePath, QStringLiteral("The picture could not be archived: ") + error);
+      return;
+    }
   } else if (!QFile::remove(p.ImagePath)) {
     scan.skipForRun(p.ImagePath, QStringLiteral("The picture \"%1\" could not be deleted.").arg(p.ImagePath));
+    return;
   }
+  JournalFailed(p.Journal.remove(p.JournalKey));
 }
 
 // ---------------------------------------------------------------- settings of the steps

@@ -12,6 +12,7 @@
 
 #include "core/Setup.h"
 #include "engine/ImageAssembly.h"
+#include "engine/OutputJournal.h"
 #include "engine/OutputNaming.h"
 #include "platform/Picture.h"
 #include "platform/PrinterPageSetup.h"
@@ -56,4 +57,10 @@ struct ImageAssembly::PassState {
   // Outputs of the picture: the original is archived only when all succeeded.
   bool OutputFailed = false;
   QString FailureReason;
+  // What of them is already done (an earlier pass or run that was cut short),
+  // so that only what is missing is done now.
+  OutputJournal Journal{nullptr};
+  OutputJournal::Key JournalKey;
+  OutputJournal::Entry Done;
+  bool Resumed = false;  // the journal knew the picture when it was taken
 };

@@ -152,6 +152,8 @@ WatchFolderScan::Outcome WatchFolderScan::scan(const QString& folderPath, const 
       out->image = std::move(image);
       out->fullSize = stored;
       out->isJpeg = jpeg;
+      out->size = size;
+      out->modified = mtime;
     }
     QMutexLocker lock(&mutex_);
     seen_.remove(path);

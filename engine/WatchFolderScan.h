@@ -26,6 +26,8 @@ struct ScannedPicture {
   QImage image;      // its picture, RGB32, never auto-rotated
   QSize fullSize;    // the picture's size as stored in the file
   bool isJpeg = false;
+  qint64 size = -1;  // the file's size and modification time when it was taken
+  QDateTime modified;
 };
 
 class WatchFolderScan {

@@ -17,6 +17,10 @@ namespace platform {
 
 QStringList printerNames();
 bool printerExists(const QString& name);
+// True when the printing system holds the queue stopped (disabled by the
+// administrator, or stopped after its device failed): a job sent there waits
+// and prints whenever the queue is started again.
+bool printerStopped(const QString& name);
 QString defaultPrinterName();
 
 // Runs "lpoptions -d NAME" (an argument list, no shell) and waits for it.

@@ -395,10 +395,10 @@ bool QueueSender::DeleteRow(const QString& table, const platform::RecordSet& row
   return true;
 }
 
-void QueueSender::QueueMail(const QImage& picture, const QString& imageName, const SetupRecord& settings) {
+bool QueueSender::QueueMail(const QImage& picture, const QString& imageName, const SetupRecord& settings) {
   if (!db_) {
     platform::log(QStringLiteral("No media queue: the e-mail of %1 was not queued.").arg(imageName));
-    return;
+    return false;
   }
   bool kept = true;
   const QString credential =
@@ -424,21 +424,23 @@ void QueueSender::QueueMail(const QImage& picture, const QString& imageName, con
   record.setBlobColumn(QStringLiteral("Image"), jpegBytes(picture));
   record.setColumn(QStringLiteral("DateAdded"), today());
   if (extraColumns_) record.setColumn(QStringLiteral("PasswordCredential"), credential);
-  if (!db_->insertRecord(QStringLiteral("EmailQueue"), record)) {
+  const bool stored = db_->insertRecord(QStringLiteral("EmailQueue"), record);
+  if (!stored) {
     platform::credentials::removeReferenced(credential);
     App::DisplayDatabaseError(true, db_.get());
     platform::messageBox(QStringLiteral("There was a problem saving your settings."));
   }
   db_->commit();
   CheckQueue();
+  return stored;
 }
 
-void QueueSender::QueueFacebook(const QString& token, const QString& pageToken, const QString& albumID,
+bool QueueSender::QueueFacebook(const QString& token, const QString& pageToken, const QString& albumID,
                                 const QImage& picture, const QString& imageName,
                                 const FBPropertiesRecord& facebook) {
   if (!db_) {
     platform::log(QStringLiteral("No media queue: the Facebook photo %1 was not queued.").arg(imageName));
-    return;
+    return false;
   }
   const QString date = today();
   const QImage reduced = MediaQueueModule::MasterResize(picture, 960, 960);
@@ -476,7 +478,8 @@ void QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
     record.setColumn(QStringLiteral("PageTokenCredential"), pageCredential);
     record.setColumn(QStringLiteral("FBAcctName"), facebook.FBAcctName);
   }
-  if (!db_->insertRecord(QStringLiteral("FBQueue"), record)) {
+  const bool stored = db_->insertRecord(QStringLiteral("FBQueue"), record);
+  if (!stored) {
     platform::credentials::removeReferenced(tokenCredential);
     platform::credentials::removeReferenced(pageCredential);
     App::DisplayDatabaseErrorFB(true, db_.get());
@@ -484,4 +487,5 @@ void QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
   }
   db_->commit();
   CheckQueue();
+  return stored;
 }
