@@ -1,10 +1,14 @@
-# brisola_library(NAME folder DEPS ...): one static library per source folder,
-# made of every .cpp/.h in it (sub-folders included), so new files need no
-# edit here.
+# brisola_library(NAME folder DEPS ... [EXCLUDE sub/folder ...]): one static
+# library per source folder, made of every .cpp/.h in it (sub-folders
+# included, but for the EXCLUDEd ones, which build targets of their own), so
+# new files need no edit here.
 function(brisola_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   if(NOT srcs)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${stub} "// empty until the folder has sources\n")

@@ -97,10 +97,13 @@ void App::QTChecker() {
 void App::DisplayDatabaseError(bool rollback, platform::Database* failed) {
   platform::Database* db = failed ? failed : BsSettingsDB.get();
   if (!db) return;
-  const platform::DatabaseError e = db->lastError();
+  DisplayDatabaseError(db->lastError());
+  if (rollback) db->rollback();
+}
+
+void App::DisplayDatabaseError(const platform::DatabaseError& e) {
   platform::messageBox(QStringLiteral("Database Error: ") + QString::number(e.code) + QStringLiteral("\n\n") +
                        e.message);
-  if (rollback) db->rollback();
 }
 
 void App::DisplayDatabaseErrorFB(bool rollback, platform::Database* failed) {

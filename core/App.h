@@ -60,6 +60,9 @@ class App {
   // (the settings connection when none is given); rollback ends the calling
   // thread's open transaction on that connection, nothing else.
   static void DisplayDatabaseError(bool rollback, platform::Database* failed = nullptr);
+  // The same box for an error its caller captured (the operation has
+  // already rolled its own transaction back).
+  static void DisplayDatabaseError(const platform::DatabaseError& error);
   // "Facebook Settings Error: ..." likewise (the Facebook connection when
   // none is given).
   static void DisplayDatabaseErrorFB(bool rollback, platform::Database* failed = nullptr);

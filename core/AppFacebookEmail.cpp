@@ -5,6 +5,7 @@
 
 #include "core/AppDbSupport.h"
 #include "core/DBUpdateWindow.h"
+#include "core/EmailSettings.h"
 #include "core/FBProperties.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
@@ -39,19 +40,6 @@ bool createSettingsFile(DatabasePtr& slot, const QString& creatorText, const QSt
   return true;
 }
 
-// A secret for a credential column: stored in the keyring, the column gets
-// the reference. A store failure is logged (never the secret) and the
-// column stays empty rather than holding the secret in the clear.
-QString credentialColumn(const QString& secret, const QString& what) {
-  bool ok = true;
-  const QString ref = platform::credentials::storeSecret(secret, QStringLiteral("Brisola ") + what, &ok);
-  if (!ok) {
-    platform::log(QStringLiteral("The %1 could not be stored in the keyring: %2")
-                      .arg(what, platform::credentialStore().lastError()));
-  }
-  return ref;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- Facebook
@@ -70,15 +58,10 @@ bool App::LoadFBDB() {
 }
 
 bool App::CreateFBDB() {
-  return createSettingsFile(
-      FBSettingsDB, QStringLiteral("There was an error when creating the Facebook Settings file."),
-      QStringLiteral(
-          "CREATE TABLE Settings (ID integer NOT NULL PRIMARY KEY, APIKey varchar, ClientID varchar, "
-          "SecretKey varchar, Token varchar, ContactEmail varchar, SiteURL varchar, FBAcctName varchar, "
-          "AlbumDescription varchar, AlbumID varchar, AlbumLocation varchar, AlbumName varchar, "
-          "PostToFacebook varchar, IsAlbum varchar, FBAskToPost varchar, AllowTagging varchar, "
-          "IsPage varchar, PageToken varchar, ProcessID varchar)"),
-      QStringLiteral("There is a problem with your Facebook Settings file."));
+  return createSettingsFile(FBSettingsDB,
+                            QStringLiteral("There was an error when creating the Facebook Settings file."),
+                            settingstable::createTableSql(fbSettingsColumns()),
+                            QStringLiteral("There is a problem with your Facebook Settings file."));
 }
 
 bool App::FBDBVersionCheck() {
@@ -121,49 +104,26 @@ bool App::FBDBVersionCheck() {
 }
 
 void App::FBLoadPrefs() {
-  const platform::RecordSet rs = FBSettingsDB->select(
-      QStringLiteral(
-          "SELECT ID, APIKey, ClientID, SecretKey, Token, ContactEmail, SiteURL, FBAcctName, "
-          "AlbumDescription, AlbumID, AlbumLocation, AlbumName, PostToFacebook, IsAlbum, FBAskToPost, "
-          "AllowTagging FROM Settings WHERE ID = ?"),
-      {1});
+  // An old file may lack the newer columns: whatever it has is read.
+  const platform::RecordSet rs =
+      FBSettingsDB->select(QStringLiteral("SELECT * FROM Settings WHERE ID = ?"), {1});
   if (!rs.isValid() || rs.rowCount() == 0) return;
-  ReadFBSettingsRow(rs, FBProperties);
+  settingstable::readRow(fbSettingsColumns(), rs, FBProperties);
 }
 
 void App::FBSavePrefs() {
-  platform::DatabaseRecord r;
-  const QString apiKey = credentialColumn(FBProperties.APIKey, QStringLiteral("Facebook API key"));
-  const QString secret = credentialColumn(FBProperties.SecretKey, QStringLiteral("Facebook secret key"));
-  const QString token = credentialColumn(FBProperties.Token, QStringLiteral("Facebook token"));
-  QString pageToken;
-  r.setColumn(QStringLiteral("APIKey"), apiKey);
-  r.setColumn(QStringLiteral("ClientID"), FBProperties.ClientID);
-  r.setColumn(QStringLiteral("SecretKey"), secret);
-  r.setColumn(QStringLiteral("Token"), token);
-  r.setColumn(QStringLiteral("ContactEmail"), FBProperties.ContactEmail);
-  r.setColumn(QStringLiteral("SiteURL"), FBProperties.SiteURL);
-  r.setColumn(QStringLiteral("FBAcctName"), FBProperties.FBAcctName);
-  r.setColumn(QStringLiteral("AlbumDescription"), FBProperties.AlbumDescription);
-  r.setColumn(QStringLiteral("AlbumID"), FBProperties.AlbumID);
-  r.setColumn(QStringLiteral("AlbumLocation"), FBProperties.AlbumLocation);
-  r.setColumn(QStringLiteral("AlbumName"), FBProperties.AlbumName);
-  if (!FBProperties.Token.isEmpty())
-    r.setColumn(QStringLiteral("PostToFacebook"), boolText(FBProperties.PostToFacebook));
-  r.setColumn(QStringLiteral("IsAlbum"), boolText(FBProperties.IsAlbum));
-  r.setColumn(QStringLiteral("FBAskToPost"), boolText(FBProperties.FBAskToPost));
-  r.setColumn(QStringLiteral("AllowTagging"), boolText(FBProperties.AllowTagging));
-  if (!FBProperties.PageToken.isEmpty()) {
-    pageToken = credentialColumn(FBProperties.PageToken, QStringLiteral("Facebook page token"));
-    r.setColumn(QStringLiteral("IsPage"), boolText(FBProperties.IsPage));
-    r.setColumn(QStringLiteral("PageToken"), pageToken);
-    r.setColumn(QStringLiteral("ProcessID"), QString(QLatin1String("")));
-  }
-  if (!FBSettingsDB->insertRecord(QStringLiteral("Settings"), r)) {
+  // The migrated row belongs to no process; it gets an empty ProcessID only
+  // together with a page token.
+  const std::optional<QString> processID =
+      FBProperties.PageToken.isEmpty() ? std::nullopt : std::optional<QString>(QString(QLatin1String("")));
+  const SettingsRowValues row = settingstable::rowValues(fbSettingsColumns(), FBProperties, processID,
+                                                         QStringLiteral("Brisola FBSettings "));
+  // A secret the store refused leaves its column empty, never the secret in the clear.
+  if (!row.credentialsStored) platform::log(row.credentialError);
+  if (!FBSettingsDB->insertRecord(QStringLiteral("Settings"), row.record)) {
     DisplayDatabaseErrorFB(true, FBSettingsDB.get());
     platform::messageBox(QStringLiteral("There was a problem saving your Facebook settings."));
-    for (const QString& ref : {apiKey, secret, token, pageToken})
-      platform::credentials::removeReferenced(ref);
+    settingstable::discardReferences(row.newReferences);
   }
   FBSettingsDB->commit();
 }
@@ -198,11 +158,8 @@ bool App::LoadEmailDB() {
 }
 
 bool App::CreateEmail() {
-  return createSettingsFile(
-      EmailSettingsDB, QStringLiteral("There was an error when creating the Email Settings file."),
-      QStringLiteral(
-          "CREATE TABLE Settings (ID integer NOT NULL PRIMARY KEY, ToField varchar, FromField varchar, "
-          "TheSubject varchar, TheBody varchar, EmailSSL varchar, EmailUserName varchar, "
-          "EmailPassword varchar, EmailSMTPServer varchar, EmailSMTPPort varchar, ProcessID varchar)"),
-      QStringLiteral("There is a problem with your Email Settings file."));
+  return createSettingsFile(EmailSettingsDB,
+                            QStringLiteral("There was an error when creating the Email Settings file."),
+                            settingstable::createTableSql(emailSettingsColumns()),
+                            QStringLiteral("There is a problem with your Email Settings file."));
 }

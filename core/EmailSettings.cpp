@@ -1,24 +1,26 @@
 #include "core/EmailSettings.h"
 
-#include "core/Setup.h"
-#include "platform/CredentialStore.h"
+namespace {
 
-platform::RecordSet SelectEmailSettingsRow(platform::Database& db, const QString& processID) {
-  return db.select(
-      QStringLiteral("SELECT ToField, FromField, TheSubject, TheBody, EmailUserName, EmailPassword, "
-                     "EmailSMTPServer, EmailSMTPPort, EmailSSL FROM Settings WHERE ProcessID = ?"),
-      {processID});
-}
+using K = SettingsColumnKind;
+using R = SetupRecord;
 
-void ReadEmailSettingsRow(const platform::RecordSet& rs, SetupRecord& into) {
-  // A record set past its last row reads every column as empty text.
-  into.EmailToField = rs.text(QStringLiteral("ToField"));
-  into.EmailFromField = rs.text(QStringLiteral("FromField"));
-  into.EmailSubject = rs.text(QStringLiteral("TheSubject"));
-  into.EmailBody = rs.text(QStringLiteral("TheBody"));
-  into.EmailUserName = rs.text(QStringLiteral("EmailUserName"));
-  into.EmailPassword = platform::credentials::resolve(rs.text(QStringLiteral("EmailPassword")));
-  into.EmailSMTPServer = rs.text(QStringLiteral("EmailSMTPServer"));
-  into.EmailSMTPPort = rs.text(QStringLiteral("EmailSMTPPort"));
-  into.EmailSSL = textBool(rs.text(QStringLiteral("EmailSSL")));
-}
+// clang-format off
+const EmailSettingsColumn kColumns[] = {
+    {"ID", "integer NOT NULL PRIMARY KEY", K::Key, {}, false, nullptr, false},
+    {"ToField", "varchar", K::Text, &R::EmailToField, false, nullptr, true},
+    {"FromField", "varchar", K::Text, &R::EmailFromField, false, nullptr, true},
+    {"TheSubject", "varchar", K::Text, &R::EmailSubject, false, nullptr, true},
+    {"TheBody", "varchar", K::Text, &R::EmailBody, false, nullptr, true},
+    {"EmailSSL", "varchar", K::Boolean, &R::EmailSSL, false, nullptr, true},
+    {"EmailUserName", "varchar", K::Text, &R::EmailUserName, false, nullptr, true},
+    {"EmailPassword", "varchar", K::Text, &R::EmailPassword, true, nullptr, true},
+    {"EmailSMTPServer", "varchar", K::Text, &R::EmailSMTPServer, false, nullptr, true},
+    {"EmailSMTPPort", "varchar", K::Text, &R::EmailSMTPPort, false, nullptr, true},
+    {"ProcessID", "varchar", K::ProcessID, {}, false, nullptr, false},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const EmailSettingsColumn> emailSettingsColumns() { return kColumns; }

@@ -1,30 +1,36 @@
 #include "core/FBProperties.h"
 
-#include "core/Setup.h"
-#include "platform/CredentialStore.h"
-#include "platform/Database.h"
-
 FBPropertiesRecord FBProperties;
 
-void ReadFBSettingsRow(const platform::RecordSet& rs, FBPropertiesRecord& into) {
-  using platform::credentials::resolve;
-  into.APIKey = resolve(rs.text(QStringLiteral("APIKey")));
-  into.ClientID = rs.text(QStringLiteral("ClientID"));
-  into.SecretKey = resolve(rs.text(QStringLiteral("SecretKey")));
-  into.Token = resolve(rs.text(QStringLiteral("Token")));
-  into.ContactEmail = rs.text(QStringLiteral("ContactEmail"));
-  into.SiteURL = rs.text(QStringLiteral("SiteURL"));
-  into.FBAcctName = rs.text(QStringLiteral("FBAcctName"));
-  into.AlbumDescription = rs.text(QStringLiteral("AlbumDescription"));
-  into.AlbumID = rs.text(QStringLiteral("AlbumID"));
-  into.AlbumLocation = rs.text(QStringLiteral("AlbumLocation"));
-  into.AlbumName = rs.text(QStringLiteral("AlbumName"));
-  into.IsAlbum = textBool(rs.text(QStringLiteral("IsAlbum")));
-  into.FBAskToPost = textBool(rs.text(QStringLiteral("FBAskToPost")));
-  into.AllowTagging = textBool(rs.text(QStringLiteral("AllowTagging")));
-  const QStringList fields = rs.fieldNames();
-  if (fields.contains(QStringLiteral("IsPage"), Qt::CaseInsensitive))
-    into.IsPage = textBool(rs.text(QStringLiteral("IsPage")));
-  if (fields.contains(QStringLiteral("PageToken"), Qt::CaseInsensitive))
-    into.PageToken = resolve(rs.text(QStringLiteral("PageToken")));
-}
+namespace {
+
+using K = SettingsColumnKind;
+using R = FBPropertiesRecord;
+
+// clang-format off
+const FBSettingsColumn kColumns[] = {
+    {"ID", "integer NOT NULL PRIMARY KEY", K::Key, {}, false, nullptr, false},
+    {"APIKey", "varchar", K::Text, &R::APIKey, true, nullptr, true},
+    {"ClientID", "varchar", K::Text, &R::ClientID, false, nullptr, true},
+    {"SecretKey", "varchar", K::Text, &R::SecretKey, true, nullptr, true},
+    {"Token", "varchar", K::Text, &R::Token, true, nullptr, true},
+    {"ContactEmail", "varchar", K::Text, &R::ContactEmail, false, nullptr, true},
+    {"SiteURL", "varchar", K::Text, &R::SiteURL, false, nullptr, true},
+    {"FBAcctName", "varchar", K::Text, &R::FBAcctName, false, nullptr, true},
+    {"AlbumDescription", "varchar", K::Text, &R::AlbumDescription, false, nullptr, true},
+    {"AlbumID", "varchar", K::Text, &R::AlbumID, false, nullptr, true},
+    {"AlbumLocation", "varchar", K::Text, &R::AlbumLocation, false, nullptr, true},
+    {"AlbumName", "varchar", K::Text, &R::AlbumName, false, nullptr, true},
+    {"PostToFacebook", "varchar", K::Boolean, &R::PostToFacebook, false, &R::Token, false},
+    {"IsAlbum", "varchar", K::Boolean, &R::IsAlbum, false, nullptr, true},
+    {"FBAskToPost", "varchar", K::Boolean, &R::FBAskToPost, false, nullptr, true},
+    {"AllowTagging", "varchar", K::Boolean, &R::AllowTagging, false, nullptr, true},
+    {"IsPage", "varchar", K::Boolean, &R::IsPage, false, &R::PageToken, true},
+    {"PageToken", "varchar", K::Text, &R::PageToken, true, &R::PageToken, true},
+    {"ProcessID", "varchar", K::ProcessID, {}, false, nullptr, false},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const FBSettingsColumn> fbSettingsColumns() { return kColumns; }

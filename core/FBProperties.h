@@ -4,10 +4,9 @@
 // (APIKey, SecretKey, Token, PageToken) are held here in the clear while in
 // hand; in the databases they are keyring references.
 #include <QString>
+#include <span>
 
-namespace platform {
-class RecordSet;
-}
+#include "core/SettingsTable.h"
 
 struct FBPropertiesRecord {
   QString APIKey;
@@ -34,8 +33,9 @@ struct FBPropertiesRecord {
 
 extern FBPropertiesRecord FBProperties;
 
-// Reads the current row of a "FBSettings" Settings selection into a record:
-// the columns both the start-up migration and the loading of a process use,
-// plus IsPage and PageToken when the selection has them. Keyring references
-// are resolved to their secrets; plain values of old rows are read as they are.
-void ReadFBSettingsRow(const platform::RecordSet& rs, FBPropertiesRecord& into);
+using FBSettingsColumn = SettingsColumn<FBPropertiesRecord>;
+
+// The columns of table Settings of "FBSettings", in order. PostToFacebook is
+// written only with a token and never read back (nothing sets it); IsPage
+// and PageToken are written only with a page token.
+std::span<const FBSettingsColumn> fbSettingsColumns();

@@ -181,6 +181,7 @@ struct SetupRecord {
   PicturePtr CACIMask;
   PicturePtr ImageTemp;
   bool PrinterSaveSettings = false;
+  bool AutoColor = false;  // the editor's "Auto Color" box; an update stores it in AutoColor
   bool UseSourceDimensions = false;
   QString UsrEXIFCopyright;
   QString UsrEXIFArtist;

@@ -262,12 +262,13 @@ void ImageAssembly::QRGenerate(const QRSettings& s) {
 
 // ---- stored pictures -----------------------------------------------------------
 
-PicturePtr ImageAssembly::DecodeStoredPicture(const QByteArray& bytes, const QString& what) {
+PicturePtr ImageAssembly::DecodeStoredPicture(const QByteArray& bytes, const QString& what, bool goesOn) {
   if (bytes.isEmpty()) return nullptr;
   PicturePtr pic = platform::decodePicture(bytes);
   if (!pic)
-    platform::log(QStringLiteral("The %1 (%2 bytes) could not be read as a picture; going on without it.")
+    platform::log(QStringLiteral("The %1 (%2 bytes) could not be read as a picture%3")
                       .arg(what)
-                      .arg(bytes.size()));
+                      .arg(bytes.size())
+                      .arg(goesOn ? QStringLiteral("; going on without it.") : QStringLiteral(".")));
   return pic;
 }

@@ -157,8 +157,9 @@ class ImageAssembly {
 
   // Decodes a background or overlay stored with the process. Empty data
   // gives null silently; data that does not decode gives null and one log
-  // line naming `what`, so the step goes on without it.
-  static PicturePtr DecodeStoredPicture(const QByteArray& bytes, const QString& what);
+  // line naming `what`, so the step goes on without it (or, for a caller
+  // that cannot go on without it, `goesOn` false, says so).
+  static PicturePtr DecodeStoredPicture(const QByteArray& bytes, const QString& what, bool goesOn = true);
 
   // ---- state of the picture in hand -----------------------------------------------
 
@@ -199,6 +200,11 @@ class ImageAssembly {
   bool FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook);
   static QImage InterruptThumbResize(const PicturePtr& picture);
   bool PrintIt(const QImage& picture, const platform::PrinterPageSetup& setup, const QString& printer);
+  // The picture enlarged by the bleed (plus the 50 pixels every print gets)
+  // in width and height, cropped centred. A bleed that would make a side not
+  // above 0 or more than twice the picture's is not applied: the picture
+  // itself is returned, with one log line.
+  static PicturePtr BleedCopy(const PicturePtr& picture, qint32 bleed);
   // The composite's size for a photo: the preset's longer side along the
   // photo's longer side, at 300 pixels per inch.
   static QSize PrintSizeFor(QSize photo, double inchW, double inchH);

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "core/App.h"
-#include "core/EmailSettings.h"
 #include "core/FBProperties.h"
 #include "core/PrintCounter.h"
+#include "core/ProcessStore.h"
 #include "engine/ApprovalGate.h"
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
@@ -151,21 +151,12 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
 
 FBPropertiesRecord ImageAssembly::FBLoadAppSet(const QString& processID) {
   FBPropertiesRecord fb;
-  if (!App::FBSettingsDB) return fb;
-  const platform::RecordSet rs = App::FBSettingsDB->select(
-      QStringLiteral("SELECT APIKey, ClientID, SecretKey, Token, FBAcctName, AlbumID, IsAlbum, FBAskToPost, "
-                     "AllowTagging, IsPage, PageToken FROM Settings WHERE ProcessID = ?"),
-      {processID});
-  if (!rs.isValid() || rs.eof()) return fb;
-  ReadFBSettingsRow(rs, fb);
+  ProcessStore::loadFacebook(processID, fb);
   return fb;
 }
 
 void ImageAssembly::EmailLoadAppSet(const QString& processID) {
-  if (!App::EmailSettingsDB) return;
-  const platform::RecordSet rs = SelectEmailSettingsRow(*App::EmailSettingsDB, processID);
-  if (!rs.isValid() || rs.eof()) return;
-  ReadEmailSettingsRow(rs, Pass->Snapshot);
+  ProcessStore::loadEmail(processID, Pass->Snapshot);
 }
 
 bool ImageAssembly::FBPosting(const QImage& picture, const QString& imageName,
@@ -240,11 +231,7 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
   const int copies = PrintStep::copiesFrom(p.PrintDupCount);
   if (p.Done.printed >= copies) return true;  // every copy printed before the stop
 
-  // The process's printer by name; a process without one prints where its
-  // page setup says, or on the default printer.
-  QString printer = p.Snapshot.PrinterName;
-  if (printer.isEmpty()) printer = setup.printerName;
-  if (printer.isEmpty()) printer = platform::defaultPrinterName();
+  const QString printer = PrintStep::printerFor(p.Snapshot.PrinterName, setup);
   if (!platform::printerExists(printer)) {
     if (Pass->memory->firstReportOfPrinter(printer)) {
       platform::log(
@@ -270,8 +257,7 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
     return false;
   }
 
-  const int b = p.Snapshot.PrintMainBleed + 50;
-  const PicturePtr copy = MasterResize(picture, picture->width() + b, picture->height() + b);
+  const PicturePtr copy = BleedCopy(picture, p.Snapshot.PrintMainBleed);
   if (!copy) {
     p.FailureReason = QStringLiteral("the bleed copy could not be made");
     return false;
@@ -287,12 +273,28 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
   return true;
 }
 
+PicturePtr ImageAssembly::BleedCopy(const PicturePtr& picture, qint32 bleed) {
+  if (!picture) return nullptr;
+  // Sized in 64 bits: a stored bleed near the 32-bit limits must not wrap.
+  const qint64 b = qint64(bleed) + 50;
+  const qint64 w = picture->width() + b, h = picture->height() + b;
+  if (w < 1 || h < 1 || w > 2 * qint64(picture->width()) || h > 2 * qint64(picture->height())) {
+    platform::log(QStringLiteral("A bleed of %1 cannot be applied to a print of %2 x %3 pixels; "
+                                 "it is printed without bleed.")
+                      .arg(bleed)
+                      .arg(picture->width())
+                      .arg(picture->height()));
+    return picture;
+  }
+  return MasterResize(picture, int(w), int(h));
+}
+
 bool ImageAssembly::PrintIt(const QImage& picture, const platform::PrinterPageSetup& setup,
                             const QString& printer) {
   PassState& p = *Pass;
-  const PrintStep::CopyResult r =
-      PrintStep::printCopy(picture, setup, printer, CompositeFileName, p.Snapshot.PrintMainTopOffset,
-                           p.Snapshot.PrintMainLeftOffset);
+  const PrintStep::CopyResult r = PrintStep::printCopy(
+      picture, setup, printer, CompositeFileName,
+      PrintStep::Layout::pixelPerDot(p.Snapshot.PrintMainTopOffset, p.Snapshot.PrintMainLeftOffset));
   if (!r.ok) {
     p.FailureReason = QStringLiteral("a copy could not be printed on \"%1\": %2").arg(printer, r.error);
     return false;

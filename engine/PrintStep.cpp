@@ -4,6 +4,7 @@
 
 #include "engine/Orientation.h"
 #include "platform/NumberText.h"
+#include "platform/PictureServices.h"
 #include "platform/PrinterService.h"
 
 namespace PrintStep {
@@ -27,19 +28,47 @@ QPoint placement(QSize page, QSize picture, bool turned, int topOffset, int left
   return QPoint(int(std::trunc(cx - topOffset)), int(std::trunc(cy + leftOffset)));
 }
 
+QString printerFor(const QString& processPrinter, const platform::PrinterPageSetup& setup) {
+  if (!processPrinter.isEmpty()) return processPrinter;
+  if (!setup.printerName.isEmpty()) return setup.printerName;
+  return platform::defaultPrinterName();
+}
+
+Laid lay(const QImage& picture, QSize area, QSize page, const Layout& layout) {
+  if (layout.kind == Layout::Kind::PixelPerDot) {
+    const bool turned = needsTurn(page, picture.size());
+    QImage image = turned ? Orientation::rotate(picture, 90) : picture;
+    const QPoint at = placement(area, image.size(), turned, layout.topOffset, layout.leftOffset);
+    return {std::move(image), at};
+  }
+  if (area.width() < 1 || area.height() < 1) return {};
+  // Scaled first, at the size it has before its turn, so only the small
+  // picture is turned.
+  const bool turned = area.width() < area.height();
+  const QSize before = turned ? area.transposed() : area;
+  QImage scaled(before, QImage::Format_RGB32);
+  if (scaled.isNull()) return {};
+  scaled.fill(Qt::white);
+  platform::drawScaled(picture, scaled, 0, 0, before.width(), before.height());
+  return {turned ? Orientation::rotate(scaled, 270) : std::move(scaled), QPoint(0, 0)};
+}
+
 CopyResult printCopy(const QImage& picture, platform::PrinterPageSetup setup, const QString& printerName,
-                     const QString& jobName, int topOffset, int leftOffset) {
+                     const QString& jobName, const Layout& layout) {
   CopyResult r;
   // One picture pixel to one printer dot.
   setup.resolution = 300;
   platform::PrintPage page;
   if (!page.begin(setup, printerName, jobName, &r.error)) return r;
   r.resolution = page.resolution();
-  const QSize area = page.printableSize();
-  const bool turned = needsTurn(setup.pageSize().toSize(), picture.size());
-  const QImage laid = turned ? Orientation::rotate(picture, 90) : picture;
-  const QPoint at = placement(area, laid.size(), turned, topOffset, leftOffset);
-  page.painter().drawImage(at, laid);
+  const Laid laid = lay(picture, page.printableSize(), setup.pageSize().toSize(), layout);
+  if (laid.image.isNull()) {
+    r.error = QStringLiteral("The picture could not be laid on a printable area of %1 x %2 dots.")
+                  .arg(page.printableSize().width())
+                  .arg(page.printableSize().height());
+    return r;  // the page is dropped unprinted
+  }
+  page.painter().drawImage(laid.at, laid.image);
   r.ok = page.end(&r.error);
   return r;
 }

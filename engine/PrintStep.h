@@ -1,7 +1,8 @@
 #pragma once
-// Printing one composite: the copies count, the quarter turn to the page's
-// orientation, the placement with the print offsets, and one copy as one job
-// on the process's printer at 300 dpi.
+// Printing one composite: the copies count, the printer a process prints on,
+// how a picture is laid on its page (a pass's copy, pixel per dot with its
+// quarter turn and the print offsets, or a test print stretched over the
+// printable area), and one copy as one job at 300 dpi.
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -26,6 +27,40 @@ bool needsTurn(QSize page, QSize picture);
 // positive left offset toward its own right, turned or not.
 QPoint placement(QSize page, QSize picture, bool turned, int topOffset, int leftOffset);
 
+// The printer a copy goes to: the process's own, else the one its page
+// setup names, else the system's default.
+QString printerFor(const QString& processPrinter, const platform::PrinterPageSetup& setup);
+
+// How a picture lies on its page.
+struct Layout {
+  enum class Kind {
+    // One picture pixel to one dot, turned a quarter clockwise when its
+    // orientation differs from the page's, centred, moved by the offsets.
+    PixelPerDot,
+    // Turned 270 degrees when the printable area is higher than wide, then
+    // stretched over the whole area; no offsets.
+    StretchToArea,
+  };
+  Kind kind = Kind::PixelPerDot;
+  int topOffset = 0;
+  int leftOffset = 0;
+
+  static Layout pixelPerDot(int topOffset, int leftOffset) {
+    return {Kind::PixelPerDot, topOffset, leftOffset};
+  }
+  static Layout stretchToArea() { return {Kind::StretchToArea, 0, 0}; }
+};
+
+// The picture as it goes onto a printable area of `area` dots under
+// `layout`, and where its top-left corner lies. A stretched picture is
+// scaled to the area's dots here, so the job's size never follows the
+// picture's.
+struct Laid {
+  QImage image;
+  QPoint at;
+};
+Laid lay(const QImage& picture, QSize area, QSize page, const Layout& layout);
+
 struct CopyResult {
   bool ok = false;
   QString error;
@@ -33,8 +68,8 @@ struct CopyResult {
 };
 
 // Prints one copy of `picture` as its own job on `printerName` with `setup`,
-// at 300 dpi whatever the setup says.
+// at 300 dpi whatever the setup says, laid as `layout` says.
 CopyResult printCopy(const QImage& picture, platform::PrinterPageSetup setup, const QString& printerName,
-                     const QString& jobName, int topOffset, int leftOffset);
+                     const QString& jobName, const Layout& layout);
 
 }  // namespace PrintStep

@@ -18,47 +18,6 @@ QString numberText(double v) { return QString::number(v, 'g', 15); }
 
 }  // namespace
 
-void InterruptCanvasWidget::setBackdrop(const QImage& image) {
-  backdrop_ = image;
-  update();
-}
-
-void InterruptCanvasWidget::paintEvent(QPaintEvent*) {
-  if (backdrop_.isNull()) return;
-  QPainter p(this);
-  p.drawImage(0, 0, backdrop_);
-}
-
-void PressReleaseButton::mousePressEvent(QMouseEvent* e) {
-  QPushButton::mousePressEvent(e);
-  if (e->button() == Qt::LeftButton) emit mouseDown();
-}
-
-void PressReleaseButton::mouseReleaseEvent(QMouseEvent* e) {
-  const bool left = e->button() == Qt::LeftButton;
-  setDown(false);
-  e->accept();
-  if (left) emit mouseUp();
-}
-
-UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent) {
-  up_ = new QToolButton(this);
-  down_ = new QToolButton(this);
-  up_->setArrowType(Qt::UpArrow);
-  down_->setArrowType(Qt::DownArrow);
-  up_->setObjectName(QStringLiteral("PrintDuplicateArrowsUp"));
-  down_->setObjectName(QStringLiteral("PrintDuplicateArrowsDown"));
-  for (QToolButton* b : {up_, down_}) b->setFocusPolicy(Qt::NoFocus);
-  setFocusPolicy(Qt::NoFocus);
-  connect(up_, &QToolButton::clicked, this, &UpDownArrows::Up);
-  connect(down_, &QToolButton::clicked, this, &UpDownArrows::Down);
-}
-
-void CopiesField::focusOutEvent(QFocusEvent* e) {
-  QLineEdit::focusOutEvent(e);
-  emit lostFocus();
-}
-
 InterruptWindow::InterruptWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName(QStringLiteral("InterruptWindow"));
@@ -74,7 +33,7 @@ InterruptWindow::InterruptWindow()
   StaticText1->setTextFormat(Qt::PlainText);
   StaticText1->setGeometry(9, 7, 133, 20);
 
-  InterruptCanvas = new InterruptCanvasWidget(this);
+  InterruptCanvas = new PictureCanvas(this);
   InterruptCanvas->setObjectName(QStringLiteral("InterruptCanvas"));
   InterruptCanvas->setGeometry(9, 31, 465, 465);
   InterruptCanvas->setFocusPolicy(Qt::NoFocus);

@@ -5,70 +5,15 @@
 // to the waiting pass through the ApprovalGate. Closing it any other way
 // (the window manager, Escape) counts as Reject.
 #include <QImage>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QWidget>
 
+#include "ui/kit/CopiesField.h"
+#include "ui/kit/PictureCanvas.h"
+#include "ui/kit/PressReleaseButton.h"
+#include "ui/kit/UpDownArrows.h"
+
 class QLabel;
-class QToolButton;
-
-// A canvas that shows only its backdrop picture.
-class InterruptCanvasWidget : public QWidget {
-  Q_OBJECT
- public:
-  using QWidget::QWidget;
-  void setBackdrop(const QImage& image);
-  QImage backdrop() const { return backdrop_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-
- private:
-  QImage backdrop_;
-};
-
-// A push button whose answer is bound to the release of the mouse button,
-// wherever the pointer is then; keys give no answer.
-class PressReleaseButton : public QPushButton {
-  Q_OBJECT
- public:
-  using QPushButton::QPushButton;
- signals:
-  void mouseDown();
-  void mouseUp();
-
- protected:
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-};
-
-// Up and down arrows that react to clicks only.
-class UpDownArrows : public QWidget {
-  Q_OBJECT
- public:
-  explicit UpDownArrows(QWidget* parent = nullptr);
-  QToolButton* upButton() const { return up_; }
-  QToolButton* downButton() const { return down_; }
- signals:
-  void Up();
-  void Down();
-
- private:
-  QToolButton* up_;
-  QToolButton* down_;
-};
-
-class CopiesField : public QLineEdit {
-  Q_OBJECT
- public:
-  using QLineEdit::QLineEdit;
- signals:
-  void lostFocus();
-
- protected:
-  void focusOutEvent(QFocusEvent* e) override;
-};
 
 class InterruptWindow : public QWidget {
   Q_OBJECT
@@ -80,7 +25,7 @@ class InterruptWindow : public QWidget {
   // Connects the approval gate to this window (GUI thread, once at start-up).
   static void attachToGate();
 
-  InterruptCanvasWidget* InterruptCanvas;
+  PictureCanvas* InterruptCanvas;
   PressReleaseButton* AllowBtn;
   PressReleaseButton* RejectBtn;
   QLabel* StaticText1;

@@ -16,15 +16,13 @@
 #include <QUrl>
 
 #include "core/App.h"
-#include "core/EmailSettings.h"
 #include "core/FBProperties.h"
 #include "core/PrintCounter.h"
+#include "core/ProcessStore.h"
 #include "core/Setup.h"
 #include "engine/ChromaKeyModule.h"
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
-#include "platform/CredentialStore.h"
-#include "platform/Database.h"
 #include "platform/Graphics.h"
 #include "platform/NumberText.h"
 #include "sharing/MediaQueueModule.h"
@@ -40,9 +38,6 @@
 // ---- what the window uses of the application core ---------------------
 namespace {
 
-platform::Database* settingsDb() { return App::BsSettingsDB.get(); }
-platform::Database* fbDb() { return App::FBSettingsDB.get(); }
-platform::Database* emailDb() { return App::EmailSettingsDB.get(); }
 bool editorOpen() { return Setup.WindowChecker != 0; }
 void startNetworkCheck() { NetworkCheck::Start(); }
 
@@ -65,31 +60,6 @@ QPointer<MainWindow>& theWindow() {
   static QPointer<MainWindow> w;
   return w;
 }
-
-// The columns of table Setup that the list shows, by list column.
-const char* const kListColumns[23] = {"Enabled",
-                                      "SettingsName",
-                                      "PrintSize",
-                                      "PrintFolder",
-                                      "Chroma",
-                                      "Border",
-                                      "watermark",
-                                      "Shrink",
-                                      "ColorAdjust",
-                                      "BLName",
-                                      "BorderLandscape",
-                                      "CPName",
-                                      "ChromaPortrait",
-                                      "CLName",
-                                      "ChromaLandscape",
-                                      "WMPortrait",
-                                      "WMLandscape",
-                                      "Bleed",
-                                      "Timer",
-                                      "MoveImages",
-                                      "PrintFolderAbsolute",
-                                      "PrinterSet",
-                                      "ID"};
 
 const char* const kHeadings[9] = {"Active", "Setting Name", "Output Size", "Process Folder", "Chroma",
                                   "Border", "Watermark",    "Framing",     "Color Adjust"};
@@ -411,6 +381,8 @@ void MainWindow::PrintCountBtn_MouseUp() {
 
 // ---- process list --------------------------------------------------------
 
+static_assert(MainWindow::kIdColumn == ProcessStore::kListIdColumn, "the list's ID column is the store's");
+
 void MainWindow::searchdb() {
   if (QThread::currentThread() != thread()) {
     // The processing thread refills the list on the GUI thread.
@@ -418,17 +390,7 @@ void MainWindow::searchdb() {
         this, [this] { searchdb(); }, Qt::QueuedConnection);
     return;
   }
-  QList<QStringList> rows;
-  if (platform::Database* db = settingsDb()) {
-    QStringList cols;
-    for (const char* c : kListColumns) cols << platform::quoteIdentifier(QString::fromLatin1(c));
-    platform::RecordSet rs = db->select(QStringLiteral("SELECT %1 FROM Setup").arg(cols.join(',')));
-    for (; rs.isValid() && !rs.eof(); rs.moveNext()) {
-      QStringList row;
-      for (int c = 1; c <= 23; ++c) row << rs.text(c);
-      rows << row;
-    }
-  }
+  const QList<QStringList> rows = ProcessStore::list();
   PopulateListBox(PrintListBox_, rows);
 }
 
@@ -457,11 +419,9 @@ void MainWindow::PrintListBox_CellClick(QTreeWidgetItem*, int) { RemovePrinterBt
 
 void MainWindow::PrintListBox_ItemChanged(QTreeWidgetItem* item, int column) {
   if (filling_ || column != 0 || !item) return;
-  platform::Database* db = settingsDb();
-  if (!db) return;
   // The stored text is the state the box now shows.
-  const QString enabled = item->checkState(0) == Qt::Checked ? "True" : "False";
-  db->execute(QStringLiteral("UPDATE Setup SET Enabled = ? WHERE ID = ?"), {enabled, item->text(kIdColumn)});
+  ProcessStore::setEnabled(static_cast<qint32>(platform::integerValue(item->text(kIdColumn))),
+                           item->checkState(0) == Qt::Checked);
 }
 
 void MainWindow::PrintListBox_Change() {
@@ -481,50 +441,16 @@ void MainWindow::RemovePrinterBtn_MouseUp() {
   RemovePrinterBtn_->setEnabled(false);
 }
 
-namespace {
-
-// The credential references of a process's rows in one settings table.
-QStringList credentialRefs(platform::Database* db, const QStringList& columns, const QString& id) {
-  QStringList refs;
-  if (!db) return refs;
-  QStringList quoted;
-  for (const QString& c : columns) quoted << platform::quoteIdentifier(c);
-  platform::RecordSet rs =
-      db->select(QStringLiteral("SELECT %1 FROM Settings WHERE ProcessID = ?").arg(quoted.join(',')), {id});
-  for (; rs.isValid() && !rs.eof(); rs.moveNext()) {
-    for (int i = 1; i <= columns.size(); ++i) {
-      if (platform::credentials::isReference(rs.text(i))) refs << rs.text(i);
-    }
-  }
-  return refs;
-}
-
-// Deletes a process's rows of one settings table, then their credentials.
-void deleteSettingsRows(platform::Database* db, const QStringList& credentialColumns, const QString& id) {
-  if (!db) return;
-  const QStringList refs = credentialRefs(db, credentialColumns, id);
-  if (db->execute(QStringLiteral("DELETE FROM Settings WHERE ProcessID = ?"), {id})) {
-    db->commit();
-    for (const QString& ref : refs) platform::credentials::removeReferenced(ref);
-  }
-}
-
-}  // namespace
-
 void MainWindow::DeletePrinter() {
   QTreeWidgetItem* row = PrintListBox_->currentItem();
   if (!row || !row->isSelected()) return;  // nothing selected: nothing to delete
-  const QString id = row->text(kIdColumn);
-  platform::Database* db = settingsDb();
-  if (!db) return;
-  if (!db->execute(QStringLiteral("DELETE FROM Setup WHERE ID = ?"), {id})) {
-    App::DisplayDatabaseError(true, db);
+  // Its Facebook and e-mail rows go with it, and so do their keyring entries.
+  const ProcessStore::SaveResult removed =
+      ProcessStore::remove(static_cast<qint32>(platform::integerValue(row->text(kIdColumn))));
+  if (!removed.process.ok()) {
+    App::DisplayDatabaseError(removed.process.error);
     return;
   }
-  db->commit();
-  // Its Facebook and e-mail rows go with it, and so do their keyring entries.
-  deleteSettingsRows(fbDb(), {"APIKey", "SecretKey", "Token", "PageToken"}, id);
-  deleteSettingsRows(emailDb(), {"EmailPassword"}, id);
   searchdb();
 }
 
@@ -532,74 +458,21 @@ void MainWindow::PrintListBox_DoubleClick() {
   QTreeWidgetItem* row = PrintListBox_->currentItem();
   if (!row) return;  // a double click beside the rows loads nothing
   Setup.ClearSet();
-  const QString id = row->text(kIdColumn);
-  platform::Database* db = settingsDb();
-  if (!db) return;
-  // The columns a process is loaded from: every column but the key and the
-  // ones that are written only (or fixed).
-  QStringList columns;
-  for (const SetupColumn& c : setupColumns()) {
-    switch (c.kind) {
-      case SetupColumnKind::Key:
-      case SetupColumnKind::FolderName:
-      case SetupColumnKind::WriteOnlyDouble:
-      case SetupColumnKind::EmptyBoolean:
-      case SetupColumnKind::Constant:
-        break;
-      default:
-        columns << platform::quoteIdentifier(QString::fromLatin1(c.name));
-    }
-  }
-  platform::RecordSet rs =
-      db->select(QStringLiteral("SELECT %1 FROM Setup WHERE ID = ?").arg(columns.join(',')), {id});
-  Setup.ID = static_cast<qint32>(platform::integerValue(id));
-  if (!rs.isValid()) {
-    App::DisplayDatabaseError(true, db);
+  const qint32 id = static_cast<qint32>(platform::integerValue(row->text(kIdColumn)));
+  const ProcessStore::TableOutcome loaded = ProcessStore::load(id, Setup, FBProperties);
+  if (loaded.outcome == ProcessStore::Outcome::Failed) {
+    App::DisplayDatabaseError(loaded.error);
     return;
   }
-  if (rs.eof()) return;  // the process is gone (deleted meanwhile): nothing to edit
-  Setup.loadRow(rs);
-  Setup.PaperWidth = Setup.PInchW;
-  Setup.Paperheight = Setup.PInchH;
-  rs.close();
-  FBLoadPrefs(id);
-  EmailLoadPrefs(id);
+  if (!loaded.ok()) return;  // the process is gone (deleted meanwhile): nothing to edit
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->resize(editor->width(), 435);
 }
 
-void MainWindow::FBLoadPrefs(const QString& id) {
-  platform::Database* db = fbDb();
-  if (!db) return;
-  platform::RecordSet rs = db->select(
-      QStringLiteral(
-          "SELECT APIKey, ClientID, SecretKey, Token, ContactEmail, SiteURL, FBAcctName, "
-          "AlbumDescription, AlbumID, AlbumLocation, AlbumName, IsAlbum, FBAskToPost, AllowTagging, "
-          "IsPage, PageToken FROM Settings WHERE ProcessID = ?"),
-      {id});
-  if (!rs.isValid()) return;
-  if (rs.eof()) {
-    // No Facebook row: the process starts from empty values, never from the
-    // previous process's account and secrets.
-    const QString idKey = FBProperties.IDKey;
-    const bool post = FBProperties.PostToFacebook;
-    FBProperties = FBPropertiesRecord{};
-    FBProperties.IDKey = idKey;
-    FBProperties.PostToFacebook = post;
-    return;
-  }
-  ReadFBSettingsRow(rs, FBProperties);
-}
-
-void MainWindow::EmailLoadPrefs(const QString& id) {
-  platform::Database* db = emailDb();
-  if (!db) return;
-  const platform::RecordSet rs = SelectEmailSettingsRow(*db, id);
-  if (!rs.isValid()) return;
-  // No e-mail row: the fields are emptied, never left at the previous
-  // process's values.
-  ReadEmailSettingsRow(rs, Setup);
-}
+// A process without a Facebook or e-mail row starts from empty values, never
+// from the previous process's account and secrets.
+void MainWindow::FBLoadPrefs(const QString& id) { ProcessStore::loadFacebook(id, FBProperties); }
+void MainWindow::EmailLoadPrefs(const QString& id) { ProcessStore::loadEmail(id, Setup); }
 
 // ---- menus ---------------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "ui/ProcessingController.h"
-#include "ui/WindowAnchors.h"
+#include "ui/kit/WindowAnchors.h"
 
 class QLabel;
 class QPushButton;

@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QWidget>
 
-#include "ui/WindowAnchors.h"
+#include "ui/kit/WindowAnchors.h"
 
 class QPushButton;
 class QTextEdit;

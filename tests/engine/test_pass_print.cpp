@@ -23,6 +23,7 @@
 #include "engine/ImageAssemblyPass.h"
 #include "engine/WatchFolderScan.h"
 #include "platform/DialogService.h"
+#include "platform/Log.h"
 #include "platform/PrinterService.h"
 #include "support/TestSupport.h"
 
@@ -166,4 +167,26 @@ TEST(PassPrint, WatermarkLandsOnTheCopiesTheSettingsChoose) {
     EXPECT_EQ(blue(page.pixelColor(900, 1180)), c.watermarkPrinted) << c.watermarkSaved;
     EXPECT_EQ(blue(saved.pixelColor(900, 1190)), c.watermarkSaved) << c.watermarkSaved;
   }
+}
+
+TEST(PassPrint, BleedBeyondTwiceThePrintIsLeftOutWithOneLogLine) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  QStringList lines;
+  platform::setLogSink([&](const QString& line) { lines << line; });
+  SetupRecord r = st.process(QStringLiteral("PDF"));
+  r.PrintMainBleed = 2147483647;  // what the offset window stores for "1e12"
+  st.add(r);
+  const QDateTime since = QDateTime::currentDateTime();
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400)));
+  st.pass();
+  st.pass();
+  const QStringList pdfs = waitForPdfs(since, 1);
+  platform::setLogSink({});
+  ASSERT_EQ(pdfs.size(), 1);
+  const QByteArray list = testsupport::runProgram(QStringLiteral("pdfimages"), {"-list", pdfs[0]});
+  EXPECT_TRUE(QString::fromLatin1(list).contains(QRegularExpression(" 1800 +1200 .* 300 +300 ")))
+      << list.toStdString();
+  EXPECT_EQ(lines.filter(QStringLiteral("bleed")).size(), 1) << lines.join('\n').toStdString();
+  EXPECT_EQ(st.counter(), QStringLiteral("1"));
 }

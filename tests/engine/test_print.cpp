@@ -122,7 +122,7 @@ TEST(PrintLayer, CopyIsA300PpiImageCentredOnThePage) {
   if (!haveCups()) GTEST_SKIP() << "no private cupsd";
   const QDateTime since = QDateTime::currentDateTime();
   const auto r = PrintStep::printCopy(markers(1850, 1250), sixByFour(true), QStringLiteral("PDF"),
-                                      QStringLiteral("IMG_0001.jpg"), 0, 0);
+                                      QStringLiteral("IMG_0001.jpg"), PrintStep::Layout::pixelPerDot(0, 0));
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   EXPECT_EQ(r.resolution, 300);
   const QStringList pdfs = waitForPdfs(since, 1);
@@ -146,7 +146,7 @@ TEST(PrintLayer, LandscapePictureTurnsOnAPortraitPage) {
   if (!haveCups()) GTEST_SKIP() << "no private cupsd";
   const QDateTime since = QDateTime::currentDateTime();
   const auto r = PrintStep::printCopy(markers(1850, 1250), sixByFour(false), QStringLiteral("PDF"),
-                                      QStringLiteral("turned"), 0, 0);
+                                      QStringLiteral("turned"), PrintStep::Layout::pixelPerDot(0, 0));
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   const QStringList pdfs = waitForPdfs(since, 1);
   ASSERT_EQ(pdfs.size(), 1);
@@ -162,7 +162,7 @@ TEST(PrintLayer, MissingPrinterPrintsNothingElsewhere) {
   if (!haveCups()) GTEST_SKIP() << "no private cupsd";
   const QDateTime since = QDateTime::currentDateTime();
   const auto r = PrintStep::printCopy(markers(100, 100), sixByFour(true), QStringLiteral("NoSuchPrinter"),
-                                      QStringLiteral("x"), 0, 0);
+                                      QStringLiteral("x"), PrintStep::Layout::pixelPerDot(0, 0));
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.error.contains(QStringLiteral("NoSuchPrinter")));
   QTest::qWait(1500);

@@ -7,8 +7,8 @@
 #include <QSignalSpy>
 #include <cmath>
 
-#include "ui/ClickLabel.h"
-#include "ui/LabelAutoSize.h"
+#include "ui/kit/ClickLabel.h"
+#include "ui/kit/LabelAutoSize.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "sharing/MediaQueueModule.h"
 #include "support/TestSupport.h"
 #include "ui/AboutWindow.h"
-#include "ui/FileTypes1.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
 #include "ui/WarningLog.h"
+#include "ui/kit/FileTypes1.h"
 
 namespace {
 

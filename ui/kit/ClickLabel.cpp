@@ -1,4 +1,4 @@
-#include "ui/ClickLabel.h"
+#include "ui/kit/ClickLabel.h"
 
 #include <QApplication>
 #include <QMouseEvent>

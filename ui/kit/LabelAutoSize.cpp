@@ -1,4 +1,4 @@
-#include "ui/LabelAutoSize.h"
+#include "ui/kit/LabelAutoSize.h"
 
 #include <QFontMetricsF>
 #include <QImage>

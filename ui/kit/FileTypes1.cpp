@@ -1,4 +1,4 @@
-#include "ui/FileTypes1.h"
+#include "ui/kit/FileTypes1.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -1,0 +1,320 @@
+#include "engine/PrintTest.h"
+
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cmath>
+
+#include "core/PrintCounter.h"
+#include "engine/ImageAssembly.h"
+#include "engine/PrintStep.h"
+#include "metadata/ImageMetaData.h"
+#include "metadata/TIFFDataObject.h"
+#include "platform/DialogService.h"
+#include "platform/EffectBindings.h"
+#include "platform/Graphics.h"
+#include "platform/Log.h"
+#include "platform/PictureServices.h"
+#include "platform/PrinterPageSetup.h"
+#include "platform/PrinterService.h"
+
+namespace {
+
+// The busy cursor while the test print runs on the GUI thread.
+class BusyCursor {
+ public:
+  BusyCursor() : on_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (on_) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  }
+  ~BusyCursor() {
+    if (on_) QGuiApplication::restoreOverrideCursor();
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  bool on_;
+};
+
+// A new 32-bit picture of w x h with the photo drawn at (x, 0) at its own
+// size.
+PicturePtr canvasWith(const PicturePtr& photo, int w, int h, int x) {
+  auto canvas = Picture::create(w, h, 32);
+  if (canvas->isNull()) return nullptr;
+  Graphics g = canvas->graphics();
+  g.drawPicture(*photo, x, 0);
+  return canvas;
+}
+
+}  // namespace
+
+PrintTest::PrintTest(const SetupRecord& record) : S(record) {}
+PrintTest::~PrintTest() = default;
+
+// ---------------------------------------------------------------- small operations
+
+int PrintTest::GetOrientation(const QString& text) { return ImageAssembly::GetOrientation(text); }
+
+PicturePtr PrintTest::RotateImage(const PicturePtr& picture, int angle) {
+  return ImageAssembly::RotateImage(picture, angle);
+}
+
+QString PrintTest::InsertTIFFDataBlock(TiffDataCoreClass* block) {
+  return ImageAssembly::InsertTIFFDataBlock(block, QString());
+}
+
+// ---------------------------------------------------------------- the run
+
+bool PrintTest::Run(SetupRecord& working) {
+  const QString path = platform::openFileDialog(QStringLiteral("Choose a picture for the test print"),
+                                                QStringLiteral("JPEG pictures (*.jpg *.jpeg *.JPG *.JPEG)"));
+  // A cancelled dialog forgets an earlier choice.
+  working.TestPrintItem = path;
+  if (path.isEmpty()) return false;
+  BusyCursor busy;
+  PrintTest test(working);
+  return test.Processing();
+}
+
+void PrintTest::fail(const QString& reason, bool logged) {
+  Failure = reason;
+  failureLogged_ = logged;
+}
+
+PrintTest::Composite PrintTest::Compose() {
+  Failure.clear();
+  failureLogged_ = false;
+  Composite out;
+
+  // Paper, never exchanged whichever side is longer.
+  const double PW = S.PaperWidth;
+  const double PH = S.Paperheight;
+  if (!(PW > 0) || !(PH > 0)) {
+    fail(QStringLiteral("The process has no paper size (%1 x %2 inches).").arg(PW).arg(PH));
+    return out;
+  }
+
+  FileNameAppend = S.FileNameAppend;
+  FilePrefix = S.FilePrefix;
+  FileSuffix = S.FileSuffix;
+  PrintFileName = S.PrintFileName;
+  IncludeExtension = S.IncludeExtension;
+  ImagePath = S.TestPrintItem;
+
+  QFile file(ImagePath);
+  if (ImagePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    fail(QStringLiteral("The picture \"%1\" could not be opened.").arg(ImagePath));
+    return out;
+  }
+  const QByteArray bytes = file.readAll();
+  file.close();
+
+  // Orientation angle from the picture's own tags.
+  IMD = std::make_shared<ImageMetaData>();
+  IMD->ReadFile(bytes, ImagePath, false);
+  const int A = IMD->TIFFData ? GetOrientation(InsertTIFFDataBlock(IMD->TIFFData.get())) : 0;
+
+  PicturePtr P = platform::decodePicture(bytes);
+  if (!P) {
+    fail(QStringLiteral("The picture \"%1\" could not be read as a JPEG picture.").arg(ImagePath));
+    return out;
+  }
+
+  // Into the landscape frame: a portrait photo lies with its top towards
+  // the right edge, every other photo upright.
+  switch (A) {
+    case 270:
+      P = RotateImage(P, 180);
+      ImageOrientation = 1;
+      break;
+    case 180:
+      P = RotateImage(P, 180);
+      ImageOrientation = 0;
+      break;
+    case 90:
+      ImageOrientation = 1;
+      break;
+    default:
+      if (P->width() < P->height()) {
+        P = RotateImage(P, 90);
+        ImageOrientation = 1;
+      } else {
+        ImageOrientation = 0;
+      }
+      break;
+  }
+  out.ImageOrientation = ImageOrientation;
+
+  // The paper's proportions cut from the photo, never scaled: equal strips
+  // off the sides, or one strip off the bottom.
+  const double W = P->width(), H = P->height();
+  const double w0 = PW * (H / PH);
+  double cw, ch;
+  if (W < w0) {
+    cw = W;
+    ch = PH * (W / PW);
+  } else {
+    cw = w0;
+    ch = H;
+  }
+  const int CW = int(cw), CH = int(ch);
+  if (CW < 1 || CH < 1) {
+    fail(QStringLiteral("A paper of %1 x %2 inches leaves nothing of a %3 x %4 picture.")
+             .arg(PW)
+             .arg(PH)
+             .arg(P->width())
+             .arg(P->height()));
+    return out;
+  }
+  const int x = int((CW - W) / 2);
+
+  PicturePtr C;
+  if (S.ChromaCheck) {
+    // The green screen becomes transparent through the key mask, softened.
+    PicturePtr V = canvasWith(P, CW, CH, x);
+    P.reset();
+    if (!V) {
+      fail(QStringLiteral("No picture of %1 x %2 pixels could be made.").arg(CW).arg(CH));
+      return out;
+    }
+    PicturePtr M = EffectBindings::CreateKeyMask(V, S.ChromaRange * 0.01, S.ChromaShadows * 0.01, nullptr);
+    if (!M) {
+      fail(QStringLiteral("The chroma key gave no mask."));
+      return out;
+    }
+    M = platform::boxBlur(*M, 1);
+    V->setMask(M);
+    M.reset();
+
+    const QByteArray& B = ImageOrientation == 0 ? S.ChromaLandscape : S.ChromaPortrait;
+    C = Picture::create(CW, CH, 32);
+    if (!B.isEmpty()) {
+      PicturePtr G = ImageAssembly::DecodeStoredPicture(B, QStringLiteral("chroma background"), false);
+      if (!G) {
+        fail(QStringLiteral("The chroma background could not be read as a picture."), true);
+        return out;
+      }
+      if (ImageOrientation == 1) G = RotateImage(G, 90);
+      Graphics g = C->graphics();
+      g.drawPicture(*G, 0, 0, CW, CH);
+    }
+    Graphics g = C->graphics();
+    g.drawPicture(*V, 0, 0);
+  } else {
+    C = canvasWith(P, CW, CH, x);
+    P.reset();
+    if (!C) {
+      fail(QStringLiteral("No picture of %1 x %2 pixels could be made.").arg(CW).arg(CH));
+      return out;
+    }
+  }
+
+  if (S.ColorAdjustCheck) {
+    C = ImageAssembly::ColorAdjustment(C, ImageAssembly::ColorOf(S));
+    if (!C) {
+      fail(QStringLiteral("The colour adjustment gave no picture."));
+      return out;
+    }
+  }
+
+  const int F = ImageOrientation == 1 ? S.ShrinkPortrait : S.ShrinkLandscape;
+  if (10 < F && F < 100) {
+    C = ImageAssembly::WhiteFrame(C, F, S.EvenBorder);
+    if (!C) {
+      fail(QStringLiteral("The white frame gave no picture."));
+      return out;
+    }
+  }
+
+  if (S.BorderCheck)
+    DrawOverlay(C, ImageOrientation == 0 ? S.BordersLandscape : S.BordersPortrait, QStringLiteral("border"));
+
+  // The caption's name: the file's own, or with prefix and suffix in place
+  // of its last four characters.
+  FileName = QFileInfo(ImagePath).fileName();
+  if (FileNameAppend)
+    FileName = FilePrefix + FileName.chopped(qMin<qsizetype>(4, FileName.size())) + FileSuffix +
+               QStringLiteral(".JPG");
+
+  if (S.WatermarkCheck)
+    DrawOverlay(C, ImageOrientation == 0 ? S.WatermarkLandscape : S.WatermarkPortrait,
+                QStringLiteral("watermark"));
+
+  out.picture = C;
+  return out;
+}
+
+void PrintTest::DrawOverlay(const PicturePtr& composite, const QByteArray& bytes, const QString& what) {
+  PicturePtr Q = ImageAssembly::DecodeStoredPicture(bytes, what);
+  if (!Q) return;
+  if (ImageOrientation == 1) {
+    Q->ensureMask();
+    Q = RotateImage(Q, 90);  // the mask turns with it
+  }
+  Graphics g = composite->graphics();
+  g.drawPicture(*Q, 0, 0, composite->width(), composite->height());
+}
+
+bool PrintTest::Processing() {
+  const Composite c = Compose();
+  const bool printed = c.picture && TimeToPrint(c.picture, S.PrinterSetupSettings);
+  if (printed) return true;
+  const QString file = QFileInfo(ImagePath).fileName();
+  if (!failureLogged_)
+    platform::log(QStringLiteral("The test print of \"%1\" was not printed: %2").arg(file, Failure));
+  platform::messageBox(QStringLiteral("The test print was not printed.\n") + Failure);
+  return false;
+}
+
+// ---------------------------------------------------------------- output
+
+bool PrintTest::TimeToPrint(const PicturePtr& picture, const QString& printerSetupText) {
+  const platform::PrinterPageSetup setup = platform::PrinterPageSetup::fromBase64(printerSetupText);
+  const QString printer = PrintStep::printerFor(S.PrinterName, setup);
+  if (!platform::printerExists(printer)) {
+    fail(printer.isEmpty() ? QStringLiteral("There is no printer to print on.")
+                           : QStringLiteral("The printer \"%1\" is not available.").arg(printer));
+    return false;
+  }
+
+  const int W = picture->width(), H = picture->height();
+  QString caption = FileName;
+  if (IncludeExtension) caption.chop(4);
+  if (PrintFileName && !caption.isEmpty()) {
+    rez = S.PaperWidth > 0 ? W / S.PaperWidth : 0;
+    if (ImageOrientation == 0) {
+      DrawText(FileName, W);
+      if (TextTag) {
+        Graphics g = picture->graphics();
+        g.drawPicture(*TextTag, 0, H - TextTag->height() - 3);
+      }
+    } else {
+      DrawText(FileName, H);
+      if (TextTag) {
+        TextTag = RotateImage(TextTag, 90);  // its mask turns with it
+        TextTagMask = TextTag->mask();
+        Graphics g = picture->graphics();
+        g.drawPicture(*TextTag, 3, 0);
+      }
+    }
+  }
+
+  const PrintStep::CopyResult r = PrintStep::printCopy(platform::flattenedOnWhite(*picture), setup, printer,
+                                                       FileName, PrintStep::Layout::stretchToArea());
+  if (!r.ok) {
+    fail(QStringLiteral("The printer \"%1\" could not print: %2").arg(printer, r.error));
+    return false;
+  }
+  PrintCounter();
+  return true;
+}
+
+void PrintTest::DrawText(const QString& text, int width) {
+  const ImageAssembly::CaptionStrip strip =
+      ImageAssembly::RenderCaption(text, width, rez, ImageAssembly::CaptionOf(S));
+  TextTag = strip.TextTag;
+  TextTagMask = strip.TextTagMask;
+}
+
+void PrintTest::PrintCounter() { ::PrintCounter::instance().CountPrint(); }

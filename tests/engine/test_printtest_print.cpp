@@ -1,0 +1,243 @@
+// The test print on paper, against the private cupsd with its cups-pdf
+// queue "PDF": the job, its image, the caption, the count and every way the
+// run can fail.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTransform>
+#include <functional>
+
+#include "EngineTestSupport.h"
+#include "PassFixture.h"
+#include "PrintTestCases.h"
+#include "core/App.h"
+#include "core/PrintCounter.h"
+#include "core/Setup.h"
+#include "engine/PrintTest.h"
+#include "platform/DialogService.h"
+#include "platform/EffectBindings.h"
+#include "platform/Log.h"
+#include "platform/PrinterPageSetup.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using testengine::haveCups;
+using testengine::pdfsSince;
+using testengine::waitForPdfs;
+
+QString fixture(const char* name) { return testsupport::fixturePath(QString::fromLatin1(name)); }
+
+QString pageSetup(bool landscape, const QString& printer = QStringLiteral("PDF")) {
+  platform::PrinterPageSetup s;
+  s.printerName = printer;
+  s.paperWidth = 288;
+  s.paperHeight = 432;
+  s.landscape = landscape;
+  return s.toBase64();
+}
+
+struct Station : testengine::PassStation {
+  QStringList logLines;
+  Station() {
+    EffectBindings::Load(qEnvironmentVariable("BRISOLA_PLUGIN_DIR"));
+    platform::setLogSink([this](const QString& line) { logLines << line; });
+  }
+  ~Station() { platform::setLogSink({}); }
+  QString stored() { return passfixture::storedCount(*App::BsLogDB, QStringLiteral("0")); }
+
+  // A 6 x 4 process printing `file` on "PDF".
+  static SetupRecord process(const QString& file, bool landscapePage = true) {
+    SetupRecord r;
+    r.ClearSet();
+    r.PaperWidth = 6;
+    r.Paperheight = 4;
+    r.TestPrintItem = file;
+    r.PrinterName = QStringLiteral("PDF");
+    r.PrinterSetupSettings = pageSetup(landscapePage);
+    return r;
+  }
+};
+
+// The printed page at 300 dpi.
+QImage render(const QString& pdf) {
+  const QString base =
+      QDir::temp().filePath(QStringLiteral("brisola-tp-%1").arg(QCoreApplication::applicationPid()));
+  testsupport::runProgram(QStringLiteral("pdftoppm"), {"-r", "300", "-png", "-singlefile", pdf, base});
+  QImage img(base + QStringLiteral(".png"));
+  QFile::remove(base + QStringLiteral(".png"));
+  return img.convertToFormat(QImage::Format_RGB32);
+}
+
+char colourAt(const QImage& img, int x, int y) {
+  const QColor c = img.pixelColor(x, y);
+  if (c.red() > 200 && c.green() < 70 && c.blue() < 70) return 'R';
+  if (c.green() > 200 && c.red() < 70 && c.blue() < 70) return 'G';
+  if (c.blue() > 200 && c.red() < 70 && c.green() < 70) return 'B';
+  return '.';
+}
+
+// The box around the caption's black glyphs.
+QRect blackBox(const QImage& img) {
+  QRect box;
+  for (int y = 0; y < img.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if (qRed(row[x]) < 50 && qGreen(row[x]) < 50 && qBlue(row[x]) < 50) box |= QRect(x, y, 1, 1);
+  }
+  return box;
+}
+
+}  // namespace
+
+TEST(PrintTestPrint, SmallUntaggedPhotoPrintsOneFullPageImageAndCountsOnce) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  QSignalSpy shown(&PrintCounter::instance(), &PrintCounter::countChanged);
+  const QString before = PrintCounter::instance().count();
+  const SetupRecord r = Station::process(fixture("testprint_landscape.jpg"));
+  const QDateTime since = QDateTime::currentDateTime();
+  PrintTest t(r);
+  ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
+  const QStringList pdfs = waitForPdfs(since, 1);
+  ASSERT_EQ(pdfs.size(), 1);
+  const QByteArray info = testsupport::runProgram(QStringLiteral("pdfinfo"), {pdfs[0]});
+  EXPECT_TRUE(info.contains("432 x 288 pts") || info.contains("288 x 432 pts")) << info.toStdString();
+  const QString list =
+      QString::fromLatin1(testsupport::runProgram(QStringLiteral("pdfimages"), {"-list", pdfs[0]}));
+  EXPECT_EQ(list.count(QRegularExpression(QStringLiteral("\\n +\\d+ +\\d+ +image"))), 1)
+      << list.toStdString();
+  EXPECT_TRUE(list.contains(QRegularExpression(" 1800 +1200 .* 300 +300 "))) << list.toStdString();
+  const QString after = QString::number(before.toInt() + 1);
+  EXPECT_EQ(PrintCounter::instance().count(), after);
+  EXPECT_EQ(st.stored(), after);
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_EQ(st.dialogs.count(), 0);
+  EXPECT_TRUE(st.logLines.isEmpty()) << st.logLines.join('\n').toStdString();
+}
+
+TEST(PrintTestPrint, PortraitPageHasBothKindsOfPhotoUprightWithTheCaptionAlongTheBottom) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  // The same pictures ten times larger, to show the caption follows the
+  // paper, not the pixels.
+  auto larger = [](const char* name, const char* to) {
+    const QImage small(fixture(name));
+    const QString path = QDir(testsupport::homeDir()).filePath(QString::fromLatin1(to));
+    EXPECT_TRUE(small.scaled(small.size() * 10).save(path, "JPG", 90));
+    return path;
+  };
+  struct C {
+    QString file;
+    bool portraitPhoto;
+  };
+  const std::vector<C> cases = {{fixture("testprint_landscape.jpg"), false},
+                                {larger("testprint_landscape.jpg", "big_landscape.jpg"), false},
+                                {fixture("testprint_portrait.jpg"), true},
+                                {larger("testprint_portrait.jpg", "big_portrait.jpg"), true}};
+  std::vector<int> captionHeights;
+  for (const C& c : cases) {
+    SetupRecord r = Station::process(c.file, false);
+    r.PrintFileName = true;
+    r.FontSize = QStringLiteral("20");  // a fifth of an inch
+    r.CyanVal = r.MagentaVal = r.YellowVal = 100;
+    r.TypeFontName = QStringLiteral("DejaVu Sans");
+    r.TextAlign = QStringLiteral("Center");
+    const QDateTime since = QDateTime::currentDateTime();
+    PrintTest t(r);
+    ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
+    const QStringList pdfs = waitForPdfs(since, 1, 300);
+    ASSERT_EQ(pdfs.size(), 1);
+    QImage page = render(pdfs[0]);
+    ASSERT_EQ(page.size(), QSize(1200, 1800)) << c.file.toStdString();
+    // A landscape photo lies across the portrait page; it is seen upright
+    // with the page turned a quarter clockwise.
+    if (!c.portraitPhoto) page = page.transformed(QTransform().rotate(90));
+    const QSize s = page.size();
+    EXPECT_EQ(colourAt(page, 20, 20), 'R') << c.file.toStdString();
+    EXPECT_EQ(colourAt(page, s.width() - 20, 20), 'G') << c.file.toStdString();
+    EXPECT_EQ(colourAt(page, 20, s.height() * 17 / 20), 'B') << c.file.toStdString();
+    const QRect caption = blackBox(page);
+    ASSERT_FALSE(caption.isEmpty()) << c.file.toStdString();
+    EXPECT_GT(caption.width(), caption.height()) << c.file.toStdString();
+    EXPECT_GT(caption.top(), s.height() * 9 / 10) << c.file.toStdString();
+    EXPECT_NEAR(caption.center().x(), s.width() / 2, s.width() / 10) << c.file.toStdString();
+    captionHeights.push_back(caption.height());
+  }
+  // 20 hundredths of an inch at 300 dpi: 60 dots of type; the glyphs' ink a
+  // little less.
+  for (int h : captionHeights) {
+    EXPECT_GT(h, 30);
+    EXPECT_LT(h, 70);
+    EXPECT_NEAR(h, captionHeights[0], 4);
+  }
+}
+
+TEST(PrintTestPrint, EachFailureShowsOneMessageLogsOneLineAndPrintsNothing) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  std::vector<printtestcases::Failure> cases = printtestcases::compositionFailures();
+  cases.push_back({"a missing printer", [](SetupRecord& r) {
+                     r.PrinterName = QStringLiteral("NoSuchPrinter");
+                     r.PrinterSetupSettings = pageSetup(true, QStringLiteral("NoSuchPrinter"));
+                   }});
+  const QDateTime since = QDateTime::currentDateTime();
+  const QString count = PrintCounter::instance().count();
+  for (const printtestcases::Failure& c : cases) {
+    st.dialogs.clear();
+    st.logLines.clear();
+    SetupRecord r = Station::process(fixture("testprint_landscape.jpg"));
+    c.change(r);
+    PrintTest t(r);
+    EXPECT_FALSE(t.Processing()) << c.what;
+    ASSERT_EQ(st.dialogs.count(), 1) << c.what;
+    EXPECT_TRUE(st.dialogs.texts()[0].startsWith(QStringLiteral("The test print was not printed.")))
+        << st.dialogs.texts()[0].toStdString();
+    EXPECT_EQ(st.logLines.size(), 1) << c.what << ": " << st.logLines.join('\n').toStdString();
+    EXPECT_EQ(PrintCounter::instance().count(), count) << c.what;
+  }
+  QTest::qWait(1500);
+  EXPECT_TRUE(pdfsSince(since).isEmpty());
+  EXPECT_EQ(st.stored(), count);
+}
+
+TEST(PrintTestPrint, RunAsksForAJpegAndACancelForgetsTheEarlierChoice) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  SetupRecord working = Station::process(QStringLiteral("/earlier/choice.jpg"));
+  st.dialogs.queuePath(QString());  // cancelled
+  EXPECT_FALSE(PrintTest::Run(working));
+  EXPECT_TRUE(working.TestPrintItem.isEmpty());
+  ASSERT_EQ(st.dialogs.count(), 1);
+  const platform::DialogRequest asked = st.dialogs.requests()[0];
+  EXPECT_EQ(asked.kind, platform::DialogKind::OpenFile);
+  EXPECT_TRUE(asked.filter.contains(QStringLiteral("*.jpg *.jpeg *.JPG *.JPEG")))
+      << asked.filter.toStdString();
+
+  const QDateTime since = QDateTime::currentDateTime();
+  st.dialogs.queuePath(fixture("testprint_portrait.jpg"));
+  const QString before = PrintCounter::instance().count();
+  EXPECT_TRUE(PrintTest::Run(working));
+  EXPECT_EQ(working.TestPrintItem, fixture("testprint_portrait.jpg"));
+  EXPECT_EQ(waitForPdfs(since, 1).size(), 1);
+  EXPECT_EQ(PrintCounter::instance().count(), QString::number(before.toInt() + 1));
+  EXPECT_EQ(st.dialogs.count(), 2);  // the two open dialogs, no message
+}
+
+TEST(PrintTestPrint, ReadOnlyLogDatabaseShowsBothCountBoxesAndThePageIsPrinted) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  ASSERT_TRUE(App::BsLogDB->execute(QStringLiteral("PRAGMA query_only = ON")));
+  const QDateTime since = QDateTime::currentDateTime();
+  PrintTest t(Station::process(fixture("testprint_landscape.jpg")));
+  EXPECT_TRUE(t.Processing());
+  EXPECT_EQ(waitForPdfs(since, 1).size(), 1);
+  const QStringList texts = st.dialogs.texts();
+  ASSERT_EQ(texts.size(), 2) << texts.join('\n').toStdString();
+  EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Database Error: "))) << texts[0].toStdString();
+  EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Something went wrong. Print Count")))
+      << texts[1].toStdString();
+}

@@ -1,0 +1,7 @@
+#include "ui/kit/BevelButton.h"
+
+BevelButton::BevelButton(QWidget* parent) : QPushButton(parent) {
+  setFocusPolicy(Qt::NoFocus);
+  setAutoDefault(false);
+  setAttribute(Qt::WA_Hover, true);
+}

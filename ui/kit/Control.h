@@ -1,0 +1,20 @@
+#pragma once
+// A window's control member: kit::Control<QLabel> StaticText1 is used as a
+// pointer (StaticText1->setText(...), passed where a QLabel* is wanted) and
+// as an accessor (StaticText1()). WindowBuilder::bind fills it by name.
+namespace kit {
+
+template <class T>
+class Control {
+ public:
+  T* operator->() const { return p_; }
+  T* operator()() const { return p_; }
+  operator T*() const { return p_; }
+  T* get() const { return p_; }
+  void reset(T* p) { p_ = p; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+}  // namespace kit
