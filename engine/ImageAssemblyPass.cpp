@@ -151,6 +151,7 @@ void ImageAssembly::ServeProcess(const platform::RecordSet& row) {
   p.JournalKey = OutputJournal::keyOf(picture.path, picture.size, picture.modified);
   p.Done = p.Journal.load(p.JournalKey);
   p.Resumed = p.Done.found;
+  JournalFailed(p.Journal.lastError().isEmpty());
   TextTag.reset();
   TextTagMask.reset();
   QRPic.reset();

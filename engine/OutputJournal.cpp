@@ -36,7 +36,7 @@ bool OutputJournal::ensureTable() {
 
 OutputJournal::Entry OutputJournal::load(const Key& key) {
   Entry e;
-  if (true) return e;
+  if (!key.isValid() || !ensureTable()) return e;
   const platform::RecordSet rs = db_->select(
       QStringLiteral("SELECT Filename, CompositeFileName, CompositeDone, Approved, Copies, Mailed, Posted, "
                      "Printed FROM OutputJournal WHERE CameraFile = ? AND Size = ? AND Modified = ?"),

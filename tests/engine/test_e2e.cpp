@@ -95,6 +95,15 @@ SetupRecord sixByFour(const QString& folder, bool print) {
   return r;
 }
 
+// The program's daily logs, for a failure's message.
+std::string programLogs() {
+  std::string out;
+  QDirIterator it(testsupport::homeDir(), {QStringLiteral("Brisola 1.5 Log*")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) out += testsupport::readFile(it.next()).toStdString();
+  return out;
+}
+
 // Jobs the private cupsd holds for `queue`.
 int lpstatJobs(const QString& queue) {
   const QByteArray out = testsupport::runProgram(QStringLiteral("lpstat"), {"-o", queue});
@@ -253,7 +262,8 @@ TEST(EndToEnd, StoppedPrinterThenRestartPrintsOnceAndMailsOnce) {
   lp(QStringLiteral("cupsenable"), {queue});
   {
     Program again(peerNetwork());
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(booth.w.filePath("Archive/IMG_0001.JPG")); }));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(booth.w.filePath("Archive/IMG_0001.JPG")); }))
+        << programLogs();
     EXPECT_EQ(testengine::waitForPdfs(since, 1).size(), 1);
   }
   EXPECT_EQ(booth.composites(), QStringList{"IMG_0001.jpg"});
@@ -283,7 +293,8 @@ TEST_P(KilledBetweenOutputs, NextRunDoesOnlyWhatIsMissing) {
   EXPECT_TRUE(QFileInfo::exists(booth.w.filePath("IMG_0001.JPG")));
   {
     Program again;
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(booth.w.filePath("Archive/IMG_0001.JPG")); }));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(booth.w.filePath("Archive/IMG_0001.JPG")); }))
+        << programLogs();
     EXPECT_EQ(testengine::waitForPdfs(since, 2).size(), 2);
   }
   EXPECT_EQ(booth.composites(), QStringList{"IMG_0001.jpg"});
