@@ -11,6 +11,7 @@
 
 #include "core/PrinterChanger.h"
 #include "core/Setup.h"
+#include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
 #include "platform/SpecialFolders.h"
@@ -80,6 +81,8 @@ void App::Event_Close() { SetupRecord::ClearTempFolder(); }
 void App::FolderCheck() {
   const QString folder = PrefsFolder();
   if (!QFileInfo::exists(folder)) QDir().mkpath(folder);
+  // Secrets wait here while the Secret Service cannot be reached.
+  platform::setCredentialFile(PrefsFile(QStringLiteral("Credentials")));
 }
 
 void App::QTChecker() {
@@ -104,6 +107,11 @@ void App::DisplayDatabaseError(bool rollback, platform::Database* failed) {
 void App::DisplayDatabaseError(const platform::DatabaseError& e) {
   platform::messageBox(QStringLiteral("Database Error: ") + QString::number(e.code) + QStringLiteral("\n\n") +
                        e.message);
+}
+
+void App::DisplayDatabaseErrorFB(const platform::DatabaseError& e) {
+  platform::messageBox(QStringLiteral("Facebook Settings Error: ") + QString::number(e.code) +
+                       QStringLiteral("\n\n") + e.message);
 }
 
 void App::DisplayDatabaseErrorFB(bool rollback, platform::Database* failed) {

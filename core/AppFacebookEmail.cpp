@@ -4,9 +4,9 @@
 #include <QFileInfo>
 
 #include "core/AppDbSupport.h"
-#include "core/DBUpdateWindow.h"
 #include "core/EmailSettings.h"
 #include "core/FBProperties.h"
+#include "core/MigrationProgress.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
@@ -73,12 +73,33 @@ bool App::FBDBVersionCheck() {
   }
 
   fbMigrating = true;
-  DBUpdateWindow* window = DBUpdateWindow::instance();
-  window->UpdateText->setText(QStringLiteral("Updating FaceBook Preferences"));
-  window->StatusInfo = QStringLiteral("Updating FaceBook Preferences");
-  window->UpdateText->repaint();
+  MigrationProgress::show(QStringLiteral("Updating FaceBook Preferences"));
 
   FBLoadPrefs();
+  // The old file's secrets go into the credential store before the file is
+  // touched: one that cannot be stored leaves the old file as it is (its
+  // plain values are still read) for a later start to migrate. The new row
+  // is then written with these references.
+  const FBPropertiesRecord loaded = FBProperties;
+  QStringList stored;
+  for (QString* secret :
+       {&FBProperties.APIKey, &FBProperties.SecretKey, &FBProperties.Token, &FBProperties.PageToken}) {
+    bool kept = true;
+    const QString ref =
+        platform::credentials::storeSecret(*secret, QStringLiteral("Brisola FBSettings"), &kept);
+    if (!kept) {
+      platform::log(
+          QStringLiteral("The Facebook settings were not updated: a secret could not be stored (%1).")
+              .arg(platform::credentialStore().lastError()));
+      settingstable::discardReferences(stored);
+      FBProperties = loaded;
+      MigrationProgress::close();
+      fbMigrating = false;
+      return true;
+    }
+    if (!ref.isEmpty()) stored << ref;
+    *secret = ref;
+  }
   FBSettingsDB->close();
 
   bool ok = true;
@@ -95,10 +116,16 @@ bool App::FBDBVersionCheck() {
     }
   } else if (LoadFBDB()) {
     FBSavePrefs();
+    stored.clear();  // the new row owns them now (or they went with its failed insert)
   } else {
     ok = false;
   }
-  if (DBUpdateWindow::isOpen()) DBUpdateWindow::instance()->closeWindow();
+  settingstable::discardReferences(stored);
+  FBProperties.APIKey = loaded.APIKey;
+  FBProperties.SecretKey = loaded.SecretKey;
+  FBProperties.Token = loaded.Token;
+  FBProperties.PageToken = loaded.PageToken;
+  MigrationProgress::close();
   fbMigrating = false;
   return ok;
 }

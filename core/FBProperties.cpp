@@ -2,6 +2,17 @@
 
 FBPropertiesRecord FBProperties;
 
+void FBPropertiesRecord::GetToken() {
+  if (!ClientID.isEmpty()) IDKey = ClientID;
+  if (GetTokenHook) GetTokenHook();
+}
+
+FBPropertiesEvents* FBPropertiesRecord::Events() {
+  // Lives for the whole run, past the application object.
+  static FBPropertiesEvents* events = new FBPropertiesEvents;
+  return events;
+}
+
 namespace {
 
 using K = SettingsColumnKind;

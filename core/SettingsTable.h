@@ -126,6 +126,14 @@ SettingsRowValues rowValues(std::span<const SettingsColumn<R>> cols, const R& fr
       out.record.setColumn(name, value);
       continue;
     }
+    if (platform::credentials::isReference(value)) {
+      // Stored beforehand by the caller (the Facebook migration): written as
+      // it is, and the row's own from now on.
+      out.newReferences << value;
+      out.writtenCredentialColumns << name;
+      out.record.setColumn(name, value);
+      continue;
+    }
     bool ok = true;
     const QString ref = platform::credentials::storeSecret(value, labelPrefix + name, &ok);
     if (!ok) {

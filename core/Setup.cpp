@@ -139,13 +139,6 @@ const SetupColumn kColumns[] = {
 
 static_assert(sizeof(kColumns) / sizeof(kColumns[0]) == 122, "table Setup has 122 columns");
 
-qint32 int32Of(const QString& text) {
-  const qint64 v = platform::integerValue(text);
-  if (v > std::numeric_limits<qint32>::max()) return std::numeric_limits<qint32>::max();
-  if (v < std::numeric_limits<qint32>::min()) return std::numeric_limits<qint32>::min();
-  return static_cast<qint32>(v);
-}
-
 QString textOf(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return {};
   if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
@@ -222,7 +215,7 @@ void setSetupColumnFromValue(SetupRecord& r, const SetupColumn& c, const QVarian
         } else if constexpr (std::is_same_v<M, bool SetupRecord::*>) {
           r.*member = textBool(textOf(v));
         } else if constexpr (std::is_same_v<M, qint32 SetupRecord::*>) {
-          r.*member = int32Of(textOf(v));
+          r.*member = platform::wholeNumberValue(textOf(v));
         } else {
           r.*member = platform::numberValue(textOf(v));
         }

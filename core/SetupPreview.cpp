@@ -6,15 +6,9 @@
 #include "core/App.h"
 #include "core/Setup.h"
 #include "platform/Graphics.h"
+#include "platform/PictureServices.h"
 
 namespace {
-
-// Fits W x H into the box A x B: a landscape picture fills the width, any
-// other the height; fractions of a pixel are dropped.
-QSize fitInto(int W, int H, int A, int B) {
-  if (H < W) return QSize(A, static_cast<int>(static_cast<double>(H) / W * A));
-  return QSize(static_cast<int>(static_cast<double>(W) / H * B), B);
-}
 
 PicturePtr decode(const QByteArray& data, const char* format) {
   if (data.isEmpty()) return nullptr;
@@ -25,9 +19,9 @@ PicturePtr decode(const QByteArray& data, const char* format) {
 
 // Steps shared by both thumbnails; `jpeg` selects the JPEG variant.
 PicturePtr makeThumb(const Picture& S, bool jpeg) {
-  const QSize size = fitInto(S.width(), S.height(), 55, 55);
-  const int w = std::max(1, size.width());
-  const int h = std::max(1, size.height());
+  const QRect fit = platform::fitInto(QSize(S.width(), S.height()), QSize(55, 55));
+  if (fit.isEmpty()) return nullptr;
+  const int w = fit.width(), h = fit.height();
 
   PicturePtr P = Picture::create(w, h, jpeg ? 24 : 32);
   {
@@ -42,13 +36,7 @@ PicturePtr makeThumb(const Picture& S, bool jpeg) {
     gm.drawPicture(*S.mask(), 0, 0, w, h);
   }
 
-  int x = 0;
-  int y = 0;
-  if (h < w) {
-    y = (55 - h) / 2;
-  } else {
-    x = (55 - w) / 2;
-  }
+  const int x = fit.x(), y = fit.y();
 
   PicturePtr T = Picture::create(55, 55, 32);
   T->image().fill(Qt::white);
@@ -94,9 +82,9 @@ bool SetupRecord::ThumbResizeJPG(const QByteArray& data) {
 bool SetupRecord::ColorAdjustResize() {
   if (!ColorAdjustCanvasImage || ColorAdjustCanvasImage->isNull()) return false;
   const Picture& S = *ColorAdjustCanvasImage;
-  const QSize size = fitInto(S.width(), S.height(), 242, 252);
-  const int pw = std::max(1, size.width());
-  const int ph = std::max(1, size.height());
+  const QRect fit = platform::fitInto(QSize(S.width(), S.height()), QSize(242, 252));
+  if (fit.isEmpty()) return false;
+  const int pw = fit.width(), ph = fit.height();
 
   PicturePtr P = Picture::create(pw, ph, 32);
   {
@@ -107,8 +95,7 @@ bool SetupRecord::ColorAdjustResize() {
   C->image().fill(Qt::white);
   PicturePtr K = Picture::create(pw, ph, 24);
   K->image().fill(Qt::black);
-  const int x = (242 - pw) / 2;
-  const int y = (252 - ph) / 2;
+  const int x = fit.x(), y = fit.y();
   {
     Graphics g = C->graphics();
     g.drawPicture(*K, x, y);

@@ -316,16 +316,9 @@ PicturePtr ScalePicture(const PicturePtr& picture, int w, int h) {
 
 PicturePtr ChromaPrefThumbResize(const PicturePtr& picture, int w, int h) {
   if (!picture || picture->isNull()) return nullptr;
-  const int W = picture->width(), H = picture->height();
-  int tw, th;
-  if (H < W) {
-    tw = w;
-    th = int((double(H) / W) * w);
-  } else {
-    tw = int((double(W) / H) * h);
-    th = h;
-  }
-  if (tw < 1 || th < 1) return nullptr;
+  const QRect fit = platform::fitInto(QSize(picture->width(), picture->height()), QSize(w, h));
+  if (fit.isEmpty()) return nullptr;
+  const int tw = fit.width(), th = fit.height();
   auto T = Picture::create(tw, th);
   platform::drawScaled(platform::rgb32(*picture), T->image(), 0, 0, tw, th);
   auto mask = T->ensureMask();
@@ -334,17 +327,71 @@ PicturePtr ChromaPrefThumbResize(const PicturePtr& picture, int w, int h) {
   return T;
 }
 
+PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAssembly::ChromaKeyValues& v,
+                         const std::optional<ImageAssembly::ColorSettings>& colour) {
+  if (!B || B->isNull()) return nullptr;
+  const bool haveSample = S && !S->isNull();
+  const PicturePtr opaqueB = B->hasMask() ? B->mask() : nullptr;  // drawn into masks as it is
+
+  // The keyed sample K: the key's colours and mask, the sample over them
+  // through its own mask.
+  PicturePtr key, K;
+  if (haveSample) {
+    key = ChromaKeyHSV(S, v.ChromaColorMin, v.ChromaColorMax, v.ChromaSaturationMin, v.ChromaSaturationMax,
+                       v.ChromaBrightnessMin, v.ChromaBrightnessMax);
+    key = Blur(key, 1, 2);
+    if (!key) return nullptr;
+    K = Picture::create(S->width(), S->height());
+    Graphics(*K).drawPicture(*key, 0, 0);
+    Graphics(*K->ensureMask()).drawPicture(*key, 0, 0);
+    Graphics(*K).drawPicture(*S, 0, 0);
+    SelectiveLuminance(K, v.ChromaLuminanceMin, v.ChromaLuminanceMax, true, v.ChromaDropOff);
+  }
+
+  // First composite C: the background with its mask, the keyed sample over it.
+  auto C = Picture::create(B->width(), B->height());
+  Graphics(*C).drawPicture(*B, 0, 0);
+  if (opaqueB) Graphics(*C->ensureMask()).drawPicture(*opaqueB, 0, 0);
+  if (K) Graphics(*C).drawPicture(*K, 0, 0);
+
+  // The key softened once more.
+  if (key && v.ChromaBlur != 0) {
+    key = Blur(key, v.ChromaBlur, 2);
+    if (!key) return nullptr;
+  }
+
+  // Soft composite D: the first composite with the key as its mask (no key:
+  // all keyed out).
+  auto D = Picture::create(C->width(), C->height());
+  Graphics(*D).drawPicture(*B, 0, 0);
+  PicturePtr dMask = D->ensureMask();
+  if (key)
+    Graphics(*dMask).drawPicture(*key, 0, 0);
+  else
+    dMask->image().fill(Qt::white);
+  Graphics(*D).drawPicture(*C, 0, 0);
+
+  // Adjusted composite A, carrying D's mask.
+  PicturePtr A = D;
+  if (colour) {
+    A = ImageAssembly::ColorAdjustment(D, *colour);
+    if (!A) return nullptr;
+  }
+
+  // Final composite F: the background, A over it through A's mask, the
+  // background's mask.
+  auto F = Picture::create(A->width(), A->height());
+  Graphics(*F).drawPicture(*B, 0, 0);
+  Graphics(*F).drawPicture(*A, 0, 0);
+  if (opaqueB) Graphics(*F->ensureMask()).drawPicture(*opaqueB, 0, 0);
+  return F;
+}
+
 PicturePtr ChromaThumbResize(const PicturePtr& picture, int w, int h) {
   PicturePtr T = ChromaPrefThumbResize(picture, w, h);
-  if (!T || w < 1 || h < 1) return nullptr;
-  int ox, oy;
-  if (T->height() < T->width()) {
-    ox = 0;
-    oy = int((h - T->height()) / 2.0);
-  } else {
-    ox = int((w - T->width()) / 2.0);
-    oy = 0;
-  }
+  if (!T) return nullptr;
+  const QRect fit = platform::fitInto(QSize(picture->width(), picture->height()), QSize(w, h));
+  const int ox = fit.x(), oy = fit.y();
   auto canvas = Picture::create(w, h);  // white, as the flood fill from its corner leaves it
   {
     Graphics g = canvas->graphics();

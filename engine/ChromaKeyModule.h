@@ -7,6 +7,9 @@
 // Hue, saturation and value are on 0..1 scales (hue 0 red, 1/3 green, 2/3
 // blue); every range is closed and the hue range does not wrap. Every routine
 // works only on its arguments, on the caller's thread.
+#include <optional>
+
+#include "engine/ImageAssembly.h"
 #include "platform/Picture.h"
 
 namespace ChromaKeyModule {
@@ -51,6 +54,23 @@ PicturePtr ScalePicture(const PicturePtr& picture, int width, int height);
 // Pref: the fitted picture alone. Null for a null picture.
 PicturePtr ChromaThumbResize(const PicturePtr& picture, int width, int height);
 PicturePtr ChromaPrefThumbResize(const PicturePtr& picture, int width, int height);
+
+// The keyed preview of the chroma windows, at the size of the pictures given
+// (fitted to the canvas by their callers, so the cost follows the canvas,
+// not the photo). The sample is keyed by the hue, saturation and value
+// ranges, its key blurred once, its edge hues turned toward grey and laid
+// over the background (through the sample's own mask, so its margins take
+// the key's colour); the key, softened again by ChromaBlur when that is
+// not 0, then lays that composite over the background. With colour settings
+// the composite is colour-adjusted first (automatic levels after the tone
+// step), so the colour changes the keyed subject and its edge, never the
+// background away from it; without them (the editor's tab) it is not. The
+// result is a new picture of the background's size carrying the
+// background's mask. A missing sample keys everything out: the background
+// alone. Null for a missing background or when a step gives no picture.
+PicturePtr ChromaPreview(const PicturePtr& sample, const PicturePtr& background,
+                         const ImageAssembly::ChromaKeyValues& key,
+                         const std::optional<ImageAssembly::ColorSettings>& colour);
 
 // The default backdrop of the chroma previews (null until the main window
 // sets it). Only the GUI thread touches it.

@@ -54,7 +54,8 @@ PicturePtr ImageAssembly::MasterResize(const PicturePtr& picture, int width, int
 
 // ---- white frame --------------------------------------------------------------
 
-PicturePtr ImageAssembly::WhiteFrame(const PicturePtr& picture, int percent, bool evenBorders) {
+PicturePtr ImageAssembly::WhiteFrame(const PicturePtr& picture, int percent, bool evenBorders,
+                                     FrameMargins margins, EvenBands bands) {
   if (!picture || picture->isNull()) return nullptr;
   const int W = picture->width(), H = picture->height();
   const double f = percent * 0.01;
@@ -65,21 +66,47 @@ PicturePtr ImageAssembly::WhiteFrame(const PicturePtr& picture, int percent, boo
   frame.fill(Qt::white);
   const int x = int((W - w) / 2.0), y = int((H - h) / 2.0);
   platform::drawScaled(platform::flattenedOnWhite(*picture), frame, x, y, w, h);
+
+  // The even-border bands: as thick as the side borders, along the top and
+  // bottom, or as thick as the top border, along the sides.
+  QRect band1, band2;
   if (evenBorders) {
-    QPainter p(&frame);
-    if (W >= H) {
+    const bool topAndBottom = bands == EvenBands::ByShape ? W >= H : bands == EvenBands::TopAndBottom;
+    if (topAndBottom) {
       const int T = int((W - w) / 2.0);
       if (T > 0) {
-        p.fillRect(QRect(0, 0, W, T), Qt::white);
-        p.fillRect(QRect(0, H - T, W, T), Qt::white);
+        band1 = QRect(0, 0, W, T);
+        band2 = QRect(0, H - T, W, T);
       }
     } else {
       const int T = int((H - h) / 2.0);
       if (T > 0) {
-        p.fillRect(QRect(0, 0, T, H), Qt::white);
-        p.fillRect(QRect(W - T, 0, T, H), Qt::white);
+        band1 = QRect(0, 0, T, H);
+        band2 = QRect(W - T, 0, T, H);
       }
     }
+  }
+
+  if (margins == FrameMargins::Transparent) {
+    // The colours stay as drawn; the mask leaves the reduced photo, less the
+    // bands, opaque.
+    auto out = std::make_shared<Picture>(frame);
+    auto mask = Picture::create(W, H);  // white: transparent
+    if (mask->isNull()) return nullptr;
+    QPainter p(&mask->image());
+    p.fillRect(QRect(x, y, w, h), Qt::black);
+    if (!band1.isEmpty()) {
+      p.fillRect(band1, Qt::white);
+      p.fillRect(band2, Qt::white);
+    }
+    p.end();
+    out->setMask(mask);
+    return out;
+  }
+  if (!band1.isEmpty()) {
+    QPainter p(&frame);
+    p.fillRect(band1, Qt::white);
+    p.fillRect(band2, Qt::white);
   }
   return std::make_shared<Picture>(frame.convertToFormat(QImage::Format_RGB888));
 }
@@ -88,12 +115,12 @@ PicturePtr ImageAssembly::WhiteFrame(const PicturePtr& picture, int percent, boo
 
 namespace {
 
-void setCaptionFont(Graphics& g, const QString& family, int pixels, const ImageAssembly::CaptionSettings& s) {
-  g.setTextFont(family);
-  g.setTextSize(pixels);
-  g.setBold(s.BoldVal);
-  g.setItalic(s.ItalicVal);
-  g.setUnderline(s.UnderlineVal);
+void setCaptionFont(Graphics& g, const ImageAssembly::CaptionStyle& s) {
+  g.setTextFont(s.family);
+  g.setTextSize(s.pixels);
+  g.setBold(s.bold);
+  g.setItalic(s.italic);
+  g.setUnderline(s.underline);
 }
 
 // Copies src onto dst at (x, y) as it is, without blending.
@@ -124,44 +151,34 @@ PicturePtr ImageAssembly::TextBacking() {
   return backing;
 }
 
-ImageAssembly::CaptionStrip ImageAssembly::RenderCaption(const QString& textIn, int width, double rez,
-                                                         const CaptionSettings& s,
-                                                         const PicturePtr& backingIn) {
-  CaptionStrip out;
-  QString text = textIn;
-  if (s.IncludeExtension) text.chop(4);
-  const QString family =
-      s.TypeFontName == QLatin1String("Select Font...") ? QStringLiteral("Verdana") : s.TypeFontName;
-  const double c = std::clamp(s.CyanVal, 0, 100) * 0.01, m = std::clamp(s.MagentaVal, 0, 100) * 0.01,
-               y = std::clamp(s.YellowVal, 0, 100) * 0.01;
-  const QColor colour = QColor::fromRgbF(float(1 - c), float(1 - m), float(1 - y));
-  const int S = CaptionFontPixels(s.FontSize, rez);
-  out.fontPixels = S;
+QColor ImageAssembly::CaptionColour(int cyan, int magenta, int yellow) {
+  const double c = std::clamp(cyan, 0, 100) * 0.01, m = std::clamp(magenta, 0, 100) * 0.01,
+               y = std::clamp(yellow, 0, 100) * 0.01;
+  return QColor::fromRgbF(float(1 - c), float(1 - m), float(1 - y));
+}
 
+ImageAssembly::CaptionBlock ImageAssembly::RenderCaptionBlock(const QString& text,
+                                                              const CaptionStyle& style) {
+  CaptionBlock out;
   // Measure with the font that will be drawn.
   auto probe = Picture::create(1, 1);
   Graphics pg = probe->graphics();
-  setCaptionFont(pg, family, S, s);
+  setCaptionFont(pg, style);
   out.drawnFamily = QFontInfo(pg.font()).family();
   const double A = pg.textAscent(), Ht = pg.textHeight();
   const int Wd = int(pg.stringWidth(text));
 
   const int bw = int(Wd + Wd / 8.0), bh = std::max(1, int(Ht + Ht / 2));
-  if (width < 1) return out;
-  out.TextTag = Picture::create(width, bh);
-  if (out.TextTag->isNull()) {
-    out.TextTag.reset();
-    return out;
-  }
-  out.TextTagMask = out.TextTag->ensureMask();
-  out.TextTagMask->image().fill(Qt::white);
-  if (bw < 1) return out;  // nothing to draw: the strip stays transparent
+  out.width = std::max(0, bw);
+  out.height = bh;
+  if (bw < 1) return out;  // nothing to draw
 
   auto block = Picture::create(bw, bh);
+  if (block->isNull()) return out;
   auto blockMask = block->ensureMask();
   blockMask->image().fill(Qt::white);
-  if (s.TextBackingVal) {
-    const PicturePtr backing = backingIn ? backingIn : TextBacking();
+  if (style.backing) {
+    const PicturePtr backing = style.backingPicture ? style.backingPicture : TextBacking();
     platform::drawScaled(platform::rgb32(*backing), block->image(), 0, 0, bw, bh);
     if (backing->hasMask()) {
       platform::drawScaled(platform::rgb32(*backing->mask()), blockMask->image(), 0, 0, bw, bh);
@@ -172,29 +189,67 @@ ImageAssembly::CaptionStrip ImageAssembly::RenderCaption(const QString& textIn, 
   const int tx = int(bw / 2.0 - Wd / 2.0), ty = int(A + Ht / 4);
   {
     Graphics g = block->graphics();
-    setCaptionFont(g, family, S, s);
-    g.setForeColor(colour);
+    setCaptionFont(g, style);
+    g.setForeColor(style.colour);
     g.drawString(text, tx, ty);
   }
   {
     Graphics g = blockMask->graphics();
-    setCaptionFont(g, family, S, s);
+    setCaptionFont(g, style);
     g.setForeColor(Qt::black);
     g.drawString(text, tx, ty);
   }
+  out.block = block;
+  return out;
+}
 
+PicturePtr ImageAssembly::PlaceCaption(const CaptionBlock& block, int width, int height,
+                                       const QString& align) {
+  if (width < 1 || height < 1) return nullptr;
+  auto out = Picture::create(width, height);
+  if (out->isNull()) return nullptr;
+  PicturePtr mask = out->ensureMask();
+  mask->image().fill(Qt::white);
+  if (!block.block) return out;  // nothing to place: all transparent
+  const int bw = block.width, bh = block.height;
   int x;
-  if (s.TextAlign.compare(QLatin1String("Right"), Qt::CaseInsensitive) == 0)
+  if (align.compare(QLatin1String("Right"), Qt::CaseInsensitive) == 0)
     x = width - bw;
-  else if (s.TextAlign.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0)
+  else if (align.compare(QLatin1String("Left"), Qt::CaseInsensitive) == 0)
     x = 0;
   else
     x = int(width / 2.0 - bw / 2.0);
-  const int by = int(bh / 2.0 - bh / 2.0);
-  // The block's colours go onto the strip as they are; the strip's mask
-  // takes the block's mask, so only glyphs (and backing) show.
-  copyAt(out.TextTag->image(), block->image(), x, by);
-  copyAt(out.TextTagMask->image(), blockMask->image(), x, by);
+  const int y = int(height / 2.0 - bh / 2.0);
+  // The block's colours go on as they are and the mask takes the block's
+  // mask, so only glyphs (and backing) show.
+  copyAt(out->image(), block.block->image(), x, y);
+  copyAt(mask->image(), block.block->mask()->image(), x, y);
+  return out;
+}
+
+ImageAssembly::CaptionStrip ImageAssembly::RenderCaption(const QString& textIn, int width, double rez,
+                                                         const CaptionSettings& s,
+                                                         const PicturePtr& backingIn) {
+  CaptionStrip out;
+  QString text = textIn;
+  if (s.IncludeExtension) text.chop(4);
+  CaptionStyle style;
+  style.family =
+      s.TypeFontName == QLatin1String("Select Font...") ? QStringLiteral("Verdana") : s.TypeFontName;
+  style.pixels = CaptionFontPixels(s.FontSize, rez);
+  style.bold = s.BoldVal;
+  style.underline = s.UnderlineVal;
+  style.italic = s.ItalicVal;
+  style.colour = CaptionColour(s.CyanVal, s.MagentaVal, s.YellowVal);
+  style.backing = s.TextBackingVal;
+  style.backingPicture = backingIn;
+  out.fontPixels = style.pixels;
+
+  const CaptionBlock block = RenderCaptionBlock(text, style);
+  out.drawnFamily = block.drawnFamily;
+  // The strip is as high as the block, so the block lies at its top.
+  out.TextTag = PlaceCaption(block, width, block.height, s.TextAlign);
+  if (out.TextTag) out.TextTagMask = out.TextTag->mask();
   return out;
 }
 

@@ -9,6 +9,7 @@
 // processing pass running. The pass itself adds its state and steps to this
 // class.
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -67,13 +68,17 @@ class ImageAssembly {
     int QRMarginSize = 2;       // quiet-zone factor
   };
 
-  struct ChromaSettings {
+  // The ten key values: what the chroma previews key with too.
+  struct ChromaKeyValues {
     double ChromaColorMin = 0, ChromaColorMax = 0;            // hue range of the screen
     double ChromaSaturationMin = 0, ChromaSaturationMax = 0;  // its saturation range
     double ChromaBrightnessMin = 0, ChromaBrightnessMax = 0;  // its value range
     double ChromaLuminanceMin = 0, ChromaLuminanceMax = 0;    // hue range of the spill removal
     double ChromaDropOff = 0;
     int ChromaBlur = 0;
+  };
+
+  struct ChromaSettings : ChromaKeyValues {
     bool ColorAdjustCheck = false;
     ColorSettings color;
   };
@@ -93,21 +98,73 @@ class ImageAssembly {
 
   // ---- colour adjustment -----------------------------------------------------
 
+  // Where automatic levels work: right after the tone step (the pass, the
+  // chroma window and the test print) or after brightness, last (the
+  // editor's colour preview).
+  enum class AutoLevelsStage { AfterTone, Last };
+
   // Tone (grayscale wins over sepia), automatic levels, colour filter,
   // contrast, brightness, through the effect plug-ins. A new picture, or null
-  // when none is given or an effect gives none.
+  // when none is given or an effect gives none. The result keeps the given
+  // picture's mask (automatic levels too).
   static PicturePtr ColorAdjustment(const PicturePtr& picture, bool grayscale, bool sepia, int red, int green,
-                                    int blue, int contrast, int brightness, bool autoLevels);
-  static PicturePtr ColorAdjustment(const PicturePtr& picture, const ColorSettings& s);
+                                    int blue, int contrast, int brightness, bool autoLevels,
+                                    AutoLevelsStage stage = AutoLevelsStage::AfterTone);
+  static PicturePtr ColorAdjustment(const PicturePtr& picture, const ColorSettings& s,
+                                    AutoLevelsStage stage = AutoLevelsStage::AfterTone);
 
   // ---- white frame -------------------------------------------------------------
 
-  // The photo reduced to percent % and centred on white of its full size;
-  // with evenBorders the two thinner borders are widened to the others. A new
-  // 24-bit picture without a mask, or null.
-  static PicturePtr WhiteFrame(const PicturePtr& picture, int percent, bool evenBorders);
+  // What the frame's margins are: white (the pass and the test print: a new
+  // 24-bit picture without a mask) or transparent (the crop windows: a new
+  // 32-bit picture whose mask is black over the reduced photo and white over
+  // the margins and the even-border bands).
+  enum class FrameMargins { White, Transparent };
+  // Which pair of borders the even-border bands widen: chosen by the
+  // picture's shape (at least as wide as tall: top and bottom), or fixed
+  // (the landscape and the portrait crop window).
+  enum class EvenBands { ByShape, TopAndBottom, LeftAndRight };
+
+  // The photo reduced to percent % and centred on a frame of its full size;
+  // with evenBorders the two thinner borders are widened to the others. Null
+  // when a picture cannot be made.
+  static PicturePtr WhiteFrame(const PicturePtr& picture, int percent, bool evenBorders,
+                               FrameMargins margins = FrameMargins::White,
+                               EvenBands bands = EvenBands::ByShape);
 
   // ---- caption strip --------------------------------------------------------------
+
+  // How a caption block looks. The caller resolves the family (the pass
+  // and the editor's preview stand "Verdana" in for "Select Font...") and the
+  // size in pixels.
+  struct CaptionStyle {
+    QString family;
+    int pixels = 1;
+    bool bold = false, underline = false, italic = false;
+    QColor colour = Qt::black;
+    bool backing = false;       // drawn stretched behind the text, its mask making it opaque
+    PicturePtr backingPicture;  // null: the built-in TextBacking()
+  };
+  // The text in its block: (text width + width / 8) x (text height + height /
+  // 2), the text centred with its baseline at ascent + height / 4, a mask
+  // that is opaque over the glyphs and the backing only. `block` is null
+  // when the text has no width (the height is still given).
+  struct CaptionBlock {
+    PicturePtr block;     // its mask set
+    int width = 0;        // of the block
+    int height = 0;       // of the block; at least 1
+    QString drawnFamily;  // the family actually drawn (a substitute when the named one is missing)
+  };
+  static CaptionBlock RenderCaptionBlock(const QString& text, const CaptionStyle& style);
+  // The block placed on a new width x height picture, transparent elsewhere:
+  // x by `align` ("Right": width - block width, "Left": 0, anything else
+  // centred), y = trunc(height / 2 - block height / 2); what falls outside is
+  // cut. Its colours and mask are copied as they are. Null when width or
+  // height is below 1.
+  static PicturePtr PlaceCaption(const CaptionBlock& block, int width, int height, const QString& align);
+  // The caption colour of cyan, magenta and yellow 0..100 (held to that
+  // range): red 1 - cyan, green 1 - magenta, blue 1 - yellow.
+  static QColor CaptionColour(int cyan, int magenta, int yellow);
 
   struct CaptionStrip {
     PicturePtr TextTag;      // width x block height, its mask set

@@ -9,8 +9,8 @@
 #include "platform/PictureServices.h"
 
 PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, bool grayscale, bool sepia, int red,
-                                          int green, int blue, int contrast, int brightness,
-                                          bool autoLevels) {
+                                          int green, int blue, int contrast, int brightness, bool autoLevels,
+                                          AutoLevelsStage stage) {
   if (!picture) return nullptr;
   PicturePtr work = picture;
   if (grayscale)
@@ -18,7 +18,7 @@ PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, bool graysc
   else if (sepia)
     work = EffectBindings::SepiaApply(picture, 15);
   if (!work) return nullptr;
-  if (autoLevels) work = platform::autoLevels(*work);
+  if (autoLevels && stage == AutoLevelsStage::AfterTone) work = platform::autoLevels(*work);
   if (!work) return nullptr;
   // Always a new picture from here on: the given one is never touched.
   work = EffectBindings::ColorFilterApply(work, red, green, blue);
@@ -26,12 +26,15 @@ PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, bool graysc
   work = EffectBindings::ContrastApply(work, contrast);
   if (!work) return nullptr;
   EffectBindings::BrightnessApplyInPlace(work, brightness);
+  if (autoLevels && stage == AutoLevelsStage::Last) work = platform::autoLevels(*work);
   return work;
 }
 
-PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, const ColorSettings& s) {
+PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, const ColorSettings& s,
+                                          AutoLevelsStage stage) {
   return ColorAdjustment(picture, s.graychecker, s.sepiachecker, s.RedSliderval, s.GreenSliderVal,
-                         s.BlueSliderVal, s.contrastsliderval, s.brightnesssliderval, s.AutoLevelsCheck);
+                         s.BlueSliderVal, s.contrastsliderval, s.brightnesssliderval, s.AutoLevelsCheck,
+                         stage);
 }
 
 namespace {

@@ -226,13 +226,9 @@ PicturePtr ImageAssembly::RotateImage(const PicturePtr& picture, int angle) {
 
 void ImageAssembly::OrientationStep() {
   PassState& p = *Pass;
-  p.Angle = 0;
-  if (!p.CameraBytes.isEmpty()) {
-    ImageMetaData imd;
-    imd.ReadFile(p.CameraBytes, p.ImagePath, false);
-    if (imd.TIFFData) p.Angle = GetOrientation(InsertTIFFDataBlock(imd.TIFFData.get(), QStringLiteral("3")));
-  }
-  p.Image = RotateImage(p.Image, Orientation::uprightTurn(p.Angle));
+  const Orientation::Upright upright = Orientation::uprightFromFile(p.CameraBytes, p.Image, p.ImagePath);
+  p.Angle = upright.angle;
+  p.Image = upright.picture;
   p.ImageOrientation = 0;
 }
 

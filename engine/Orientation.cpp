@@ -2,6 +2,11 @@
 
 #include <QTransform>
 
+#include "engine/ImageAssembly.h"
+#include "metadata/ImageMetaData.h"
+#include "metadata/TIFFDataObject.h"
+#include "platform/PictureServices.h"
+
 namespace Orientation {
 
 QString tagText(int value) {
@@ -58,6 +63,26 @@ PicturePtr rotate(const PicturePtr& picture, int angle) {
   auto out = std::make_shared<Picture>(rotate(picture->image(), angle));
   if (picture->hasMask()) out->setMask(std::make_shared<Picture>(rotate(picture->mask()->image(), angle)));
   out->setTransparentWhite(picture->transparentWhite());
+  return out;
+}
+
+int angleOfFile(const QByteArray& bytes, const QString& fileName) {
+  if (bytes.isEmpty()) return 0;
+  ImageMetaData imd;
+  imd.ReadFile(bytes, fileName, false);
+  if (!imd.TIFFData) return 0;
+  return ImageAssembly::GetOrientation(ImageAssembly::InsertTIFFDataBlock(imd.TIFFData.get(), QString()));
+}
+
+Upright uprightFromFile(const QByteArray& bytes, const PicturePtr& decoded, const QString& fileName,
+                        bool standWideUp) {
+  Upright out;
+  out.angle = angleOfFile(bytes, fileName);
+  const PicturePtr picture = decoded ? decoded : platform::decodePicture(bytes);
+  if (!picture) return out;
+  int turn = uprightTurn(out.angle);
+  if (turn == 0 && standWideUp && picture->height() < picture->width()) turn = 90;
+  out.picture = rotate(picture, turn);
   return out;
 }
 

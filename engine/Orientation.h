@@ -25,4 +25,21 @@ int uprightTurn(int angle);
 PicturePtr rotate(const PicturePtr& picture, int angle);
 QImage rotate(const QImage& image, int angle);
 
+// The angle of a picture file's orientation tag (0, 90, 180 or 270), read
+// with the metadata reader; 0 for a file without a usable tag, or one the
+// reader cannot understand. `fileName` only names the file to the reader.
+int angleOfFile(const QByteArray& bytes, const QString& fileName = {});
+
+struct Upright {
+  PicturePtr picture;  // turned upright; null when the bytes decode to none
+  int angle = 0;       // of the file's orientation tag
+};
+// A picture file turned upright by its orientation tag: `decoded` when the
+// caller has decoded it already (the pass decodes at a reduced scale),
+// otherwise the bytes decoded. With standWideUp a picture whose tag asks for
+// no turn is turned a quarter clockwise when it is wider than tall (the
+// portrait crop window stands its sample up that way).
+Upright uprightFromFile(const QByteArray& bytes, const PicturePtr& decoded = nullptr,
+                        const QString& fileName = {}, bool standWideUp = false);
+
 }  // namespace Orientation

@@ -31,13 +31,6 @@ QString counterText(qint32 n) {
 
 double leadingNumber(const QString& text) { return platform::numberValue(text); }
 
-qint32 leadingInt32(const QString& text) {
-  const double v = std::trunc(leadingNumber(text));
-  if (v >= double(std::numeric_limits<qint32>::max())) return std::numeric_limits<qint32>::max();
-  if (v <= double(std::numeric_limits<qint32>::min())) return std::numeric_limits<qint32>::min();
-  return qint32(v);
-}
-
 QString safeComponent(const QString& name) {
   QString out = name;
   for (QChar& c : out) {
@@ -71,7 +64,7 @@ QDir sub(const QDir& watch, const char* name) { return QDir(watch.filePath(QLati
 // The counter naming: the first number from the start value whose names are
 // free in the folders the process writes to.
 void autoIncFileName(Names& names, const QDir& watch, const Settings& s, const std::function<void()>& yield) {
-  qint32 n = leadingInt32(s.autoIncStartValue);
+  qint32 n = platform::wholeNumberValue(s.autoIncStartValue);
   names.filetypeSuffix = safeComponent(splitName(names.filename).extension);
   const bool probeComposites = s.compositeSave;
   const bool probeArchive = s.moveImages;

@@ -28,10 +28,8 @@ NameFields splitName(const QString& name);
 QString counterText(qint32 n);
 
 // The number a text begins with (spaces before it allowed), 0 when it begins
-// with none; how counts and start values typed by the operator are read.
+// with none; how counts typed by the operator are read (platform::numberValue).
 double leadingNumber(const QString& text);
-// leadingNumber() as a 32-bit integer, the fraction dropped, clamped.
-qint32 leadingInt32(const QString& text);
 
 // A single file-name component made from outside text: path separators and
 // NUL become "_", and "." or ".." become "_" so the name cannot leave its

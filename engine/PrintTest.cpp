@@ -37,14 +37,54 @@ class BusyCursor {
   bool on_;
 };
 
-// A new 32-bit picture of w x h with the photo drawn at (x, 0) at its own
-// size.
-PicturePtr canvasWith(const PicturePtr& photo, int w, int h, int x) {
-  auto canvas = Picture::create(w, h, 32);
-  if (canvas->isNull()) return nullptr;
-  Graphics g = canvas->graphics();
-  g.drawPicture(*photo, x, 0);
-  return canvas;
+// A 32-bit picture of w x h with the photo drawn at (x, 0) at its own size
+// (x <= 0, the canvas inside the photo): the photo itself when it is that
+// picture already, else the rows cut from it.
+PicturePtr canvasWith(PicturePtr photo, int w, int h, int x) {
+  if (x == 0 && photo->width() == w && photo->height() == h && photo->depth() == 32 && !photo->hasMask())
+    return photo;
+  QImage cut = platform::rgb32(*photo).copy(QRect(-x, 0, w, h));
+  if (cut.isNull()) return nullptr;
+  return std::make_shared<Picture>(std::move(cut));
+}
+
+// One plane of a grey picture (its blue channel), for the mask.
+QImage greyPlane(const Picture& grey) {
+  const QImage src = platform::rgb32(grey);
+  QImage plane(src.size(), QImage::Format_Grayscale8);
+  if (plane.isNull()) return plane;
+  platform::parallelFor(src.height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+      uchar* d = plane.scanLine(y);
+      for (int x = 0; x < src.width(); ++x) d[x] = uchar(qBlue(s[x]));
+    }
+  });
+  return plane;
+}
+
+// Draws `over` onto `under` (both RGB32, one size) through a grey mask of
+// that size: 0 shows `over`, 255 leaves `under`, greys blend.
+void drawThroughMask(Picture& under, const Picture& over, const QImage& mask) {
+  QImage& dst = under.image();
+  const QImage& src = over.image();
+  platform::parallelFor(dst.height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      QRgb* d = reinterpret_cast<QRgb*>(dst.scanLine(y));
+      const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+      const uchar* m = mask.constScanLine(y);
+      for (int x = 0; x < dst.width(); ++x) {
+        const uint t = m[x], o = 255 - t;
+        if (t == 0) {
+          d[x] = s[x];
+        } else if (o != 0) {
+          d[x] = 0xff000000u | (((qRed(d[x]) * t + qRed(s[x]) * o + 127) / 255) << 16) |
+                 (((qGreen(d[x]) * t + qGreen(s[x]) * o + 127) / 255) << 8) |
+                 ((qBlue(d[x]) * t + qBlue(s[x]) * o + 127) / 255);
+        }
+      }
+    }
+  });
 }
 
 }  // namespace
@@ -183,9 +223,14 @@ PrintTest::Composite PrintTest::Compose() {
       fail(QStringLiteral("The chroma key gave no mask."));
       return out;
     }
-    M = platform::boxBlur(*M, 1);
-    V->setMask(M);
+    // The mask is grey: one plane of it is blurred and serves as V's mask.
+    QImage mask = greyPlane(*M);
     M.reset();
+    if (mask.isNull()) {
+      fail(QStringLiteral("No mask of %1 x %2 pixels could be made.").arg(CW).arg(CH));
+      return out;
+    }
+    platform::boxBlurPlane(mask.bits(), mask.width(), mask.height(), mask.bytesPerLine(), 1);
 
     const QByteArray& B = ImageOrientation == 0 ? S.ChromaLandscape : S.ChromaPortrait;
     C = Picture::create(CW, CH, 32);
@@ -199,8 +244,7 @@ PrintTest::Composite PrintTest::Compose() {
       Graphics g = C->graphics();
       g.drawPicture(*G, 0, 0, CW, CH);
     }
-    Graphics g = C->graphics();
-    g.drawPicture(*V, 0, 0);
+    drawThroughMask(*C, *V, mask);
   } else {
     C = canvasWith(P, CW, CH, x);
     P.reset();
@@ -225,6 +269,9 @@ PrintTest::Composite PrintTest::Compose() {
       fail(QStringLiteral("The white frame gave no picture."));
       return out;
     }
+    // The overlays draw much faster on 32 bits.
+    if ((S.BorderCheck || S.WatermarkCheck) && C->depth() == 24)
+      C = std::make_shared<Picture>(C->image().convertToFormat(QImage::Format_RGB32));
   }
 
   if (S.BorderCheck)

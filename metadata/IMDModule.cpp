@@ -1,10 +1,9 @@
 #include "metadata/IMDModule.h"
 
-#include <QBuffer>
 #include <QIODevice>
-#include <QImageWriter>
 
 #include "metadata/ThumbnailHolder.h"
+#include "platform/PictureServices.h"
 
 namespace IMDModule {
 
@@ -28,14 +27,8 @@ bool SaveThumbsIMD(const QImage& pic, const QString& file, const QString& commen
   QImage thumb = pic.convertToFormat(QImage::Format_RGB888)
                      .scaled(ThumbnailSize(w, h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
-  QByteArray encoded;
-  {
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(100);
-    if (!writer.write(pic.convertToFormat(QImage::Format_RGB32))) return false;
-  }
+  const QByteArray encoded = platform::encodeJpeg(pic, 100);
+  if (encoded.isEmpty()) return false;
 
   if (!source.isEmpty()) imd.ReadBis(&source, false, false);
 

@@ -11,6 +11,7 @@
 #include <QDomDocument>
 #include <QStringDecoder>
 #include <QtDebug>
+#include <cctype>
 #include <chrono>
 #include <exception>
 #include <set>
@@ -52,6 +53,15 @@ QString hexKey(quint16 v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Cha
 
 // The JPEG marker as the walk compares it.
 QString markerText(quint16 m) { return hexKey(m); }
+
+// An XMP packet as the XML parser takes it: writers pad a packet after its
+// closing marker, with white space or with zero bytes, and both are dropped.
+QByteArray xmpPacketText(QByteArrayView bytes) {
+  qsizetype end = bytes.size();
+  while (end > 0 && (bytes[end - 1] == '\0' || std::isspace(static_cast<unsigned char>(bytes[end - 1]))))
+    --end;
+  return bytes.first(end).toByteArray().trimmed();
+}
 
 }  // namespace
 
@@ -289,7 +299,7 @@ void ImageMetaData::readAll(ByteReader& s, bool tiffOnly, bool isCR2, const QStr
       } else if (L >= 29 && equalsNoCase(s.peek(start, 28), xmpId) &&
                  s.peek(start + 28, 1) == QByteArrayView("\0", 1)) {
         XMP = std::make_shared<QDomDocument>();
-        const QByteArray packet = s.peek(start + 29, L - 29).toByteArray().trimmed();
+        const QByteArray packet = xmpPacketText(s.peek(start + 29, L - 29));
         if (!XMP->setContent(packet)) qDebug("XMLException reading XMP data within a JPEG block.");
       }
     } else if (m == 0x4D4D || m == 0x4949) {
@@ -507,8 +517,11 @@ bool ImageMetaData::readBlock(ByteReader& s, int32_t kind, int depth) {
         list->push_back(TagValue(TagString(s.bytes(bytesHeld))));
         break;
       case 2: {
-        const qint64 textLen = count == 0 ? 0 : std::min<qint64>(static_cast<qint64>(count) - 1, left);
-        list->push_back(TagValue(TagString(s.bytes(textLen), TextEncoding::ASCII)));
+        // Some cameras leave out the closing zero byte: only zero bytes at
+        // the end are dropped, never the last character.
+        QByteArray text = s.bytes(bytesHeld);
+        while (text.endsWith('\0')) text.chop(1);
+        list->push_back(TagValue(TagString(text, TextEncoding::ASCII)));
         break;
       }
       case 3:
@@ -711,7 +724,7 @@ void ImageMetaData::ProcessXMPData(const QByteArray& packet) {
   if (!packet.isEmpty()) {
     text = packet;
   } else if (!XMP && TIFFData && TIFFData->ValueCount(QStringLiteral("02BC")) > 0) {
-    text = TIFFData->Value(QStringLiteral("02BC"), 1).toBytes();
+    text = xmpPacketText(TIFFData->Value(QStringLiteral("02BC"), 1).toBytes());
   } else {
     return;
   }

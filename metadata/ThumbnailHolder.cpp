@@ -1,11 +1,11 @@
 #include "metadata/ThumbnailHolder.h"
 
-#include <QBuffer>
 #include <cmath>
 
 #include "metadata/ImageMetaData.h"
 #include "metadata/JFIFDataObject.h"
 #include "metadata/TIFFDataObject.h"
+#include "platform/PictureServices.h"
 
 ThumbnailHolder::ThumbnailHolder() = default;
 ThumbnailHolder::~ThumbnailHolder() = default;
@@ -48,9 +48,7 @@ void ThumbnailHolder::setPIcture(const QImage& picture) {
   RawPictureData.clear();
   TIFFData.reset();
   if (picture.isNull()) return;
-  QBuffer buffer(&RawPictureData);
-  buffer.open(QIODevice::WriteOnly);
-  if (!picture.save(&buffer, "JPEG")) RawPictureData.clear();
+  RawPictureData = platform::encodeJpeg(picture, 75);
 }
 
 QImage ThumbnailHolder::FixPhotoShop4Preview(const QImage& source) {

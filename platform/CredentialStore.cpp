@@ -1,6 +1,14 @@
 #include "platform/CredentialStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QUuid>
+
+#include "platform/Log.h"
 
 // libsecret pulls in GLib, whose headers use "signals" as an identifier.
 #undef signals
@@ -71,6 +79,7 @@ QString SecretServiceCredentialStore::lastError() const {
 }
 
 bool SecretServiceCredentialStore::store(const QString& uuid, const QString& secret, const QString& label) {
+  setError(QString());
   GError* error = nullptr;
   const QByteArray u = uuid.toUtf8();
   const QByteArray s = secret.toUtf8();
@@ -86,6 +95,7 @@ bool SecretServiceCredentialStore::store(const QString& uuid, const QString& sec
 }
 
 std::optional<QString> SecretServiceCredentialStore::lookup(const QString& uuid) {
+  setError(QString());
   GError* error = nullptr;
   const QByteArray u = uuid.toUtf8();
   gchar* pw = secret_password_lookup_sync(schema(), nullptr, &error, "application", "Brisola", "uuid",
@@ -101,6 +111,7 @@ std::optional<QString> SecretServiceCredentialStore::lookup(const QString& uuid)
 }
 
 bool SecretServiceCredentialStore::remove(const QString& uuid) {
+  setError(QString());
   GError* error = nullptr;
   const QByteArray u = uuid.toUtf8();
   secret_password_clear_sync(schema(), nullptr, &error, "application", "Brisola", "uuid", u.constData(),
@@ -110,6 +121,163 @@ bool SecretServiceCredentialStore::remove(const QString& uuid) {
     return false;
   }
   return true;
+}
+
+// ---------------------------------------------------------------- file
+
+FileCredentialStore::FileCredentialStore(QString path) : path_(std::move(path)) {}
+
+void FileCredentialStore::setError(const QString& e) { error_ = e; }
+
+QString FileCredentialStore::lastError() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return error_;
+}
+
+bool FileCredentialStore::read(std::map<QString, QString>& entries) {
+  entries.clear();
+  QFile f(path_);
+  if (!f.exists()) return true;
+  if (!f.open(QIODevice::ReadOnly)) {
+    setError(QStringLiteral("the credential file cannot be read: ") + f.errorString());
+    return false;
+  }
+  QJsonParseError parse{};
+  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parse);
+  if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
+    setError(QStringLiteral("the credential file is damaged"));
+    return false;
+  }
+  const QJsonObject all = doc.object().value(QLatin1String("entries")).toObject();
+  for (auto it = all.begin(); it != all.end(); ++it) entries[it.key()] = it.value().toString();
+  return true;
+}
+
+bool FileCredentialStore::write(const std::map<QString, QString>& entries) {
+  QDir().mkpath(QFileInfo(path_).absolutePath());
+  QSaveFile f(path_);
+  // Readable and writable only by the user before a byte is written.
+  if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    setError(QStringLiteral("the credential file cannot be written: ") + f.errorString());
+    return false;
+  }
+  QJsonObject all;
+  for (const auto& [uuid, secret] : entries) all.insert(uuid, secret);
+  QJsonObject doc;
+  doc.insert(QLatin1String("entries"), all);
+  f.write(QJsonDocument(doc).toJson(QJsonDocument::Indented));
+  if (!f.commit()) {
+    setError(QStringLiteral("the credential file cannot be written: ") + f.errorString());
+    return false;
+  }
+  return true;
+}
+
+bool FileCredentialStore::store(const QString& uuid, const QString& secret, const QString&) {
+  std::lock_guard<std::mutex> g(lock_);
+  std::map<QString, QString> entries;
+  if (!read(entries)) return false;
+  entries[uuid] = secret;
+  return write(entries);
+}
+
+std::optional<QString> FileCredentialStore::lookup(const QString& uuid) {
+  std::lock_guard<std::mutex> g(lock_);
+  std::map<QString, QString> entries;
+  if (!read(entries)) return std::nullopt;
+  auto it = entries.find(uuid);
+  if (it == entries.end()) return std::nullopt;
+  return it->second;
+}
+
+bool FileCredentialStore::remove(const QString& uuid) {
+  std::lock_guard<std::mutex> g(lock_);
+  std::map<QString, QString> entries;
+  if (!read(entries)) return false;
+  if (!entries.erase(uuid)) return true;
+  return write(entries);
+}
+
+// ---------------------------------------------------------------- keyring, then file
+
+KeyringWithFileCredentialStore::KeyringWithFileCredentialStore(std::shared_ptr<CredentialStore> keyring,
+                                                               std::function<QString()> fallbackPath)
+    : keyring_(std::move(keyring)), fallbackPath_(std::move(fallbackPath)) {}
+
+void KeyringWithFileCredentialStore::setError(const QString& e) {
+  std::lock_guard<std::mutex> g(lock_);
+  error_ = e;
+}
+
+QString KeyringWithFileCredentialStore::lastError() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return error_;
+}
+
+std::unique_ptr<FileCredentialStore> KeyringWithFileCredentialStore::file() {
+  const QString path = fallbackPath_ ? fallbackPath_() : QString();
+  if (path.isEmpty()) return nullptr;
+  return std::make_unique<FileCredentialStore>(path);
+}
+
+void KeyringWithFileCredentialStore::noteFallback(const QString& path, const QString& why) {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (logged_) return;
+    logged_ = true;
+  }
+  platform::log(
+      QStringLiteral("The Secret Service cannot be used (%1); secrets are kept in the file \"%2\", "
+                     "readable only by this user.")
+          .arg(why, path));
+}
+
+bool KeyringWithFileCredentialStore::store(const QString& uuid, const QString& secret, const QString& label) {
+  const auto fallback = file();
+  if (keyring_->store(uuid, secret, label)) {
+    // A copy kept during an outage is no longer the entry's secret.
+    if (fallback && QFileInfo::exists(fallback->path())) fallback->remove(uuid);
+    return true;
+  }
+  const QString why = keyring_->lastError();
+  if (!fallback) {
+    setError(why);
+    return false;
+  }
+  if (!fallback->store(uuid, secret, label)) {
+    setError(why + QStringLiteral("; ") + fallback->lastError());
+    return false;
+  }
+  noteFallback(fallback->path(), why);
+  return true;
+}
+
+std::optional<QString> KeyringWithFileCredentialStore::lookup(const QString& uuid) {
+  if (auto secret = keyring_->lookup(uuid)) return secret;
+  const QString why = keyring_->lastError();
+  const auto fallback = file();
+  if (!fallback || !QFileInfo::exists(fallback->path())) {
+    setError(why);
+    return std::nullopt;
+  }
+  auto secret = fallback->lookup(uuid);
+  if (!secret) {
+    setError(fallback->lastError().isEmpty() ? why : fallback->lastError());
+    return std::nullopt;
+  }
+  noteFallback(fallback->path(), why.isEmpty() ? QStringLiteral("an entry is not in the keyring") : why);
+  return secret;
+}
+
+bool KeyringWithFileCredentialStore::remove(const QString& uuid) {
+  const bool removed = keyring_->remove(uuid);
+  if (!removed) setError(keyring_->lastError());
+  const auto fallback = file();
+  if (fallback && QFileInfo::exists(fallback->path()) && !fallback->remove(uuid)) {
+    setError(fallback->lastError());
+    return false;
+  }
+  return removed;
 }
 
 // ---------------------------------------------------------------- the default store
@@ -124,6 +292,10 @@ std::shared_ptr<CredentialStore>& storeSlot() {
   static std::shared_ptr<CredentialStore> s;
   return s;
 }
+QString& fileSlot() {
+  static QString path;
+  return path;
+}
 
 }  // namespace
 
@@ -134,7 +306,8 @@ CredentialStore& credentialStore() {
     if (qgetenv("BRISOLA_CREDENTIAL_STORE") == "memory") {
       slot = std::make_shared<MemoryCredentialStore>();
     } else {
-      slot = std::make_shared<SecretServiceCredentialStore>();
+      slot = std::make_shared<KeyringWithFileCredentialStore>(
+          std::make_shared<SecretServiceCredentialStore>(), [] { return credentialFile(); });
     }
   }
   return *slot;
@@ -143,6 +316,16 @@ CredentialStore& credentialStore() {
 void setCredentialStore(std::shared_ptr<CredentialStore> store) {
   std::lock_guard<std::mutex> g(storeLock());
   storeSlot() = std::move(store);
+}
+
+void setCredentialFile(const QString& path) {
+  std::lock_guard<std::mutex> g(storeLock());
+  fileSlot() = path;
+}
+
+QString credentialFile() {
+  std::lock_guard<std::mutex> g(storeLock());
+  return fileSlot();
 }
 
 // ---------------------------------------------------------------- references
@@ -185,9 +368,12 @@ QString updateSecret(const QString& columnValue, const QString& secret, const QS
   return storeSecret(secret, label, ok);
 }
 
-QString resolve(const QString& columnValue) {
+QString resolve(const QString& columnValue, bool* ok) {
+  if (ok) *ok = true;
   if (!isReference(columnValue)) return columnValue;
-  return credentialStore().lookup(uuidOf(columnValue)).value_or(QString());
+  const std::optional<QString> secret = credentialStore().lookup(uuidOf(columnValue));
+  if (!secret && ok) *ok = false;
+  return secret.value_or(QString());
 }
 
 void removeReferenced(const QString& columnValue) {
@@ -195,7 +381,13 @@ void removeReferenced(const QString& columnValue) {
 }
 
 QString copySecret(const QString& columnValue, const QString& label, bool* ok) {
-  return storeSecret(resolve(columnValue), label, ok);
+  bool read = true;
+  const QString secret = resolve(columnValue, &read);
+  if (!read) {
+    if (ok) *ok = false;
+    return {};
+  }
+  return storeSecret(secret, label, ok);
 }
 
 }  // namespace credentials

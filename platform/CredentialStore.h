@@ -4,10 +4,19 @@
 // (attributes: application "Brisola", uuid <uuid>); a plain value found in an
 // old row is still read as it is.
 //
-// The program uses the desktop's Secret Service (libsecret). Unit tests use
-// the in-memory store: BRISOLA_CREDENTIAL_STORE=memory selects it as the
-// default, and setCredentialStore() replaces the default outright.
+// The program uses the desktop's Secret Service (libsecret). When that
+// cannot be reached (a kiosk login, a headless booth, a locked keyring), a
+// secret goes into a file of the program's own in the preferences folder,
+// readable and writable only by the user; the row's reference is the same
+// "keyring:<uuid>", and the file is read for an entry that the Secret
+// Service cannot give (unreachable, or not holding it), so entries stored
+// during an outage still resolve once the service is back.
+//
+// Unit tests use the in-memory store: BRISOLA_CREDENTIAL_STORE=memory
+// selects it as the default, and setCredentialStore() replaces the default
+// outright.
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,9 +62,58 @@ class SecretServiceCredentialStore : public CredentialStore {
   mutable QString error_;
 };
 
+// Secrets in a file (mode 0600, replaced atomically on every change). A
+// missing file holds no entry.
+class FileCredentialStore : public CredentialStore {
+ public:
+  explicit FileCredentialStore(QString path);
+  bool store(const QString& uuid, const QString& secret, const QString& label) override;
+  std::optional<QString> lookup(const QString& uuid) override;
+  bool remove(const QString& uuid) override;
+  QString lastError() const override;
+  const QString& path() const { return path_; }
+
+ private:
+  bool read(std::map<QString, QString>& entries);
+  bool write(const std::map<QString, QString>& entries);
+  void setError(const QString& e);
+  const QString path_;
+  mutable std::mutex lock_;
+  QString error_;
+};
+
+// The Secret Service first, the file when the service cannot store or give
+// an entry. The first use of the file in a run is logged once (the file's
+// name and the service's error; never a secret).
+class KeyringWithFileCredentialStore : public CredentialStore {
+ public:
+  // fallbackPath is asked on every call; empty means no fallback.
+  KeyringWithFileCredentialStore(std::shared_ptr<CredentialStore> keyring,
+                                 std::function<QString()> fallbackPath);
+  bool store(const QString& uuid, const QString& secret, const QString& label) override;
+  std::optional<QString> lookup(const QString& uuid) override;
+  bool remove(const QString& uuid) override;
+  QString lastError() const override;
+
+ private:
+  std::unique_ptr<FileCredentialStore> file();
+  void noteFallback(const QString& path, const QString& why);
+  void setError(const QString& e);
+  std::shared_ptr<CredentialStore> keyring_;
+  std::function<QString()> fallbackPath_;
+  mutable std::mutex lock_;
+  QString error_;
+  bool logged_ = false;
+};
+
 // The store the program uses (created on first use; see the header comment).
 CredentialStore& credentialStore();
 void setCredentialStore(std::shared_ptr<CredentialStore> store);
+// Where the program's store keeps secrets while the Secret Service cannot
+// be reached (the application core sets it to a file of the preferences
+// folder); empty: nowhere.
+void setCredentialFile(const QString& path);
+QString credentialFile();
 
 // Reference helpers for database columns.
 namespace credentials {
@@ -73,12 +131,14 @@ QString storeSecret(const QString& secret, const QString& label, bool* ok = null
 QString updateSecret(const QString& columnValue, const QString& secret, const QString& label,
                      bool* ok = nullptr);
 // The secret a column stands for: the store's entry for a reference, the
-// value itself for a plain old value; empty when the entry is missing.
-QString resolve(const QString& columnValue);
+// value itself for a plain old value; empty when the entry is missing (then
+// *ok is false: the column asks for a secret that cannot be read).
+QString resolve(const QString& columnValue, bool* ok = nullptr);
 // Removes the entry a column refers to (nothing for a plain value).
 void removeReferenced(const QString& columnValue);
 // Copies the secret behind a column into a new entry of its own (a queued
 // row owns its secrets); a plain value is stored as a new entry as well.
+// *ok is false when the secret could not be read or stored.
 QString copySecret(const QString& columnValue, const QString& label, bool* ok = nullptr);
 
 }  // namespace credentials

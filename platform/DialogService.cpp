@@ -3,8 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPrinter>
 #include <QPushButton>
 #include <QThread>
 #include <atomic>
@@ -20,6 +26,87 @@ std::mutex& recorderLock() {
 DialogRecorder*& currentRecorder() {
   static DialogRecorder* r = nullptr;
   return r;
+}
+
+// An open or folder dialog: Qt's own widget dialog, so that the accept
+// caption and the prompt show the same on every desktop.
+QString showFileDialog(QWidget* parent, const DialogRequest& rq) {
+  const bool folder = rq.kind == DialogKind::SelectFolder;
+  QFileDialog dialog(parent, rq.title.isEmpty() ? rq.text : rq.title, rq.startPath,
+                     folder ? QString() : rq.filter);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (folder) {
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+  } else if (rq.kind == DialogKind::SaveFile) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (!rq.acceptCaption.isEmpty()) dialog.setLabelText(QFileDialog::Accept, rq.acceptCaption);
+  if (!rq.title.isEmpty() && !rq.text.isEmpty()) {
+    // The prompt under the title, above everything else.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+      auto* prompt = new QLabel(rq.text, &dialog);
+      prompt->setTextFormat(Qt::PlainText);
+      prompt->setObjectName(QStringLiteral("prompt"));
+      auto* holder = new QGridLayout;
+      while (grid->count() > 0) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(0, &row, &column, &rowSpan, &columnSpan);
+        holder->addItem(grid->takeAt(0), row + 1, column, rowSpan, columnSpan);
+      }
+      holder->addWidget(prompt, 0, 0, 1, -1);
+      while (holder->count() > 0) {
+        int row, column, rowSpan, columnSpan;
+        holder->getItemPosition(0, &row, &column, &rowSpan, &columnSpan);
+        grid->addItem(holder->takeAt(0), row, column, rowSpan, columnSpan);
+      }
+      delete holder;
+    }
+  }
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+void applyPageSetup(QPrinter& printer, const PrinterPageSetup& s) {
+  printer.setPageSize(
+      QPageSize(QSizeF(s.paperWidth, s.paperHeight), QPageSize::Point, QString(), QPageSize::FuzzyMatch));
+  printer.setPageOrientation(s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.setPageMargins(QMarginsF(s.marginLeft, s.marginTop, s.marginRight, s.marginBottom),
+                         QPageLayout::Point);
+}
+
+PrinterPageSetup pageSetupOf(const QPrinter& printer, const PrinterPageSetup& from) {
+  const QPageLayout layout = printer.pageLayout();
+  PrinterPageSetup s = from;
+  s.printerName = printer.printerName();
+  const QSizeF paper = layout.pageSize().size(QPageSize::Point);
+  s.paperWidth = paper.width();
+  s.paperHeight = paper.height();
+  s.landscape = layout.orientation() == QPageLayout::Landscape;
+  const QMarginsF m = layout.margins(QPageLayout::Point);
+  s.marginLeft = m.left();
+  s.marginTop = m.top();
+  s.marginRight = m.right();
+  s.marginBottom = m.bottom();
+  s.parsed = true;
+  return s;
+}
+
+DialogAnswer showPageSetup(QWidget* parent, const DialogRequest& rq) {
+  DialogAnswer a;
+  QPrinter printer(QPrinter::HighResolution);
+  if (!rq.printerName.isEmpty()) printer.setPrinterName(rq.printerName);
+  if (rq.pageSetup.parsed) applyPageSetup(printer, rq.pageSetup);
+  QPageSetupDialog dialog(&printer, parent);
+  if (!rq.title.isEmpty()) dialog.setWindowTitle(rq.title);
+  if (dialog.exec() != QDialog::Accepted) return a;
+  a.accepted = true;
+  a.pageSetup = pageSetupOf(printer, rq.pageSetup);
+  return a;
 }
 
 DialogAnswer showOnGuiThread(const DialogRequest& rq) {
@@ -54,13 +141,14 @@ DialogAnswer showOnGuiThread(const DialogRequest& rq) {
       break;
     }
     case DialogKind::OpenFile:
-      a.path = QFileDialog::getOpenFileName(parent, rq.text, rq.startPath, rq.filter);
+    case DialogKind::SelectFolder:
+      a.path = showFileDialog(parent, rq);
       break;
     case DialogKind::SaveFile:
       a.path = QFileDialog::getSaveFileName(parent, rq.text, rq.startPath, rq.filter);
       break;
-    case DialogKind::SelectFolder:
-      a.path = QFileDialog::getExistingDirectory(parent, rq.text, rq.startPath);
+    case DialogKind::PageSetup:
+      a = showPageSetup(parent, rq);
       break;
   }
   return a;
@@ -106,13 +194,33 @@ int choiceBox(const QString& text, const QStringList& buttons, int defaultButton
   return b;
 }
 
-QString openFileDialog(const QString& prompt, const QString& filter, const QString& startPath) {
+namespace {
+
+QString fileDialog(DialogKind kind, const FileDialogOptions& o) {
   DialogRequest rq;
-  rq.kind = DialogKind::OpenFile;
-  rq.text = prompt;
-  rq.filter = filter;
-  rq.startPath = startPath;
+  rq.kind = kind;
+  rq.text = o.prompt;
+  rq.title = o.title;
+  rq.acceptCaption = o.acceptCaption;
+  rq.filter = kind == DialogKind::SelectFolder ? QString() : o.filter;
+  rq.startPath = o.startPath;
   return runDialog(rq).path;
+}
+
+}  // namespace
+
+QString openFileDialog(const FileDialogOptions& options) { return fileDialog(DialogKind::OpenFile, options); }
+
+QString selectFolderDialog(const FileDialogOptions& options) {
+  return fileDialog(DialogKind::SelectFolder, options);
+}
+
+QString openFileDialog(const QString& prompt, const QString& filter, const QString& startPath) {
+  FileDialogOptions o;
+  o.prompt = prompt;
+  o.filter = filter;
+  o.startPath = startPath;
+  return openFileDialog(o);
 }
 
 QString saveFileDialog(const QString& prompt, const QString& defaultPath, const QString& filter) {
@@ -125,11 +233,24 @@ QString saveFileDialog(const QString& prompt, const QString& defaultPath, const 
 }
 
 QString selectFolderDialog(const QString& prompt, const QString& startPath) {
+  FileDialogOptions o;
+  o.prompt = prompt;
+  o.startPath = startPath;
+  return selectFolderDialog(o);
+}
+
+std::optional<PrinterPageSetup> pageSetupDialog(const QString& printerName, const PrinterPageSetup& current,
+                                                const QString& title) {
   DialogRequest rq;
-  rq.kind = DialogKind::SelectFolder;
-  rq.text = prompt;
-  rq.startPath = startPath;
-  return runDialog(rq).path;
+  rq.kind = DialogKind::PageSetup;
+  rq.title = title;
+  rq.printerName = printerName;
+  rq.pageSetup = current;
+  const DialogAnswer a = runDialog(rq);
+  if (!a.accepted) return std::nullopt;
+  PrinterPageSetup out = a.pageSetup;
+  out.resolution = current.resolution;
+  return out;
 }
 
 // ---------------------------------------------------------------- recorder

@@ -13,8 +13,36 @@ size_t collect(char* data, size_t size, size_t count, void* userp) {
   return size * count;
 }
 
+// Watches the upload: reports the body as sent once every byte of it has
+// gone out, or at the latest when the reply's first line arrives (an empty
+// body, or a last progress call that never came).
+struct Upload {
+  const std::atomic<bool>* cancel = nullptr;
+  const std::function<void()>* bodySent = nullptr;
+  curl_off_t size = 0;
+  bool reported = false;
+
+  void sent() {
+    if (reported || !bodySent || !*bodySent) return;
+    reported = true;
+    (*bodySent)();
+  }
+};
+
+int uploadProgress(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+  auto* up = static_cast<Upload*>(clientp);
+  if (up->cancel && up->cancel->load()) return 1;
+  if (up->size > 0 && ulnow >= up->size) up->sent();
+  return 0;
+}
+
+size_t replyHeader(char*, size_t size, size_t count, void* userp) {
+  static_cast<Upload*>(userp)->sent();
+  return size * count;
+}
+
 HttpResult perform(const QString& url, const QByteArray* body, const QByteArray& contentType,
-                   const std::atomic<bool>* cancel) {
+                   const std::atomic<bool>* cancel, const std::function<void()>* bodySent) {
   net::ensureCurl();
   HttpResult result;
   CURL* curl = curl_easy_init();
@@ -41,6 +69,16 @@ HttpResult perform(const QString& url, const QByteArray* body, const QByteArray&
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
   }
+  Upload upload;
+  if (body && bodySent && *bodySent) {
+    upload.cancel = cancel;
+    upload.bodySent = bodySent;
+    upload.size = static_cast<curl_off_t>(body->size());
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, uploadProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &upload);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, replyHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &upload);
+  }
 
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
@@ -62,12 +100,12 @@ HttpResult perform(const QString& url, const QByteArray* body, const QByteArray&
 }  // namespace
 
 HttpResult HttpTransport::post(const QString& url, const QByteArray& body, const QByteArray& contentType,
-                               const std::atomic<bool>* cancel) {
-  return perform(url, &body, contentType, cancel);
+                               const std::atomic<bool>* cancel, const std::function<void()>& bodySent) {
+  return perform(url, &body, contentType, cancel, &bodySent);
 }
 
 HttpResult HttpTransport::get(const QString& url, const std::atomic<bool>* cancel) {
-  return perform(url, nullptr, QByteArray(), cancel);
+  return perform(url, nullptr, QByteArray(), cancel, nullptr);
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 
 namespace platform {
 
@@ -19,8 +20,12 @@ class HttpTransport {
  public:
   // POSTs body with the given content type. Redirects are not followed.
   // cancel (may be null) aborts the transfer as soon as it becomes true.
+  // bodySent (may be empty) is called once, on this thread, as soon as the
+  // body's last byte has gone out, before the reply is waited for; never
+  // when the transfer failed before that.
   static HttpResult post(const QString& url, const QByteArray& body, const QByteArray& contentType,
-                         const std::atomic<bool>* cancel = nullptr);
+                         const std::atomic<bool>* cancel = nullptr,
+                         const std::function<void()>& bodySent = {});
   // GET of url.
   static HttpResult get(const QString& url, const std::atomic<bool>* cancel = nullptr);
 };

@@ -18,6 +18,16 @@ QString graphBase() {
   return base;
 }
 
+QString webBase() {
+  QString base = envOr("BRISOLA_WEB_BASE", QStringLiteral("https://www.facebook.com"));
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  return base;
+}
+
+QString productPage() {
+  return envOr("BRISOLA_PRODUCT_PAGE", QStringLiteral("https://www.brisola.example/"));
+}
+
 QStringList netCheckHosts() {
   const QString text = envOr("BRISOLA_NETCHECK_HOSTS", QStringLiteral("www.debian.org,www.wikipedia.org"));
   QStringList hosts;

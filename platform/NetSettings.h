@@ -9,6 +9,12 @@ namespace platform {
 
 // Base address of the Graph API, always ending in "/" (BRISOLA_GRAPH_BASE).
 QString graphBase();
+// Facebook's web address for the sign-in dialog and the logout page,
+// without a trailing "/" (BRISOLA_WEB_BASE).
+QString webBase();
+// The product's own web page, handed to the logout page as where to go
+// next (BRISOLA_PRODUCT_PAGE).
+QString productPage();
 // The two host names whose look-up decides whether the network is up
 // (BRISOLA_NETCHECK_HOSTS, two names separated by a comma).
 QStringList netCheckHosts();

@@ -1,6 +1,7 @@
 #include "platform/NumberText.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,11 +54,64 @@ double numberValue(const QString& text) {
   const qsizetype len = scanNumber(text, i);
   if (len == 0) return 0;
   bool ok = false;
-  const double v = QLocale::c().toDouble(QStringView(text).mid(i, len), &ok);
+  const QStringView number = QStringView(text).mid(i, len);
+  const double v = QLocale::c().toDouble(number, &ok);
   if (ok) return v;
-  // Out of range: toDouble refuses; give the signed infinity's finite bound.
-  return text.mid(i, len).startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::max()
-                                                       : std::numeric_limits<double>::max();
+  // Out of range, too large or too small: toDouble refuses both. The order
+  // of magnitude of the first non-zero digit tells which.
+  const bool negative = number.startsWith(QLatin1Char('-'));
+  qsizetype k = negative || number.startsWith(QLatin1Char('+')) ? 1 : 0;
+  bool seenPoint = false, seenDigit = false;
+  qint64 integerDigits = 0, zerosAfterPoint = 0;
+  for (; k < number.size(); ++k) {
+    const QChar c = number[k];
+    if (c == QLatin1Char('.')) {
+      seenPoint = true;
+    } else if (c.isDigit()) {
+      if (!seenPoint) {
+        if (seenDigit || c != QLatin1Char('0')) ++integerDigits, seenDigit = true;
+      } else if (!seenDigit) {
+        if (c == QLatin1Char('0'))
+          ++zerosAfterPoint;
+        else
+          seenDigit = true;
+      }
+    } else {
+      break;  // the exponent
+    }
+  }
+  if (!seenDigit) return 0;  // all zeros: toDouble does not refuse those, but be sure
+  // The order of magnitude of the first significant digit.
+  qint64 order = integerDigits > 0 ? integerDigits - 1 : -(zerosAfterPoint + 1);
+  if (k < number.size()) {
+    bool expOk = false;
+    const qint64 e = number.mid(k + 1).toLongLong(&expOk);
+    // An exponent beyond 64 bits is far beyond any double either way.
+    const qint64 far = number.mid(k + 1).startsWith(QLatin1Char('-')) ? -100000 : 100000;
+    order += expOk ? std::clamp<qint64>(e, -100000, 100000) : far;
+  }
+  if (order < 0) return negative ? -0.0 : 0.0;  // underflow
+  return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+}
+
+qint32 wholeNumber(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<qint32>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<qint32>::min();
+  return static_cast<qint32>(value);  // in range: truncates toward zero
+}
+
+qint32 wholeNumberValue(const QString& text) { return wholeNumber(numberValue(text)); }
+
+QString displayNumber(double value) {
+  if (!std::isfinite(value)) return QStringLiteral("0");
+  QString t = QString::number(value, 'f', 6);  // C locale, never an exponent
+  if (t.contains(QLatin1Char('.'))) {
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  }
+  if (t == QLatin1String("-0")) return QStringLiteral("0");
+  return t;
 }
 
 qint64 integerValue(const QString& text) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -137,10 +138,30 @@ bool saveBytes(const QByteArray& bytes, const QString& path) {
 
 }  // namespace
 
-QByteArray encodeJpeg(const Picture& pic, int quality) {
-  if (pic.isNull()) return {};
-  return encodeWith(pic.image(), "jpeg", std::clamp(quality, 0, 100), -1);
+QRect fitInto(QSize picture, QSize box) {
+  const int W = picture.width(), H = picture.height();
+  if (W < 1 || H < 1 || box.width() < 1 || box.height() < 1) return {};
+  int w, h;
+  if (H < W) {
+    w = box.width();
+    h = std::max(1, int((double(H) / W) * box.width()));
+  } else {
+    w = std::max(1, int((double(W) / H) * box.height()));
+    h = box.height();
+  }
+  return QRect(int((box.width() - w) / 2.0), int((box.height() - h) / 2.0), w, h);
 }
+
+QByteArray encodeJpeg(const QImage& image, int quality) {
+  if (image.isNull()) return {};
+  // RGB32 and RGB888 go to the writer as they are (the same bytes come out
+  // for the same colours); grey, indexed and alpha formats as their colours.
+  const bool direct = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGB888;
+  return encodeWith(direct ? image : image.convertToFormat(QImage::Format_RGB32), "jpeg",
+                    std::clamp(quality, 0, 100), -1);
+}
+
+QByteArray encodeJpeg(const Picture& pic, int quality) { return encodeJpeg(pic.image(), quality); }
 
 namespace {
 
@@ -514,12 +535,21 @@ PicturePtr autoLevels(const Picture& pic) {
   const int bpp = out->bytesPerPixel();
   const int offs[3] = {out->redOffset(), out->greenOffset(), out->blueOffset()};
   const int w = im.width(), h = im.height();
+  // Counted in slices of rows, each into its own histogram, then summed: the
+  // same counts in any order.
   uint64_t hist[3][256] = {};
-  for (int y = 0; y < h; ++y) {
-    const uchar* p = im.constScanLine(y);
-    for (int x = 0; x < w; ++x, p += bpp)
-      for (int c = 0; c < 3; ++c) ++hist[c][p[offs[c]]];
-  }
+  std::mutex histLock;
+  parallelFor(h, [&](int begin, int end) {
+    uint64_t part[3][256] = {};
+    for (int y = begin; y < end; ++y) {
+      const uchar* p = im.constScanLine(y);
+      for (int x = 0; x < w; ++x, p += bpp)
+        for (int c = 0; c < 3; ++c) ++part[c][p[offs[c]]];
+    }
+    std::lock_guard lock(histLock);
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) hist[c][v] += part[c][v];
+  });
   const uint64_t clip = uint64_t(w) * uint64_t(h) / 1000;
   uchar lut[3][256];
   for (int c = 0; c < 3; ++c) {
@@ -537,11 +567,15 @@ PicturePtr autoLevels(const Picture& pic) {
       }
     }
   }
-  for (int y = 0; y < h; ++y) {
-    uchar* p = im.scanLine(y);
-    for (int x = 0; x < w; ++x, p += bpp)
-      for (int c = 0; c < 3; ++c) p[offs[c]] = lut[c][p[offs[c]]];
-  }
+  uchar* bits = im.bits();  // detached once, before the slices share it
+  const qsizetype stride = im.bytesPerLine();
+  parallelFor(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      uchar* p = bits + y * stride;
+      for (int x = 0; x < w; ++x, p += bpp)
+        for (int c = 0; c < 3; ++c) p[offs[c]] = lut[c][p[offs[c]]];
+    }
+  });
   return out;
 }
 

@@ -8,6 +8,7 @@
 // thread. A function that yields a picture returns null when it has none
 // (bytes that do not decode, a picture that cannot be allocated).
 #include <QByteArray>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -45,7 +46,10 @@ PicturePtr decodeJpegCovering(const QByteArray& bytes, int width, int height);
 PicturePtr decodeJpegAtScale(const QByteArray& bytes, const std::function<int(QSize)>& eighthsFor,
                              QSize* storedSize = nullptr);
 
-// JPEG with quality 0..100 (the mask is not stored: JPEG has none).
+// The one JPEG encoder of the program: baseline JPEG at quality 0..100 (the
+// mask is not stored: JPEG has none). Any pixel format is written as its
+// colours (RGB32); empty bytes for a null picture or a failed write.
+QByteArray encodeJpeg(const QImage& image, int quality);
 QByteArray encodeJpeg(const Picture& pic, int quality);
 // PNG; compression 0 (none, fastest) to 9 (smallest), -1 for the default.
 // With keepMask the mask is written as the alpha channel.
@@ -55,6 +59,15 @@ bool saveJpeg(const Picture& pic, const QString& path, int quality);
 bool savePng(const Picture& pic, const QString& path, int compression = -1, bool keepMask = true);
 
 // ---- geometry -------------------------------------------------------------
+
+// The one fit of a picture into a canvas: a picture wider than tall takes
+// the box's width and trunc(H / W x box width) rows, any other the box's
+// height and trunc(W / H x box height) columns; centred, each offset
+// trunc((box side - fitted side) / 2) (negative when the fitted side is the
+// larger, as a near-square picture in a narrower box). A side that would
+// come out below one pixel is one pixel. An empty rectangle for an empty
+// picture or box.
+QRect fitInto(QSize picture, QSize box);
 
 // A new picture turned clockwise by quarterTurns x 90 degrees (any integer;
 // negative turns go anticlockwise). The mask turns with it.

@@ -44,6 +44,25 @@ void OpenSendMedia() {
   s->Run();
 }
 
+bool HasQueuedRows(platform::Database& db) {
+  for (const char* table : {"EmailQueue", "FBQueue"}) {
+    const platform::RecordSet rs =
+        db.select(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+    if (rs.isValid() && !rs.eof() && rs.value(1).toLongLong() > 0) return true;
+  }
+  return false;
+}
+
+void OpenSendMediaIfQueued() {
+  const std::shared_ptr<platform::Database> db = App::MediaQueueDB;
+  if (db && HasQueuedRows(*db)) OpenSendMedia();
+}
+
+void NetworkBack() {
+  std::lock_guard<std::mutex> guard(senderLock());
+  if (QueueSender* s = sender()) s->NetworkBack();
+}
+
 void CloseSendMedia() {
   QueueSender* s = nullptr;
   {

@@ -29,6 +29,13 @@ QueueSender* SendMedia();
 // Creates the queue sender on App.MediaQueueDB and starts its thread when
 // there is none; otherwise does nothing. Safe from any thread.
 void OpenSendMedia();
+// Whether EmailQueue or FBQueue holds a row.
+bool HasQueuedRows(platform::Database& db);
+// At launch: opens the sender when the queue holds rows from an earlier
+// run, so they go out without waiting for a new picture.
+void OpenSendMediaIfQueued();
+// The network check found the network back: the sender, if any, tries now.
+void NetworkBack();
 // Stops the sender's thread and releases it (at quit; tests). A send under
 // way is cancelled and its row stays queued.
 void CloseSendMedia();

@@ -7,6 +7,7 @@
 #include "core/Setup.h"
 #include "platform/Dns.h"
 #include "platform/NetSettings.h"
+#include "sharing/MediaQueueModule.h"
 
 namespace {
 
@@ -45,8 +46,11 @@ bool NetworkCheck::Check() {
   const QString first = platform::resolveHostAddress(hosts.value(0));
   const QString second = platform::resolveHostAddress(hosts.value(1));
   const bool available = !first.isEmpty() && !second.isEmpty() && first != second;
+  const bool was = Setup.IsNetworkAvailable;
   Setup.IsNetworkAvailable = available;
   lastCheckMs = nowMs();
+  // Mail that waited for the network goes now, not at the end of a pause.
+  if (available && !was) MediaQueueModule::NetworkBack();
   return available;
 }
 

@@ -1,14 +1,13 @@
 #include "sharing/QueueSender.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QUrl>
+#include <QUuid>
 #include <set>
 
 #include "core/App.h"
@@ -18,6 +17,7 @@
 #include "platform/HttpTransport.h"
 #include "platform/Log.h"
 #include "platform/NetSettings.h"
+#include "platform/PictureServices.h"
 #include "platform/SmtpTransport.h"
 #include "sharing/EmailMessage.h"
 #include "sharing/GraphForm.h"
@@ -28,7 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr std::chrono::seconds kFirstPause = 30s;
-constexpr std::chrono::seconds kLongestPause = 30min;
+constexpr int kLongestPauses = 10;  // the longest pause: ten first pauses (5 minutes)
 
 const char kEmailColumns[] =
     "ID, ToAddress, FromAddress, Subject, Body, UserName, Password, SMTPServer, SMTPServerPort, SSL, "
@@ -37,20 +37,11 @@ const char kFacebookColumns[] =
     "ID, APIKey, ClientID, SecretKey, Token, AlbumDescription, AlbumID, AlbumLocation, AlbumName, IsAlbum, "
     "IsPage, PageToken, ImageName, CAST(Image AS BLOB) AS Image, DateAdded";
 
-QByteArray jpegBytes(const QImage& picture) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setQuality(100);
-  writer.setProgressiveScanWrite(false);
-  if (!writer.write(picture.convertToFormat(QImage::Format_RGB32))) return {};
-  return bytes;
-}
-
 bool readsTrue(const QString& text) {
   return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
+
+thread_local bool onSenderThread = false;
 
 QString today() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
@@ -66,12 +57,14 @@ int portOf(const QString& text) {
 }
 
 // The secret a row stands for: its own column when that holds one (rows
-// stored the old way), else the row's credential-store entry.
-QString secretOf(const platform::RecordSet& row, const char* column, const char* credentialColumn) {
+// stored the old way), else the row's credential-store entry. *ok is false
+// when the row names an entry that cannot be read.
+QString secretOf(const platform::RecordSet& row, const char* column, const char* credentialColumn, bool* ok) {
+  *ok = true;
   const QString own = row.text(QLatin1String(column));
-  if (!own.isEmpty()) return platform::credentials::resolve(own);
+  if (!own.isEmpty()) return platform::credentials::resolve(own, ok);
   if (row.hasField(QLatin1String(credentialColumn)))
-    return platform::credentials::resolve(row.text(QLatin1String(credentialColumn)));
+    return platform::credentials::resolve(row.text(QLatin1String(credentialColumn)), ok);
   return {};
 }
 
@@ -82,6 +75,13 @@ void showBox(const QString& text) {
     QMetaObject::invokeMethod(
         app, [text] { platform::messageBox(text); }, Qt::QueuedConnection);
   }
+}
+
+// The column of a queued row whose secret could not be kept: a reference to
+// an entry that does not exist, so the row is held rather than sent without
+// its secret.
+QString unreadableReference() {
+  return QLatin1String(platform::credentials::kPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 QString graphError(const QByteArray& body) {
@@ -99,10 +99,17 @@ QueueSender::QueueSender(std::shared_ptr<platform::Database> db, QObject* parent
 
 QueueSender::~QueueSender() { Stop(); }
 
+std::chrono::seconds QueueSender::FirstPause() {
+  bool ok = false;
+  const int seconds = qEnvironmentVariableIntValue("BRISOLA_QUEUE_RETRY_SECONDS", &ok);
+  return ok && seconds > 0 ? std::chrono::seconds(seconds) : kFirstPause;
+}
+
 void QueueSender::Run() {
   std::lock_guard<std::mutex> guard(lock_);
   if (thread_.joinable() || stopping_) return;
   thread_ = std::thread([this] {
+    onSenderThread = true;
     try {
       Event_Run();
     } catch (...) {
@@ -126,6 +133,21 @@ void QueueSender::CheckQueue() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     pending_ = true;
+  }
+  wake_.notify_all();
+}
+
+void QueueSender::NetworkBack() {
+  if (!onSenderThread) CheckQueue();
+}
+
+void QueueSender::RowQueued() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    // During a pause after a failure the new row waits for the timer, like
+    // the rows before it: a busy outage must not retry (and lengthen the
+    // pause) once per picture.
+    if (!pausing_) pending_ = true;
   }
   wake_.notify_all();
 }
@@ -162,26 +184,21 @@ void QueueSender::Event_Run() {
     guard.lock();
     busy_ = false;
     const auto now = std::chrono::steady_clock::now();
+    const std::chrono::seconds first = FirstPause();
     if (result == WorkResult::RetryLater) {
-      pause_ = pause_.count() == 0 ? kFirstPause : std::min(pause_ * 2, kLongestPause);
+      pause_ = pause_.count() == 0 ? first : std::min(pause_ * 2, first * kLongestPauses);
       retryAt_ = now + pause_;
+      pausing_ = true;
     } else if (result == WorkResult::GateClosed) {
       retryAt_ = now + std::chrono::seconds(std::max(1, NetworkCheck::SecondsUntilRecheck()));
+      pausing_ = false;
     } else {
       pause_ = std::chrono::seconds(0);
+      pausing_ = false;
     }
     idle_.notify_all();
   }
   idle_.notify_all();
-}
-
-bool QueueSender::hasRows() {
-  for (const char* table : {"EmailQueue", "FBQueue"}) {
-    const platform::RecordSet rs =
-        db_->select(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
-    if (rs.isValid() && !rs.eof() && rs.value(1).toLongLong() > 0) return true;
-  }
-  return false;
 }
 
 QueueSender::WorkResult QueueSender::WorkOff() {
@@ -189,7 +206,7 @@ QueueSender::WorkResult QueueSender::WorkOff() {
   // A station may start before its network is up: a closed gate is looked
   // at again, at most once a minute, while rows wait.
   if (!Setup.IsNetworkAvailable && !NetworkCheck::RecheckIfDue())
-    return hasRows() ? WorkResult::GateClosed : WorkResult::Done;
+    return MediaQueueModule::HasQueuedRows(*db_) ? WorkResult::GateClosed : WorkResult::Done;
   const bool emailsDone = ReadEmail();
   const bool photosDone = ReadFacebook();
   return emailsDone && photosDone ? WorkResult::Done : WorkResult::RetryLater;
@@ -245,6 +262,7 @@ bool QueueSender::ReadTable(const QString& table, std::atomic<qint32>& count) {
       allDone = false;
       continue;
     }
+    if (outcome == Outcome::Held) continue;
     if (!DeleteRow(table, row)) return false;
   }
 }
@@ -265,12 +283,18 @@ QueueSender::Outcome QueueSender::SendRow(const QString& table, const platform::
     return Outcome::Unusable;
   }
   // Stored rows hold JPEG data; anything else is sent as JPEG too.
-  if (!jpeg.startsWith("\xFF\xD8")) jpeg = jpegBytes(picture);
+  if (!jpeg.startsWith("\xFF\xD8")) jpeg = platform::encodeJpeg(picture, 100);
 
   if (email) return EmailSendSSL(row, name, jpeg);
 
-  const QString userToken = secretOf(row, "Token", "TokenCredential");
-  const QString pageToken = secretOf(row, "PageToken", "PageTokenCredential");
+  bool userRead = true;
+  bool pageRead = true;
+  const QString userToken = secretOf(row, "Token", "TokenCredential", &userRead);
+  const QString pageToken = secretOf(row, "PageToken", "PageTokenCredential", &pageRead);
+  if (!userRead || !pageRead) {
+    ReportHeld(table, id, QStringLiteral("token"), name);
+    return Outcome::Held;
+  }
   const QString token =
       readsTrue(row.text(QStringLiteral("IsPage"))) && !pageToken.isEmpty() ? pageToken : userToken;
   if (readsTrue(row.text(QStringLiteral("IsAlbum")))) {
@@ -305,7 +329,13 @@ QueueSender::Outcome QueueSender::EmailSendSSL(const platform::RecordSet& row, c
   request.port = portOf(row.text(QStringLiteral("SMTPServerPort")));
   request.implicitTls = readsTrue(row.text(QStringLiteral("SSL")));
   request.userName = row.text(QStringLiteral("UserName"));
-  request.password = secretOf(row, "Password", "PasswordCredential");
+  bool passwordRead = true;
+  request.password = secretOf(row, "Password", "PasswordCredential", &passwordRead);
+  if (!passwordRead) {
+    ReportHeld(QStringLiteral("EmailQueue"), row.value(QStringLiteral("ID")).toLongLong(),
+               QStringLiteral("password"), name);
+    return Outcome::Held;
+  }
   request.message =
       EmailMessage::Build(request.recipients, request.from, row.text(QStringLiteral("Subject")),
                           row.text(QStringLiteral("Body")), name, jpeg, QDateTime::currentDateTime());
@@ -376,6 +406,20 @@ QueueSender::Outcome QueueSender::PostPhoto(const QString& object, const QString
   return Outcome::Refused;
 }
 
+void QueueSender::ReportHeld(const QString& table, qint64 id, const QString& what, const QString& name) {
+  {
+    std::lock_guard<std::mutex> guard(heldLock_);
+    if (!heldReported_.insert({table, id}).second) return;
+  }
+  platform::log(
+      QStringLiteral("The %1 of the queued %2 %3 cannot be read (%4); it stays queued and is not sent "
+                     "without it.")
+          .arg(what,
+               table == QLatin1String("EmailQueue") ? QStringLiteral("e-mail of")
+                                                    : QStringLiteral("Facebook photo"),
+               name, platform::credentialStore().lastError()));
+}
+
 bool QueueSender::DeleteRow(const QString& table, const platform::RecordSet& row) {
   const qint64 id = row.value(QStringLiteral("ID")).toLongLong();
   if (!db_->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(table), {id})) {
@@ -407,8 +451,10 @@ bool QueueSender::QueueMail(const QImage& picture, const QString& imageName, con
           : platform::credentials::copySecret(settings.EmailPassword, QStringLiteral("Brisola queued e-mail"),
                                               &kept);
   if (!kept) {
-    platform::log(QStringLiteral("The e-mail password could not be kept for the queued mail of %1: %2")
-                      .arg(imageName, platform::credentialStore().lastError()));
+    platform::log(
+        QStringLiteral("The e-mail password could not be kept for the queued mail of %1 (%2); the mail "
+                       "is queued but not sent without it.")
+            .arg(imageName, platform::credentialStore().lastError()));
   }
   platform::DatabaseRecord record;
   record.setColumn(QStringLiteral("ToAddress"), settings.EmailToField);
@@ -421,9 +467,10 @@ bool QueueSender::QueueMail(const QImage& picture, const QString& imageName, con
   record.setColumn(QStringLiteral("SMTPServerPort"), settings.EmailSMTPPort);
   record.setColumn(QStringLiteral("SSL"), boolText(settings.EmailSSL));
   record.setColumn(QStringLiteral("ImageName"), imageName);
-  record.setBlobColumn(QStringLiteral("Image"), jpegBytes(picture));
+  record.setBlobColumn(QStringLiteral("Image"), platform::encodeJpeg(picture, 100));
   record.setColumn(QStringLiteral("DateAdded"), today());
-  if (extraColumns_) record.setColumn(QStringLiteral("PasswordCredential"), credential);
+  if (extraColumns_)
+    record.setColumn(QStringLiteral("PasswordCredential"), kept ? credential : unreadableReference());
   const bool stored = db_->insertRecord(QStringLiteral("EmailQueue"), record);
   if (!stored) {
     platform::credentials::removeReferenced(credential);
@@ -431,7 +478,7 @@ bool QueueSender::QueueMail(const QImage& picture, const QString& imageName, con
     platform::messageBox(QStringLiteral("There was a problem saving your settings."));
   }
   db_->commit();
-  CheckQueue();
+  RowQueued();
   return stored;
 }
 
@@ -455,8 +502,10 @@ bool QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
           ? platform::credentials::copySecret(pageToken, QStringLiteral("Brisola queued photo"), &pageKept)
           : QString();
   if (!kept || !pageKept) {
-    platform::log(QStringLiteral("The Facebook token could not be kept for the queued photo %1: %2")
-                      .arg(imageName, platform::credentialStore().lastError()));
+    platform::log(
+        QStringLiteral("The Facebook token could not be kept for the queued photo %1 (%2); the photo is "
+                       "queued but not posted without it.")
+            .arg(imageName, platform::credentialStore().lastError()));
   }
   platform::DatabaseRecord record;
   record.setColumn(QStringLiteral("APIKey"), QString(""));
@@ -471,11 +520,12 @@ bool QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
   record.setColumn(QStringLiteral("IsPage"), withPage ? QVariant(boolText(facebook.IsPage)) : QVariant());
   record.setColumn(QStringLiteral("PageToken"), QString(""));
   record.setColumn(QStringLiteral("ImageName"), imageName);
-  record.setBlobColumn(QStringLiteral("Image"), jpegBytes(reduced));
+  record.setBlobColumn(QStringLiteral("Image"), platform::encodeJpeg(reduced, 100));
   record.setColumn(QStringLiteral("DateAdded"), date);
   if (extraColumns_) {
-    record.setColumn(QStringLiteral("TokenCredential"), tokenCredential);
-    record.setColumn(QStringLiteral("PageTokenCredential"), pageCredential);
+    record.setColumn(QStringLiteral("TokenCredential"), kept ? tokenCredential : unreadableReference());
+    record.setColumn(QStringLiteral("PageTokenCredential"),
+                     pageKept ? pageCredential : unreadableReference());
     record.setColumn(QStringLiteral("FBAcctName"), facebook.FBAcctName);
   }
   const bool stored = db_->insertRecord(QStringLiteral("FBQueue"), record);
@@ -486,6 +536,6 @@ bool QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
     platform::messageBox(QStringLiteral("There was a problem saving your Facebook settings."));
   }
   db_->commit();
-  CheckQueue();
+  RowQueued();
   return stored;
 }

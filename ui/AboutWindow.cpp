@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "core/App.h"
-#include "ui/MainWindow.h"
+#include "ui/WindowSignals.h"
 
 namespace {
 // The About picture held from start-up; none gives the background colour.
@@ -135,7 +135,7 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool AboutWindow::Event_MouseDown(int, int) {
-  MainWindow::instance()->show();
+  emit WindowSignals::instance().showMainWindow();
   close();
   return false;
 }
@@ -156,6 +156,6 @@ void AboutWindow::keyPressEvent(QKeyEvent* event) {
 
 void AboutWindow::closeEvent(QCloseEvent* event) {
   // Closed by the window manager: the main window comes back as well.
-  if (MainWindow::exists()) MainWindow::instance()->show();
+  emit WindowSignals::instance().showMainWindow();
   event->accept();
 }

@@ -6,13 +6,40 @@
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "engine/ApprovalGate.h"
 #include "engine/OutputNaming.h"
+#include "ui/kit/EventBinder.h"
+#include "ui/kit/WindowBuilder.h"
 
 QPointer<InterruptWindow> InterruptWindow::instance_;
 
 namespace {
+
+using kit::Kind;
+
+// The window's controls in creation order. The buttons answer on the
+// release of a press, wherever it ends; Accept is the default button and
+// the keyboard goes Accept, Reject, the number of prints.
+const kit::ControlRow kControls[] = {
+    {Kind::Label, "StaticText1", nullptr, 0, {9, 7, 133, 20}, kit::LT, -1, 0, "Process this image?"},
+    {Kind::Canvas, "InterruptCanvas", nullptr, 0, {9, 31, 465, 465}},
+    {Kind::Label, "PrintDuplicateStatic", nullptr, 0, {9, 512, 37, 20}, kit::LT, -1, 0, "Prints:"},
+    {Kind::CopiesField, "PrintDuplicateField", nullptr, 0, {49, 511, 35, 22}, kit::LT, 2, 0, "1"},
+    {Kind::UpDownArrows, "PrintDuplicateArrows", nullptr, 0, {89, 511, 13, 23}},
+    {Kind::PressReleaseButton, "RejectBtn", nullptr, 0, {259, 512, 80, 20}, kit::LT, 1, 0, "Reject"},
+    {Kind::PressReleaseButton,
+     "AllowBtn",
+     nullptr,
+     0,
+     {383, 512, 80, 20},
+     kit::LT,
+     0,
+     0,
+     "Accept",
+     kit::DefaultButton},
+};
 
 QString numberText(double v) { return QString::number(v, 'g', 15); }
 
@@ -28,51 +55,22 @@ InterruptWindow::InterruptWindow()
   setWindowTitle(QStringLiteral("Print Interrupt"));
   setFixedSize(483, 552);
 
-  StaticText1 = new QLabel(QStringLiteral("Process this image?"), this);
-  StaticText1->setObjectName(QStringLiteral("StaticText1"));
-  StaticText1->setTextFormat(Qt::PlainText);
-  StaticText1->setGeometry(9, 7, 133, 20);
+  kit::WindowBuilder built(this, anchors_);
+  if (!built.build(kControls) || !KIT_BIND(built, StaticText1) || !KIT_BIND(built, InterruptCanvas) ||
+      !KIT_BIND(built, PrintDuplicateStatic) || !KIT_BIND(built, PrintDuplicateField) ||
+      !KIT_BIND(built, PrintDuplicateArrows) || !KIT_BIND(built, RejectBtn) || !KIT_BIND(built, AllowBtn))
+    throw std::runtime_error("the interrupt window's controls could not be built");
 
-  InterruptCanvas = new PictureCanvas(this);
-  InterruptCanvas->setObjectName(QStringLiteral("InterruptCanvas"));
-  InterruptCanvas->setGeometry(9, 31, 465, 465);
-  InterruptCanvas->setFocusPolicy(Qt::NoFocus);
-
-  PrintDuplicateStatic = new QLabel(QStringLiteral("Prints:"), this);
-  PrintDuplicateStatic->setObjectName(QStringLiteral("PrintDuplicateStatic"));
-  PrintDuplicateStatic->setGeometry(9, 512, 37, 20);
-
-  PrintDuplicateField = new CopiesField(QStringLiteral("1"), this);
-  PrintDuplicateField->setObjectName(QStringLiteral("PrintDuplicateField"));
-  PrintDuplicateField->setGeometry(49, 511, 35, 22);
-
-  PrintDuplicateArrows = new UpDownArrows(this);
-  PrintDuplicateArrows->setObjectName(QStringLiteral("PrintDuplicateArrows"));
-  PrintDuplicateArrows->setGeometry(89, 511, 13, 23);
-  PrintDuplicateArrows->upButton()->setGeometry(0, 0, 13, 11);
-  PrintDuplicateArrows->downButton()->setGeometry(0, 11, 13, 12);
-
-  RejectBtn = new PressReleaseButton(QStringLiteral("Reject"), this);
-  RejectBtn->setObjectName(QStringLiteral("RejectBtn"));
-  RejectBtn->setGeometry(259, 512, 80, 20);
-  RejectBtn->setAutoDefault(false);
-
-  AllowBtn = new PressReleaseButton(QStringLiteral("Accept"), this);
-  AllowBtn->setObjectName(QStringLiteral("AllowBtn"));
-  AllowBtn->setGeometry(383, 512, 80, 20);
-  AllowBtn->setAutoDefault(false);
-  AllowBtn->setDefault(true);
-
-  setTabOrder(AllowBtn, RejectBtn);
-  setTabOrder(RejectBtn, PrintDuplicateField);
-
-  connect(AllowBtn, &PressReleaseButton::mouseDown, this, &InterruptWindow::AllowBtn_MouseDown);
-  connect(AllowBtn, &PressReleaseButton::mouseUp, this, &InterruptWindow::AllowBtn_MouseUp);
-  connect(RejectBtn, &PressReleaseButton::mouseUp, this, &InterruptWindow::RejectBtn_MouseUp);
-  connect(PrintDuplicateArrows, &UpDownArrows::Down, this, &InterruptWindow::PrintDuplicateArrows_Down);
-  connect(PrintDuplicateArrows, &UpDownArrows::Up, this, &InterruptWindow::PrintDuplicateArrows_Up);
-  connect(PrintDuplicateField, &CopiesField::lostFocus, this,
-          &InterruptWindow::PrintDuplicateField_LostFocus);
+  using kit::handler;
+  kit::EventBinder events(built);
+  events.wire({
+      {"PrintDuplicateField", kit::LostFocus, handler(this, &InterruptWindow::PrintDuplicateField_LostFocus)},
+      {"PrintDuplicateArrows", kit::Down, handler(this, &InterruptWindow::PrintDuplicateArrows_Down)},
+      {"PrintDuplicateArrows", kit::Up, handler(this, &InterruptWindow::PrintDuplicateArrows_Up)},
+      {"RejectBtn", kit::MouseUp, handler(this, &InterruptWindow::RejectBtn_MouseUp)},
+      {"AllowBtn", kit::MouseDown, handler(this, &InterruptWindow::AllowBtn_MouseDown)},
+      {"AllowBtn", kit::MouseUp, handler(this, &InterruptWindow::AllowBtn_MouseUp)},
+  });
 }
 
 InterruptWindow* InterruptWindow::InterruptWindowInstance() {
@@ -116,7 +114,10 @@ void InterruptWindow::closeAnswered() {
   close();
 }
 
-void InterruptWindow::AllowBtn_MouseDown() { printDuplicateCount_ = PrintDuplicateField->text(); }
+bool InterruptWindow::AllowBtn_MouseDown() {
+  printDuplicateCount_ = PrintDuplicateField->text();
+  return true;
+}
 
 void InterruptWindow::AllowBtn_MouseUp() { ApprovalGate::instance().answer(1, printDuplicateCount_); }
 

@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/kit/Control.h"
 #include "ui/kit/CopiesField.h"
 #include "ui/kit/PictureCanvas.h"
 #include "ui/kit/PressReleaseButton.h"
 #include "ui/kit/UpDownArrows.h"
+#include "ui/kit/WindowAnchors.h"
 
 class QLabel;
 
@@ -25,13 +27,13 @@ class InterruptWindow : public QWidget {
   // Connects the approval gate to this window (GUI thread, once at start-up).
   static void attachToGate();
 
-  PictureCanvas* InterruptCanvas;
-  PressReleaseButton* AllowBtn;
-  PressReleaseButton* RejectBtn;
-  QLabel* StaticText1;
-  UpDownArrows* PrintDuplicateArrows;
-  CopiesField* PrintDuplicateField;
-  QLabel* PrintDuplicateStatic;
+  kit::Control<QLabel> StaticText1;
+  kit::Control<PictureCanvas> InterruptCanvas;
+  kit::Control<QLabel> PrintDuplicateStatic;
+  kit::Control<CopiesField> PrintDuplicateField;
+  kit::Control<UpDownArrows> PrintDuplicateArrows;
+  kit::Control<PressReleaseButton> RejectBtn;
+  kit::Control<PressReleaseButton> AllowBtn;
 
   // The copies count as the operator left it (what Accept hands back).
   QString printDuplicateCount() const { return printDuplicateCount_; }
@@ -41,7 +43,7 @@ class InterruptWindow : public QWidget {
   // Closes after the answer has been taken.
   void closeAnswered();
 
-  void AllowBtn_MouseDown();
+  bool AllowBtn_MouseDown();
   void AllowBtn_MouseUp();
   void RejectBtn_MouseUp();
   void PrintDuplicateArrows_Down();
@@ -54,6 +56,7 @@ class InterruptWindow : public QWidget {
 
  private:
   InterruptWindow();
+  WindowAnchors anchors_{QSize(483, 552)};
   QString printDuplicateCount_ = QStringLiteral("1");
   bool answeredClose_ = false;
   static QPointer<InterruptWindow> instance_;

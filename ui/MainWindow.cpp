@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QUrl>
+#include <stdexcept>
 
 #include "core/App.h"
 #include "core/FBProperties.h"
@@ -31,15 +32,22 @@
 #include "ui/AutoUpdater.h"
 #include "ui/HelpWindow.h"
 #include "ui/MenuBar1.h"
-#include "ui/PreferencesWindow.h"
 #include "ui/UiPictures.h"
 #include "ui/WarningLog.h"
+#include "ui/WindowSignals.h"
+#include "ui/editor/PreferencesWindow.h"
+#include "ui/kit/EventBinder.h"
+#include "ui/kit/WindowBuilder.h"
 
 // ---- what the window uses of the application core ---------------------
 namespace {
 
 bool editorOpen() { return Setup.WindowChecker != 0; }
-void startNetworkCheck() { NetworkCheck::Start(); }
+void startNetworkCheck() {
+  // Rows left by an earlier run go out without waiting for a new picture.
+  MediaQueueModule::OpenSendMediaIfQueued();
+  NetworkCheck::Start();
+}
 
 void handOutSamplePictures() {
   if (!App::AboutPageBG) App::AboutPageBG = UiPicture("AboutPage");
@@ -88,6 +96,21 @@ MainWindow* MainWindow::instance() {
 
 bool MainWindow::exists() { return !theWindow().isNull(); }
 
+void MainWindow::attachToShell() {
+  static bool attached = false;
+  if (attached) return;
+  attached = true;
+  // The splash hands over: the main window is made (and so shown) before
+  // the splash goes, so the program never has no window at all.
+  QObject::connect(&WindowSignals::instance(), &WindowSignals::splashHandOver, qApp, [] {
+    MainWindow* main = instance();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const int screenWidth = screens.isEmpty() ? 0 : screens.first()->geometry().width();
+    main->move(static_cast<int>((screenWidth - main->width()) / 2.0), 120);
+    main->armPrintTimer();
+  });
+}
+
 MainWindow::MainWindow()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
@@ -95,12 +118,14 @@ MainWindow::MainWindow()
   setObjectName("MainWindow");
   // Update checks still waiting for the host end with the program.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [] { AutoUpdater::abortAll(); });
+  // The other windows ask for this one through the shell's signals.
+  WindowSignals& shell = WindowSignals::instance();
+  connect(&shell, &WindowSignals::showMainWindow, this, &QWidget::show);
+  connect(&shell, &WindowSignals::hideMainWindow, this, &QWidget::hide);
+  connect(&shell, &WindowSignals::resumeProcessing, this, &MainWindow::armPrintTimer);
   Layout();
   CreateControls();
   AddMenuHandlers();
-  Canvas1_Open();
-  UpdateText_Open();
-  PrintCountBtn_Open();
   Event_Open();
   show();
 }
@@ -120,92 +145,131 @@ void MainWindow::Layout() {
   resize(834, 263 + menuBar()->sizeHint().height());
 }
 
+namespace {
+
+using kit::Kind;
+
+// The window's controls in creation order. PrintTimer is the processing
+// controller's (it owns the heartbeat), so it has no row here.
+const kit::ControlRow kControls[] = {
+    {Kind::Label,
+     "PrintCountText",
+     nullptr,
+     0,
+     {693, 210, 60, 20},
+     kit::RB,
+     26,
+     0,
+     "Counter:",
+     kit::AlignRight},
+    {Kind::Label, "StaticText1", nullptr, 0, {693, 235, 60, 20}, kit::RB, 27, 0, "Process:", kit::AlignRight},
+    {Kind::Canvas, "Canvas1", nullptr, 0, {85, 1, 664, 263}, kit::RB, 3},
+    // The notice sits on the backdrop; the resize handler keeps it centred.
+    {Kind::Label,
+     "UpdateText",
+     nullptr,
+     0,
+     {311, 235, 212, 20},
+     kit::Bottom,
+     0,
+     0,
+     "",
+     kit::Underline | kit::AlignCentre | kit::Hidden,
+     nullptr,
+     {.colour = 0xC90000}},
+    {Kind::ListBox,
+     "PrintListBox",
+     nullptr,
+     0,
+     {30, 42, 775, 164},
+     kit::LTRB,
+     0,
+     0,
+     "Active\nSetting Name\nOutput Size\nProcess Folder\nChroma\nBorder\nWatermark\nFraming\nColor Adjust",
+     0,
+     "Print Folder Settings. Double-click to edit",
+     {.columns = 23}},
+    {Kind::Canvas,
+     "IndicatorCanvas",
+     nullptr,
+     0,
+     {770, 237, 18, 18},
+     kit::RB,
+     21,
+     0,
+     nullptr,
+     0,
+     "Status Indicator. Red=Busy, Green=Idle"},
+    {Kind::BevelButton,
+     "RemovePrinterBtn",
+     nullptr,
+     0,
+     {66, 213, 32, 22},
+     kit::LB,
+     1,
+     0,
+     "-",
+     kit::Disabled,
+     "Remove a Printer"},
+    {Kind::BevelButton,
+     "AddPrinterBtn",
+     nullptr,
+     0,
+     {30, 213, 32, 22},
+     kit::LB,
+     2,
+     0,
+     "+",
+     0,
+     "Add a Printer"},
+    {Kind::BevelButton,
+     "PrintCountBtn",
+     nullptr,
+     0,
+     {754, 210, 51, 22},
+     kit::RB,
+     25,
+     0,
+     "0",
+     0,
+     "Click to Reset Print Count"},
+};
+
+}  // namespace
+
 void MainWindow::CreateControls() {
-  using A = WindowAnchors;
-  auto label = [this](const char* name, const QString& text) {
-    auto* l = new QLabel(text, content_);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-  };
-  auto bevel = [this](const char* name, const QString& caption, const QString& tip) {
-    auto* b = new QPushButton(caption, content_);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAttribute(Qt::WA_Hover, true);
-    b->installEventFilter(this);
-    return b;
-  };
+  kit::WindowBuilder built(content_, anchors_);
+  if (!built.build(kControls) || !KIT_BIND(built, PrintCountText) || !KIT_BIND(built, StaticText1) ||
+      !KIT_BIND(built, Canvas1) || !KIT_BIND(built, UpdateText) || !KIT_BIND(built, PrintListBox) ||
+      !KIT_BIND(built, IndicatorCanvas) || !KIT_BIND(built, RemovePrinterBtn) ||
+      !KIT_BIND(built, AddPrinterBtn) || !KIT_BIND(built, PrintCountBtn))
+    throw std::runtime_error("the main window's controls could not be built");
 
-  PrintCountText_ = label("PrintCountText", "Counter:");
-  PrintCountText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  anchors_.add(PrintCountText_, QRect(693, 210, 60, 20), A::Right | A::Bottom);
+  Canvas1->setAttribute(Qt::WA_TransparentForMouseEvents);
+  UpdateText->setCursor(Qt::PointingHandCursor);
 
-  StaticText1_ = label("StaticText1", "Process:");
-  StaticText1_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  anchors_.add(StaticText1_, QRect(693, 235, 60, 20), A::Right | A::Bottom);
-
-  Canvas1_ = label("Canvas1", QString());
-  Canvas1_->setFocusPolicy(Qt::NoFocus);
-  Canvas1_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  anchors_.add(Canvas1_, QRect(85, 1, 664, 263), A::Right | A::Bottom);
-
-  // The notice sits on the backdrop; it is placed by the resize handler.
-  UpdateText_ = label("UpdateText", QString());
-  UpdateText_->setGeometry(311, 235, 212, 20);
-  UpdateText_->setAlignment(Qt::AlignCenter);
-  {
-    QPalette p = UpdateText_->palette();
-    p.setColor(QPalette::WindowText, QColor(201, 0, 0));
-    UpdateText_->setPalette(p);
-    QFont f = UpdateText_->font();
-    f.setUnderline(true);
-    UpdateText_->setFont(f);
-  }
-  UpdateText_->setCursor(Qt::PointingHandCursor);
-  UpdateText_->installEventFilter(this);
-  UpdateText_->hide();
-
-  PrintListBox_ = new QTreeWidget(content_);
-  PrintListBox_->setObjectName("PrintListBox");
-  PrintListBox_->setToolTip("Print Folder Settings. Double-click to edit");
-  PrintListBox_->setColumnCount(23);
-  QStringList headings;
-  for (int c = 0; c < 23; ++c) headings << (c < 9 ? QString::fromLatin1(kHeadings[c]) : QString());
-  PrintListBox_->setHeaderLabels(headings);
-  for (int c = 9; c < 23; ++c) PrintListBox_->setColumnHidden(c, true);
-  PrintListBox_->setRootIsDecorated(false);
-  PrintListBox_->setItemsExpandable(false);
-  PrintListBox_->setUniformRowHeights(true);
-  PrintListBox_->setSelectionMode(QAbstractItemView::SingleSelection);
-  PrintListBox_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  PrintListBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  PrintListBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  PrintListBox_->setDragDropMode(QAbstractItemView::InternalMove);
-  PrintListBox_->setDefaultDropAction(Qt::MoveAction);
-  PrintListBox_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  PrintListBox_->header()->setSectionsMovable(false);
-  PrintListBox_->header()->setStretchLastSection(false);
-  PrintListBox_->header()->setDefaultAlignment(Qt::AlignCenter);
+  for (int c = 9; c < 23; ++c) PrintListBox->setColumnHidden(c, true);
+  PrintListBox->setRootIsDecorated(false);
+  PrintListBox->setItemsExpandable(false);
+  PrintListBox->setUniformRowHeights(true);
+  PrintListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+  PrintListBox->setSelectionBehavior(QAbstractItemView::SelectRows);
+  PrintListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  PrintListBox->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  PrintListBox->setDragDropMode(QAbstractItemView::InternalMove);
+  PrintListBox->setDefaultDropAction(Qt::MoveAction);
+  PrintListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  PrintListBox->header()->setSectionsMovable(false);
+  PrintListBox->header()->setStretchLastSection(false);
+  PrintListBox->header()->setDefaultAlignment(Qt::AlignCenter);
   // Even rows (0, 2, ...) tinted, odd rows white; the selection draws over it.
-  PrintListBox_->setAlternatingRowColors(true);
+  PrintListBox->setAlternatingRowColors(true);
   {
-    QPalette p = PrintListBox_->palette();
+    QPalette p = PrintListBox->palette();
     p.setColor(QPalette::Base, QColor(230, 235, 244));
     p.setColor(QPalette::AlternateBase, QColor(255, 255, 255));
-    PrintListBox_->setPalette(p);
+    PrintListBox->setPalette(p);
   }
-  anchors_.add(PrintListBox_, QRect(30, 42, 775, 164), A::All);
-  connect(PrintListBox_, &QTreeWidget::itemPressed, this, &MainWindow::PrintListBox_CellClick);
-  connect(PrintListBox_, &QTreeWidget::itemChanged, this, &MainWindow::PrintListBox_ItemChanged);
-  connect(PrintListBox_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::PrintListBox_Change);
-  connect(PrintListBox_, &QTreeWidget::itemDoubleClicked, this, [this] { PrintListBox_DoubleClick(); });
-
-  IndicatorCanvas_ = label("IndicatorCanvas", QString());
-  IndicatorCanvas_->setToolTip("Status Indicator. Red=Busy, Green=Idle");
-  IndicatorCanvas_->setFocusPolicy(Qt::NoFocus);
-  anchors_.add(IndicatorCanvas_, QRect(770, 237, 18, 18), A::Right | A::Bottom);
 
   // PrintTimer: 250 ms, off until the splash arms it (the controller owns it).
   controller_.setParent(this);
@@ -226,18 +290,37 @@ void MainWindow::CreateControls() {
   // Quitting releases a pass waiting for the operator and waits for it.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { controller_.runner().waitForEnd(); });
 
-  RemovePrinterBtn_ = bevel("RemovePrinterBtn", "-", "Remove a Printer");
-  RemovePrinterBtn_->setEnabled(false);
-  anchors_.add(RemovePrinterBtn_, QRect(66, 213, 32, 22), A::Left | A::Bottom);
-
-  AddPrinterBtn_ = bevel("AddPrinterBtn", "+", "Add a Printer");
-  anchors_.add(AddPrinterBtn_, QRect(30, 213, 32, 22), A::Left | A::Bottom);
-
-  PrintCountBtn_ = bevel("PrintCountBtn", "0", "Click to Reset Print Count");
-  anchors_.add(PrintCountBtn_, QRect(754, 210, 51, 22), A::Right | A::Bottom);
-
   // Creation order is the stacking order: the list lies over the backdrop.
-  UpdateText_->raise();
+  UpdateText->raise();
+
+  using kit::handler;
+  auto row = [this](int r) { return PrintListBox->topLevelItem(r); };
+  kit::EventBinder events(built);
+  events.wire({
+      {"Canvas1", kit::Open, handler(this, &MainWindow::Canvas1_Open)},
+      {"UpdateText", kit::MouseDown, handler(this, &MainWindow::UpdateText_MouseDown)},
+      {"UpdateText", kit::MouseUp, handler(this, &MainWindow::UpdateText_MouseUp)},
+      {"UpdateText", kit::Open, handler(this, &MainWindow::UpdateText_Open)},
+      {"PrintListBox", kit::DoubleClick, handler(this, &MainWindow::PrintListBox_DoubleClick)},
+      {"PrintListBox", kit::CellClick,
+       handler([this, row](int r, int c) { PrintListBox_CellClick(row(r), c); })},
+      {"PrintListBox", kit::Change, handler(this, &MainWindow::PrintListBox_Change)},
+      {"PrintListBox", kit::CellAction,
+       handler([this, row](int r, int c) { PrintListBox_ItemChanged(row(r), c); })},
+      {"RemovePrinterBtn", kit::MouseUp, handler(this, &MainWindow::RemovePrinterBtn_MouseUp)},
+      {"RemovePrinterBtn", kit::MouseDown, handler(this, &MainWindow::RemovePrinterBtn_MouseDown)},
+      {"RemovePrinterBtn", kit::MouseEnter, handler(this, &MainWindow::BevelButton_MouseEnter)},
+      {"RemovePrinterBtn", kit::MouseExit, handler(this, &MainWindow::BevelButton_MouseExit)},
+      {"AddPrinterBtn", kit::MouseEnter, handler(this, &MainWindow::BevelButton_MouseEnter)},
+      {"AddPrinterBtn", kit::MouseExit, handler(this, &MainWindow::BevelButton_MouseExit)},
+      {"AddPrinterBtn", kit::MouseDown, handler(this, &MainWindow::AddPrinterBtn_MouseDown)},
+      {"PrintCountBtn", kit::MouseDown, handler(this, &MainWindow::PrintCountBtn_MouseDown)},
+      {"PrintCountBtn", kit::MouseEnter, handler(this, &MainWindow::BevelButton_MouseEnter)},
+      {"PrintCountBtn", kit::MouseExit, handler(this, &MainWindow::BevelButton_MouseExit)},
+      {"PrintCountBtn", kit::MouseUp, handler(this, &MainWindow::PrintCountBtn_MouseUp)},
+      {"PrintCountBtn", kit::Open, handler(this, &MainWindow::PrintCountBtn_Open)},
+  });
+  events.open();
 }
 
 QAction* MainWindow::menuItem(const QString& name) const { return MenuBar1::instance().item(name); }
@@ -261,7 +344,7 @@ void MainWindow::composeBackdrop() {
   PicturePtr backdrop = Picture::create(image->width(), image->height(), 32);
   backdrop->graphics().drawPicture(*image, 0, 0);
   if (mask) backdrop->ensureMask()->graphics().drawPicture(*mask, 0, 0);
-  Canvas1_->setPixmap(QPixmap::fromImage(backdrop->toArgb()));
+  Canvas1->setPixmap(QPixmap::fromImage(backdrop->toArgb()));
 }
 
 void MainWindow::Canvas1_Open() {
@@ -269,7 +352,7 @@ void MainWindow::Canvas1_Open() {
   instance()->setIndicator(false);
 }
 
-void MainWindow::UpdateText_Open() { UpdateText_->setText("Brisola Update is Available!"); }
+void MainWindow::UpdateText_Open() { UpdateText->setText("Brisola Update is Available!"); }
 
 void MainWindow::Event_Open() {
   setWindowTitle(QStringLiteral("Brisola™"));
@@ -296,15 +379,15 @@ void MainWindow::Event_Resized() {
   anchors_.apply(content_->size());
   composeBackdrop();
   // The notice stays centred and keeps its distance from the bottom.
-  const int left = static_cast<int>(content_->width() / 2.0 - UpdateText_->width() / 2.0);
-  UpdateText_->move(left, 235 + (content_->height() - 263));
+  const int left = static_cast<int>(content_->width() / 2.0 - UpdateText->width() / 2.0);
+  UpdateText->move(left, 235 + (content_->height() - 263));
   applyColumnWidths();
 }
 
 void MainWindow::applyColumnWidths() {
   // The nine visible columns share the list's width (known before it is shown).
-  const int total = PrintListBox_->contentsRect().width();
-  for (int c = 0; c < 9; ++c) PrintListBox_->setColumnWidth(c, total * kWidthPercent[c] / 100);
+  const int total = PrintListBox->contentsRect().width();
+  for (int c = 0; c < 9; ++c) PrintListBox->setColumnWidth(c, total * kWidthPercent[c] / 100);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -314,51 +397,36 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::setIndicator(bool busy) {
   const PicturePtr p = UiPicture(busy ? "Indicator_on" : "Indicator_off");
-  if (p) IndicatorCanvas_->setPixmap(QPixmap::fromImage(p->toArgb()));
-  IndicatorCanvas_->setProperty("busy", busy);
+  if (p) IndicatorCanvas->setPixmap(QPixmap::fromImage(p->toArgb()));
+  IndicatorCanvas->setProperty("busy", busy);
 }
 
-void MainWindow::showUpdateNotice() { UpdateText_->setVisible(true); }
+void MainWindow::showUpdateNotice() { UpdateText->setVisible(true); }
 
 // ---- buttons and the notice: enter, press, release ---------------------
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  auto* button = qobject_cast<QPushButton*>(watched);
-  if (button && (button == AddPrinterBtn_ || button == RemovePrinterBtn_ || button == PrintCountBtn_)) {
-    switch (event->type()) {
-      case QEvent::Enter:
-        setCaptionLook(button, QColor(255, 0, 0), -1);
-        break;
-      case QEvent::Leave:
-        setCaptionLook(button, QColor(0, 0, 0), 0);
-        break;
-      case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
-        if (!button->isEnabled()) break;
-        setCaptionLook(button, button->palette().color(QPalette::ButtonText), 1);
-        if (button == AddPrinterBtn_) AddPrinterBtn_MouseDown();
-        break;
-      case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
-        if (!button->isEnabled()) break;
-        // Where the pointer is at the release is not examined.
-        if (button == RemovePrinterBtn_)
-          RemovePrinterBtn_MouseUp();
-        else if (button == PrintCountBtn_)
-          PrintCountBtn_MouseUp();
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-  if (watched == UpdateText_ && event->type() == QEvent::MouseButtonPress) return true;
-  if (watched == UpdateText_ && event->type() == QEvent::MouseButtonRelease) {
-    UpdateText_MouseUp();
-    return true;
-  }
-  return QMainWindow::eventFilter(watched, event);
+void MainWindow::BevelButton_MouseEnter(BevelButton* button) {
+  setCaptionLook(button, QColor(255, 0, 0), -1);
 }
+
+void MainWindow::BevelButton_MouseExit(BevelButton* button) { setCaptionLook(button, QColor(0, 0, 0), 0); }
+
+void MainWindow::BevelButton_MouseDown(BevelButton* button) {
+  setCaptionLook(button, button->palette().color(QPalette::ButtonText), 1);
+}
+
+bool MainWindow::RemovePrinterBtn_MouseDown() {
+  BevelButton_MouseDown(RemovePrinterBtn);
+  return true;
+}
+
+bool MainWindow::PrintCountBtn_MouseDown() {
+  BevelButton_MouseDown(PrintCountBtn);
+  return true;
+}
+
+// The notice takes its press, so that its release opens the download page.
+bool MainWindow::UpdateText_MouseDown() { return true; }
 
 void MainWindow::UpdateText_MouseUp() { QDesktopServices::openUrl(QUrl(AutoUpdater::downloadUrl())); }
 
@@ -368,15 +436,15 @@ void MainWindow::PrintCountBtn_Open() {
   // Passes only start from this window's heartbeat, so the counter they
   // count in is pointed at the log database here, before the first one.
   PrintCounter& counter = PrintCounter::instance();
-  connect(&counter, &PrintCounter::countChanged, PrintCountBtn_, &QPushButton::setText, Qt::QueuedConnection);
+  connect(&counter, &PrintCounter::countChanged, PrintCountBtn, &QPushButton::setText, Qt::QueuedConnection);
   counter.setDatabase(App::BsLogDB.get());
   counter.Load();
-  PrintCountBtn_->setText(counter.count());
+  PrintCountBtn->setText(counter.count());
 }
 
 void MainWindow::PrintCountBtn_MouseUp() {
   PrintCounter::instance().Reset();
-  PrintCountBtn_->setText(PrintCounter::instance().count());
+  PrintCountBtn->setText(PrintCounter::instance().count());
 }
 
 // ---- process list --------------------------------------------------------
@@ -391,7 +459,7 @@ void MainWindow::searchdb() {
     return;
   }
   const QList<QStringList> rows = ProcessStore::list();
-  PopulateListBox(PrintListBox_, rows);
+  PopulateListBox(PrintListBox, rows);
 }
 
 void MainWindow::PopulateListBox(QTreeWidget* list, const QList<QStringList>& rows) {
@@ -415,7 +483,7 @@ void MainWindow::PopulateListBox(QTreeWidget* list, const QList<QStringList>& ro
   filling_ = false;
 }
 
-void MainWindow::PrintListBox_CellClick(QTreeWidgetItem*, int) { RemovePrinterBtn_->setEnabled(true); }
+void MainWindow::PrintListBox_CellClick(QTreeWidgetItem*, int) { RemovePrinterBtn->setEnabled(true); }
 
 void MainWindow::PrintListBox_ItemChanged(QTreeWidgetItem* item, int column) {
   if (filling_ || column != 0 || !item) return;
@@ -425,24 +493,26 @@ void MainWindow::PrintListBox_ItemChanged(QTreeWidgetItem* item, int column) {
 }
 
 void MainWindow::PrintListBox_Change() {
-  if (PrintListBox_->selectedItems().isEmpty()) RemovePrinterBtn_->setEnabled(false);
+  if (PrintListBox->selectedItems().isEmpty()) RemovePrinterBtn->setEnabled(false);
 }
 
-void MainWindow::AddPrinterBtn_MouseDown() {
+bool MainWindow::AddPrinterBtn_MouseDown() {
+  BevelButton_MouseDown(AddPrinterBtn);
   IsNewChromaSetup = true;
   Setup.ClearSet();
   Setup.IsNewSetup = true;
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->resize(502, 435);
+  return true;
 }
 
 void MainWindow::RemovePrinterBtn_MouseUp() {
   DeletePrinter();
-  RemovePrinterBtn_->setEnabled(false);
+  RemovePrinterBtn->setEnabled(false);
 }
 
 void MainWindow::DeletePrinter() {
-  QTreeWidgetItem* row = PrintListBox_->currentItem();
+  QTreeWidgetItem* row = PrintListBox->currentItem();
   if (!row || !row->isSelected()) return;  // nothing selected: nothing to delete
   // Its Facebook and e-mail rows go with it, and so do their keyring entries.
   const ProcessStore::SaveResult removed =
@@ -455,7 +525,7 @@ void MainWindow::DeletePrinter() {
 }
 
 void MainWindow::PrintListBox_DoubleClick() {
-  QTreeWidgetItem* row = PrintListBox_->currentItem();
+  QTreeWidgetItem* row = PrintListBox->currentItem();
   if (!row) return;  // a double click beside the rows loads nothing
   Setup.ClearSet();
   const qint32 id = static_cast<qint32>(platform::integerValue(row->text(kIdColumn)));
@@ -487,10 +557,12 @@ bool MainWindow::_FileAboutBrisola_Action() {
 }
 
 bool MainWindow::_FileNew_Action() {
+  // Set before the editor is made, so its first preview gives the new
+  // process its chroma defaults.
+  IsNewChromaSetup = true;
   Setup.IsNewSetup = true;
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->resize(editor->width(), 435);
-  IsNewChromaSetup = true;
   return true;
 }
 

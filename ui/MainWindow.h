@@ -7,10 +7,12 @@
 #include <QPointer>
 
 #include "ui/ProcessingController.h"
+#include "ui/kit/BevelButton.h"
+#include "ui/kit/Control.h"
+#include "ui/kit/PictureCanvas.h"
 #include "ui/kit/WindowAnchors.h"
 
 class QLabel;
-class QPushButton;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -23,22 +25,24 @@ class MainWindow : public QMainWindow {
   // its construction this returns the window under construction.
   static MainWindow* instance();
   static bool exists();
+  // Makes the main window when the splash hands over (once, at start-up).
+  static void attachToShell();
   ~MainWindow() override;
 
   // Set by "+" and File > New; the editor's chroma preview reads and clears it.
   bool IsNewChromaSetup = false;
 
-  // The controls, named as their objectName.
-  QLabel* PrintCountText() const { return PrintCountText_; }
-  QLabel* StaticText1() const { return StaticText1_; }
-  QLabel* Canvas1() const { return Canvas1_; }
-  QLabel* UpdateText() const { return UpdateText_; }
-  QTreeWidget* PrintListBox() const { return PrintListBox_; }
-  QLabel* IndicatorCanvas() const { return IndicatorCanvas_; }
+  // The controls, in creation order, named as their objectName.
+  kit::Control<QLabel> PrintCountText;
+  kit::Control<QLabel> StaticText1;
+  kit::Control<PictureCanvas> Canvas1;
+  kit::Control<QLabel> UpdateText;
+  kit::Control<QTreeWidget> PrintListBox;
+  kit::Control<PictureCanvas> IndicatorCanvas;
   QTimer* PrintTimer() { return controller_.PrintTimer(); }
-  QPushButton* RemovePrinterBtn() const { return RemovePrinterBtn_; }
-  QPushButton* AddPrinterBtn() const { return AddPrinterBtn_; }
-  QPushButton* PrintCountBtn() const { return PrintCountBtn_; }
+  kit::Control<BevelButton> RemovePrinterBtn;
+  kit::Control<BevelButton> AddPrinterBtn;
+  kit::Control<BevelButton> PrintCountBtn;
   ProcessingController& controller() { return controller_; }
 
   // Menu items of the program's menu bar, by name.
@@ -73,7 +77,6 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   void FBLoadPrefs(const QString& id);
   void EmailLoadPrefs(const QString& id);
@@ -94,24 +97,22 @@ class MainWindow : public QMainWindow {
   void PrintListBox_CellClick(QTreeWidgetItem* item, int column);
   void PrintListBox_ItemChanged(QTreeWidgetItem* item, int column);
   void PrintListBox_Change();
-  void AddPrinterBtn_MouseDown();
+  bool AddPrinterBtn_MouseDown();
+  bool RemovePrinterBtn_MouseDown();
   void RemovePrinterBtn_MouseUp();
+  bool PrintCountBtn_MouseDown();
   void PrintCountBtn_MouseUp();
+  bool UpdateText_MouseDown();
   void UpdateText_MouseUp();
+  // The bevel buttons' caption: red under the pointer, black and plain when
+  // it leaves, bold while pressed.
+  void BevelButton_MouseEnter(BevelButton* button);
+  void BevelButton_MouseExit(BevelButton* button);
+  void BevelButton_MouseDown(BevelButton* button);
   void PopulateListBox(QTreeWidget* list, const class QList<QStringList>& rows);
 
   QWidget* content_ = nullptr;
   WindowAnchors anchors_{QSize(834, 263)};
   ProcessingController controller_;
   bool filling_ = false;
-
-  QLabel* PrintCountText_ = nullptr;
-  QLabel* StaticText1_ = nullptr;
-  QLabel* Canvas1_ = nullptr;
-  QLabel* UpdateText_ = nullptr;
-  QTreeWidget* PrintListBox_ = nullptr;
-  QLabel* IndicatorCanvas_ = nullptr;
-  QPushButton* RemovePrinterBtn_ = nullptr;
-  QPushButton* AddPrinterBtn_ = nullptr;
-  QPushButton* PrintCountBtn_ = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include "core/App.h"
+#include "ui/DBUpdateWindow.h"
+#include "ui/MainWindow.h"
 #include "ui/PassWiring.h"
 #include "ui/Splashscreen.h"
 
@@ -10,6 +12,8 @@ namespace Program {
 
 bool start() {
   App::OpenSplash = [] { Splashscreen::instance(); };
+  MainWindow::attachToShell();
+  DBUpdateWindow::attachToMigrations();
   bool started = false;
   try {
     started = App::Event_Open();

@@ -6,8 +6,8 @@
 
 #include "core/App.h"
 #include "platform/Graphics.h"
-#include "ui/MainWindow.h"
 #include "ui/UiPictures.h"
+#include "ui/WindowSignals.h"
 
 namespace {
 Splashscreen* current = nullptr;
@@ -112,8 +112,6 @@ void Splashscreen::paintEvent(QPaintEvent*) {
 void Splashscreen::Timer1_Action() {
   // The main window is reached (and so shown) before the splash goes, so
   // the program never has no window at all.
-  MainWindow* main = MainWindow::instance();
+  emit WindowSignals::instance().splashHandOver();
   close();
-  main->move(static_cast<int>((screen0Width() - main->width()) / 2.0), 120);
-  main->armPrintTimer();
 }

@@ -1,19 +1,29 @@
 // Picture operations on print-size pictures: decode of a 6000 x 4000 camera
 // JPEG plus cover resize to 1800 x 1200 against the floor (the decode at the
 // same DCT scale and a copy of its result), the colour chain, white frame,
-// caption, QR code and chroma keying at 1800 x 1200.
+// caption, QR code and chroma keying at 1800 x 1200; the test print's
+// composition of a 6000 x 4000 picture against the decodes of its pictures.
 //
 // BRISOLA_BENCH_SMOKE=1 shrinks every picture by 5 so a run takes seconds.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <thread>
 
+#include "core/Setup.h"
 #include "engine/ImageAssembly.h"
+#include "engine/PrintTest.h"
 #include "platform/EffectBindings.h"
 #include "platform/PictureServices.h"
 
@@ -55,24 +65,26 @@ PicturePtr printPhoto() {
   return pic;
 }
 
-// A subject in front of a green screen, at print size.
-PicturePtr greenScreen() {
-  static const PicturePtr pic = [] {
-    const int w = printW(), h = printH();
-    QImage im = cameraLike(w, h);
-    std::mt19937 rng(3);
-    for (int y = 0; y < h; ++y) {
-      QRgb* row = reinterpret_cast<QRgb*>(im.scanLine(y));
-      for (int x = 0; x < w; ++x) {
-        const double dx = (x - w / 2.0) / (w / 4.0), dy = (y - h / 2.0) / (h / 2.5);
-        if (dx * dx + dy * dy > 1) {
-          const int j = int(rng() % 21) - 10;
-          row[x] = qRgb(30 + j, 180 + j, 40 + j);
-        }
+// A subject in front of a green screen.
+QImage greenScreenOf(int w, int h) {
+  QImage im = cameraLike(w, h);
+  std::mt19937 rng(3);
+  for (int y = 0; y < h; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(im.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const double dx = (x - w / 2.0) / (w / 4.0), dy = (y - h / 2.0) / (h / 2.5);
+      if (dx * dx + dy * dy > 1) {
+        const int j = int(rng() % 21) - 10;
+        row[x] = qRgb(30 + j, 180 + j, 40 + j);
       }
     }
-    return std::make_shared<Picture>(im);
-  }();
+  }
+  return im;
+}
+
+// The same at print size.
+PicturePtr greenScreen() {
+  static const PicturePtr pic = std::make_shared<Picture>(greenScreenOf(printW(), printH()));
   return pic;
 }
 
@@ -267,6 +279,143 @@ void BM_ChromaTarget(benchmark::State& state) {
   state.counters["ratio_to_colour_chain"] = chroma / chain;
 }
 BENCHMARK(BM_ChromaTarget)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(smoke() ? 2 : 20);
+
+// ---- the test print ----------------------------------------------------------
+
+// A 6000 x 4000 green-screen camera JPEG on 6 x 4 paper, keyed over a stored
+// background, colour-adjusted, framed, with border and watermark; the
+// stored pictures at print size, as the editor keeps them.
+struct TestPrintInputs {
+  QTemporaryDir dir;
+  SetupRecord record;
+  QByteArray photo;
+};
+
+QByteArray encodedAs(const QImage& img, const char* format, int quality = -1) {
+  QByteArray out;
+  QBuffer buf(&out);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, format, quality);
+  return out;
+}
+
+QImage overlay(int w, int h, int band) {
+  QImage im(w, h, QImage::Format_ARGB32);
+  im.fill(Qt::transparent);
+  QPainter p(&im);
+  p.fillRect(0, 0, w, band, QColor(20, 40, 160));
+  p.fillRect(0, h - band, w, band, QColor(20, 40, 160, 180));
+  return im;
+}
+
+const TestPrintInputs& testPrintInputs() {
+  static TestPrintInputs* in = [] {
+    auto* t = new TestPrintInputs;
+    t->photo = platform::encodeJpeg(Picture(greenScreenOf(camW(), camH())), 92);
+    const QString path = QDir(t->dir.path()).filePath(QStringLiteral("IMG_0042.jpg"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(t->photo);
+    f.close();
+    SetupRecord& r = t->record;
+    r.ClearSet();
+    r.TestPrintItem = path;
+    r.PaperWidth = 6;
+    r.Paperheight = 4;
+    r.ChromaCheck = true;
+    r.ChromaLandscape = platform::encodeJpeg(*printPhoto(), 90);
+    r.ColorAdjustCheck = true;
+    const auto c = colourSettings();
+    r.sepiachecker = c.sepiachecker;
+    r.AutoLevelsCheck = c.AutoLevelsCheck;
+    r.RedSliderval = c.RedSliderval;
+    r.GreenSliderVal = c.GreenSliderVal;
+    r.BlueSliderVal = c.BlueSliderVal;
+    r.contrastsliderval = c.contrastsliderval;
+    r.brightnesssliderval = c.brightnesssliderval;
+    r.ShrinkLandscape = 90;
+    r.EvenBorder = true;
+    r.BorderCheck = true;
+    r.BordersLandscape = encodedAs(overlay(printW(), printH(), printH() / 20), "PNG");
+    r.WatermarkCheck = true;
+    r.WatermarkLandscape = encodedAs(overlay(printW(), printH(), printH() / 8), "PNG");
+    return t;
+  }();
+  return *in;
+}
+
+// The decodes the composition cannot do without: photo, background and
+// the two overlays.
+void decodeTestPrintPictures() {
+  const TestPrintInputs& in = testPrintInputs();
+  for (const QByteArray* bytes :
+       {&in.photo, &in.record.ChromaLandscape, &in.record.BordersLandscape, &in.record.WatermarkLandscape}) {
+    PicturePtr pic = platform::decodePicture(*bytes);
+    benchmark::DoNotOptimize(pic.get());
+  }
+}
+
+qint64 residentBytes() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+// The composition's peak resident memory above what was resident before
+// it, in full-size pictures (camera width x height x 4 bytes), sampled
+// every millisecond.
+double peakPicturesAlive() {
+  const qint64 before = residentBytes();
+  std::atomic<bool> done{false};
+  std::atomic<qint64> peak{before};
+  std::thread sampler([&] {
+    while (!done) {
+      const qint64 now = residentBytes();
+      if (now > peak) peak = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  {
+    PrintTest t(testPrintInputs().record);
+    PrintTest::Composite c = t.Compose();
+    benchmark::DoNotOptimize(c.picture.get());
+  }
+  done = true;
+  sampler.join();
+  return double(peak - before) / (double(camW()) * camH() * 4);
+}
+
+// Composition against the decodes in the same run (target: under 3x), and
+// the full-size pictures alive at its peak (target: at most 8).
+void BM_TestPrintComposeTarget(benchmark::State& state) {
+  if (!effectsLoaded()) {
+    state.SkipWithError("effect plug-ins not loadable");
+    return;
+  }
+  testPrintInputs();
+  const double alive = peakPicturesAlive();
+  double decodes = 0, compose = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    decodeTestPrintPictures();
+    auto t1 = std::chrono::steady_clock::now();
+    {
+      PrintTest t(testPrintInputs().record);
+      PrintTest::Composite c = t.Compose();
+      if (!c.picture) state.SkipWithError(t.Failure.toUtf8().constData());
+      benchmark::DoNotOptimize(c.picture.get());
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    decodes += seconds(t1 - t0);
+    compose += seconds(t2 - t1);
+  }
+  state.counters["ratio_to_decodes"] = compose / decodes;
+  state.counters["peak_full_size_pictures"] = alive;
+}
+BENCHMARK(BM_TestPrintComposeTarget)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(smoke() ? 2 : 10);
 
 }  // namespace
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTimer>
 
 #include "CoreTestSupport.h"
-#include "core/DBUpdateWindow.h"
 #include "core/FBProperties.h"
+#include "core/MigrationProgress.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
@@ -54,26 +53,15 @@ TEST(SettingsMigration, OldFileIsBackedUpAndEveryRowCopied) {
   testsupport::writeFile(prefsFile("Backup/Brisola Settings.db"), "an earlier backup");
 
   platform::DialogRecorder boxes;
-  QString statusSeen;
-  bool windowSeen = false;
-  QTimer probe;
-  probe.setInterval(20);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (DBUpdateWindow::isOpen()) {
-      windowSeen = true;
-      DBUpdateWindow* w = DBUpdateWindow::instance();
-      statusSeen = w->UpdateText->text();
-      EXPECT_EQ(w->windowTitle(), "Updating Preferences");
-      EXPECT_EQ(w->UpdateText1->text(), "This can take several minutes.");
-      EXPECT_EQ(w->ProgressBar1->maximum(), 0);
-    }
-  });
-  probe.start();
+  // What the migration shows of its progress, through its hook.
+  QStringList progress;
+  MigrationProgress::install(
+      {[&](const QString& status) { progress << "show " + status; }, [&] { progress << "close"; }});
   ASSERT_TRUE(App::Event_Open()) << boxes.texts().join(" | ").toStdString();
-  probe.stop();
-  EXPECT_TRUE(windowSeen);
-  EXPECT_EQ(statusSeen, "Updating Settings...");
-  EXPECT_FALSE(DBUpdateWindow::isOpen());
+  MigrationProgress::install({});
+  ASSERT_FALSE(progress.isEmpty());
+  EXPECT_EQ(progress.first(), "show Updating Settings...");
+  EXPECT_EQ(progress.last(), "close");  // nothing left open
   EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(" | ").toStdString();
 
   EXPECT_EQ(testsupport::readFile(prefsFile("Backup/Brisola Settings.db")), before);  // byte-identical
@@ -112,11 +100,12 @@ TEST(SettingsMigration, OldFileIsBackedUpAndEveryRowCopied) {
 
   // A second start finds the file current.
   App::Reset();
-  windowSeen = false;
-  probe.start();
+  progress.clear();
+  MigrationProgress::install(
+      {[&](const QString& status) { progress << "show " + status; }, [&] { progress << "close"; }});
   ASSERT_TRUE(App::Event_Open());
-  probe.stop();
-  EXPECT_FALSE(windowSeen);
+  MigrationProgress::install({});
+  EXPECT_FALSE(progress.join(' ').contains("show"));
   EXPECT_EQ(testsupport::readFile(prefsFile("Backup/Brisola Settings.db")), before);
 }
 
@@ -271,4 +260,45 @@ TEST(FacebookMigration, VersionDecidesAndAFailedMoveNeverRecurses) {
   EXPECT_EQ(testsupport::readFile(prefsFile("FBSettings")), before);
   EXPECT_TRUE(App::FBSettingsDB->isConnected());
   EXPECT_TRUE(QFileInfo::exists(prefsFile("MediaQueue")));  // the start went on
+}
+
+// A credential store that refuses every secret (no keyring and no file).
+class RefusingStore : public platform::MemoryCredentialStore {
+ public:
+  bool store(const QString&, const QString&, const QString&) override { return false; }
+  QString lastError() const override { return "refused"; }
+};
+
+TEST(FacebookMigration, SecretsThatCannotBeStoredLeaveTheOldFileForALaterStart) {
+  platform::setCredentialStore(std::make_shared<RefusingStore>());
+  writeOldFacebook("1.7");
+  const QByteArray before = testsupport::readFile(prefsFile("FBSettings"));
+  platform::DialogRecorder boxes;
+  ASSERT_TRUE(App::Event_Open());
+  EXPECT_EQ(testsupport::readFile(prefsFile("FBSettings")), before);
+  EXPECT_FALSE(QFileInfo::exists(prefsFile("Backup/FBSettings")));
+  EXPECT_EQ(FBProperties.Token, "token-plain");  // the plain values are still read
+
+  // A later start with a working store migrates, with every secret.
+  auto store = std::make_shared<platform::MemoryCredentialStore>();
+  platform::setCredentialStore(store);
+  App::Reset();
+  ASSERT_TRUE(App::Event_Open());
+  platform::Database db;
+  open(db, prefsFile("FBSettings"));
+  auto rs = db.select("SELECT * FROM Settings");
+  ASSERT_EQ(rs.rowCount(), 1);
+  EXPECT_EQ(platform::credentials::resolve(rs.text("Token")), "token-plain");
+  EXPECT_EQ(platform::credentials::resolve(rs.text("APIKey")), "api-plain");
+  EXPECT_EQ(store->size(), 3);
+
+  // A migration that stops after the secrets were stored leaves none behind.
+  QDir(prefs()).removeRecursively();
+  App::Reset();
+  auto counted = std::make_shared<platform::MemoryCredentialStore>();
+  platform::setCredentialStore(counted);
+  writeOldFacebook("1.5");
+  testsupport::writeFile(prefsFile("Backup"), "plain file");
+  ASSERT_TRUE(App::Event_Open());
+  EXPECT_EQ(counted->size(), 0);
 }

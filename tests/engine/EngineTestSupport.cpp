@@ -26,8 +26,30 @@ PassStation::PassStation() {
 
 PassStation::~PassStation() {
   passfixture::runner().waitForEnd();
+  keepComposites(tmp.path());
   ApprovalGate::instance().reopen();
   App::Reset();
+}
+
+void keepComposites(const QString& root) {
+  const QString keep = QString::fromLocal8Bit(qgetenv("BRISOLA_KEEP_COMPOSITES"));
+  if (keep.isEmpty()) return;
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString test =
+      info ? QStringLiteral("%1.%2").arg(info->test_suite_name(), info->name()) : QStringLiteral("none");
+  static QString lastTest;
+  static int n = 0;
+  n = test == lastTest ? n + 1 : 0;
+  lastTest = test;
+  const QDir into(QDir(keep).filePath(QStringLiteral("%1/%2").arg(test).arg(n)));
+  QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo fi(it.next());
+    if (fi.dir().dirName() != QLatin1String("Composites")) continue;
+    const QString to = into.filePath(QDir(root).relativeFilePath(fi.absoluteFilePath()));
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile::copy(fi.absoluteFilePath(), to);
+  }
 }
 
 QByteArray taggedCameraJpeg(const QImage& picture, int orientation) {

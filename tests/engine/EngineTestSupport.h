@@ -31,6 +31,11 @@ struct PassStation {
   void pass() { passfixture::runPass(); }
 };
 
+// When BRISOLA_KEEP_COMPOSITES names a folder, copies every file of every
+// "Composites" folder under `root` into <that folder>/<test name>/<n>/, so
+// the composites of two builds can be compared byte for byte.
+void keepComposites(const QString& root);
+
 // `picture` as a camera JPEG (quality 90) tagged by exiftool: Make "TestCam",
 // Model "Booth 1", the given Orientation and DateTimeOriginal.
 QByteArray taggedCameraJpeg(const QImage& picture, int orientation = 1);

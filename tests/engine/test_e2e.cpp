@@ -15,13 +15,13 @@
 #include <csignal>
 #include <functional>
 
-#include "../sharing/PeerSupport.h"
 #include "EngineTestSupport.h"
 #include "PassFixture.h"
 #include "core/App.h"
 #include "core/Setup.h"
 #include "platform/Database.h"
 #include "platform/PrinterPageSetup.h"
+#include "support/PeerSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -143,6 +143,7 @@ TEST(EndToEnd, CameraPictureIsSavedPrintedCountedAndArchived) {
   EXPECT_TRUE(list.contains(" 1850 ") && list.contains(" 1250 ")) << list.toStdString();
   EXPECT_TRUE(waitFor([&] { return counter() == QStringLiteral("1"); }, 5000)) << counter().toStdString();
   EXPECT_TRUE(program.running());
+  testengine::keepComposites(watch.path());
 }
 
 TEST(EndToEnd, PowerLossBetweenCompositeAndArchiveLosesNothing) {
@@ -171,6 +172,7 @@ TEST(EndToEnd, PowerLossBetweenCompositeAndArchiveLosesNothing) {
            QFileInfo::exists(w.filePath("Archive/IMG_0001.JPG"));
   }));
   EXPECT_FALSE(QFileInfo::exists(w.filePath("IMG_0001.JPG")));
+  testengine::keepComposites(watch.path());
 }
 
 // ---------------------------------------------------------------- exactly once

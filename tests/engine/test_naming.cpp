@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "engine/OutputNaming.h"
+#include "platform/NumberText.h"
 #include "support/TestSupport.h"
 
 using namespace OutputNaming;
@@ -34,7 +35,7 @@ TEST(Naming, FieldsAndCounterText) {
   for (const Num& c :
        {Num{"7", "0007"}, Num{"42", "0042"}, Num{"123", "0123"}, Num{"2015", "2015"}, Num{"12345", "12345"},
         Num{"", "0000"}, Num{"-5", "000-5"}, Num{"abc", "0000"}, Num{"9.7", "0009"}})
-    EXPECT_EQ(counterText(leadingInt32(c.start)), c.text) << c.start.toStdString();
+    EXPECT_EQ(counterText(platform::wholeNumberValue(c.start)), c.text) << c.start.toStdString();
 }
 
 TEST(Naming, NamesFromTheCameraFile) {

@@ -325,3 +325,69 @@ TEST(Pass, SavedCompositeIsQueuedForFacebookAndEmail) {
   EXPECT_EQ(fb.text(QStringLiteral("AlbumID")), QStringLiteral("42"));
   MediaQueueModule::CloseSendMedia();
 }
+
+// Every picture step at once: chroma key over a stored background, colour
+// adjustment with automatic levels, an even white frame and a caption on a
+// backing; then the same without the key, on a portrait photo.
+TEST(Pass, KeyColourFrameAndCaptionTogether) {
+  struct Case {
+    bool chroma;
+    bool portrait;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}}) {
+    Station st;
+    SetupRecord r = st.process();
+    r.ChromaCheck = c.chroma;
+    r.ChromaColorMin = 0.1775956284153005;
+    r.ChromaColorMax = 0.4781420765027322;
+    r.ChromaSaturationMin = 0.2377049180327869;
+    r.ChromaSaturationMax = 1;
+    r.ChromaBrightnessMin = 0.1775956284153005;
+    r.ChromaBrightnessMax = 1;
+    r.ChromaLuminanceMin = 0.1775956284153005;
+    r.ChromaLuminanceMax = 0.4781420765027322;
+    r.ChromaDropOff = -1;
+    r.ChromaBlur = 2;
+    r.ChromaLandscape = passfixture::encoded(
+        [] {
+          QImage bg(640, 480, QImage::Format_RGB32);
+          bg.fill(qRgb(40, 60, 200));
+          return bg;
+        }(),
+        "JPG", 100);
+    r.ColorAdjustCheck = true;
+    r.sepiachecker = c.chroma;
+    r.graychecker = !c.chroma;
+    r.AutoLevelsCheck = true;
+    r.RedSliderval = 20;
+    r.contrastsliderval = 15;
+    r.brightnesssliderval = -10;
+    r.ShrinkLandscape = 80;
+    r.ShrinkPortrait = 70;
+    r.ShrinkLandscapeEven = true;
+    r.ShrinkPortraitEven = true;
+    r.PrintFileName = true;
+    r.FontSize = QStringLiteral("20");
+    r.TextBackingVal = true;
+    r.TextAlign = c.portrait ? QStringLiteral("Right") : QStringLiteral("Center");
+    st.add(r);
+    const int w = c.portrait ? 400 : 600, h = c.portrait ? 600 : 400;
+    QImage camera(w, h, QImage::Format_RGB32);
+    camera.fill(qRgb(0, 200, 0));
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+      for (int x = w / 3; x < 2 * w / 3; ++x) camera.setPixel(x, y, qRgb(200, 150, 120));
+    st.drop(QStringLiteral("IMG_0001.JPG"), testengine::taggedCameraJpeg(camera));
+    st.pass();
+    st.pass();
+    const QImage out(st.watch.filePath("Composites/IMG_0001.jpg"));
+    ASSERT_EQ(out.size(), c.portrait ? QSize(1200, 1800) : QSize(1800, 1200));
+    // The frame's corner is white; the screen shows the background (keyed)
+    // or turns grey (grayscale; then only red is offset).
+    EXPECT_TRUE(near(out.pixelColor(5, 5), Qt::white));
+    const QColor screen = out.pixelColor(out.width() / 4, out.height() / 2);
+    if (c.chroma)
+      EXPECT_LT(screen.green(), screen.red() + 40) << screen.name().toStdString();
+    else
+      EXPECT_LE(qAbs(screen.green() - screen.blue()), 6) << screen.name().toStdString();
+  }
+}

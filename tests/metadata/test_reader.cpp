@@ -425,3 +425,39 @@ TEST(Reader, RawBlocksEndInAZeroByteAndDatesReadFromFixedPlaces) {
   const TagDate d = ImageMetaData::StringToDate(QStringLiteral("2026:12:17 19:05:09"));
   EXPECT_EQ(d, (TagDate{2026, 12, 17, 19, 5, 9}));
 }
+
+// Text tags without their closing zero keep their last character; zero bytes
+// after an XMP packet are padding, in a TIFF's XMLPacket tag and in a JPEG's
+// XMP segment alike.
+TEST(Reader, UnterminatedTextAndZeroPaddedXmpReadWhole) {
+  ImageMetaData jpeg;
+  jpeg.ReadFile(fixture(QStringLiteral("ascii_open.jpg")), QStringLiteral("ascii_open.jpg"), false);
+  ASSERT_TRUE(jpeg.TIFFData && jpeg.ExifData);
+  EXPECT_EQ(text(jpeg.TIFFData->Value(QStringLiteral("010F"), 1)), QStringLiteral("EXAMPLE CAMERA COMPANY"));
+  EXPECT_EQ(text(jpeg.ExifData->Value(QStringLiteral("9003"), 1)), QStringLiteral("2024:05:01 09:47:21"));
+  // Terminated values and values padded with several zeros lose only the zeros.
+  ImageMetaData camera;
+  camera.ReadFile(fixture(QStringLiteral("camera_ii.jpg")), QStringLiteral("camera_ii.jpg"), false);
+  ASSERT_TRUE(camera.TIFFData);
+  EXPECT_EQ(text(camera.TIFFData->Value(QStringLiteral("010F"), 1)), QStringLiteral("Canon"));
+  const QByteArray padded = QByteArray("II\x2A\0\x08\0\0\0", 8) + QByteArray("\x01\0", 2) +
+                            QByteArray("\x0F\x01\x02\0\x08\0\0\0\x1A\0\0\0", 12) + QByteArray(4, '\0') +
+                            QByteArray("ABC\0\0\0\0\0", 8);
+  ImageMetaData tiff;
+  tiff.ReadFile(padded, QStringLiteral("x.tif"), false);
+  ASSERT_TRUE(tiff.TIFFData);
+  EXPECT_EQ(tiff.TIFFData->Value(QStringLiteral("010F"), 1).toBytes(), QByteArray("ABC"));
+
+  ImageMetaData xmpTiff;
+  xmpTiff.ReadFile(fixture(QStringLiteral("xmp_padded.tif")), QStringLiteral("xmp_padded.tif"), false);
+  ASSERT_TRUE(xmpTiff.TIFFData && xmpTiff.XMP && xmpTiff.IPTCData);
+  EXPECT_FALSE(xmpTiff.XMP->documentElement().isNull());
+  EXPECT_EQ(xmpTiff.TIFFData->DocumentName().toQString(), QStringLiteral("Padded title"));
+  EXPECT_EQ(xmpTiff.IPTCData->City().toQString(), QStringLiteral("Lisbon"));
+
+  ImageMetaData xmpJpeg;
+  xmpJpeg.ReadFile(fixture(QStringLiteral("xmp_padded.jpg")), QStringLiteral("xmp_padded.jpg"), false);
+  ASSERT_TRUE(xmpJpeg.XMP);
+  EXPECT_FALSE(xmpJpeg.XMP->documentElement().isNull());
+  EXPECT_TRUE(xmpJpeg.XMP->toString().contains(QStringLiteral("Padded title")));
+}

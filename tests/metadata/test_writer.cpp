@@ -172,6 +172,18 @@ TEST(Writer, CompositeKeepsTheCameraMetadata) {
   }
 }
 
+// A camera that leaves out the closing zero of its text tags: the composite
+// carries them whole.
+TEST(Writer, UnterminatedCameraTextIsCarriedWhole) {
+  const QString src = testsupport::fixturePath(QStringLiteral("ascii_open.jpg"));
+  const QString out = testsupport::homeDir() + QStringLiteral("/IMG_0002.jpg");
+  ASSERT_TRUE(IMDModule::SaveThumbsIMD(composite(120, 80), out, QStringLiteral("IMG_0002"),
+                                       testsupport::readFile(src), kTags));
+  const QJsonObject j = exiftoolJson(out);
+  EXPECT_EQ(j.value("IFD0:Make").toString(), QStringLiteral("EXAMPLE CAMERA COMPANY"));
+  EXPECT_EQ(j.value("ExifIFD:DateTimeOriginal").toString(), QStringLiteral("2024:05:01 09:47:21"));
+}
+
 TEST(Writer, CompositeWithoutSourceHoldsTheProgramTags) {
   const QString out = testsupport::homeDir() + QStringLiteral("/plain.jpg");
   ASSERT_TRUE(IMDModule::SaveThumbsIMD(composite(100, 50), out, QString(), QByteArray(), kTags));

@@ -6,10 +6,27 @@ it records the raw bytes of every request.
 A request's path may begin with /<tag>/<answer>/ to pick how it is answered
 and where it is recorded, so tests running in parallel keep apart:
   answer  200 | 400 | 500 | stall   (stall: read the request, never answer)
+          script: the test's own answers, from scripts/<tag>.json, a list of
+          {"status": n, "body": text, "delay_ms": n, "match": text,
+           "repeat": bool}; a request takes the first entry not yet used
+          whose "match" (when given) occurs in its request line; an entry
+          with "repeat" is never used up; with none left it gets 200 "{}".
   tag     any name; requests are stored as requests/<tag>/<n>.bin
 Other paths are answered 200 and recorded under requests/_/.
 
-State folder (first argument): ca.pem (the test CA, tests trust it), port.
+The same peer serves, in plain HTTP on loopback (port in http_port), the
+pages of the Facebook sign-in for the web view, which trusts only the
+system's certificates. Paths /<tag>/<mode>/...:
+  dialog/oauth   recorded; mode token: 302 to its redirect_uri plus
+                 "#access_token=<token>&expires_in=3600" (token: "EAA" + tag
+                 + "ZD9"); mode hop: first a page without a token that moves
+                 on by itself to that redirect; mode never: a sign-in page
+                 that never yields a token; mode closed: the connection is
+                 closed unanswered
+  connect/login_success.html, logout.php   a small page, recorded
+
+State folder (first argument): ca.pem (the test CA, tests trust it), port,
+http_port.
 """
 import json
 import os
@@ -20,6 +37,7 @@ import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 ANSWERS = {
     "200": (200, "OK", b'{"id":"10150000000000001","post_id":"1_2"}'),
@@ -49,17 +67,25 @@ def make_certs(folder):
     return cert, key
 
 
+def read_head(conn):
+    """Reads until the end of the request's head; None when the peer left."""
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return None
+        data += chunk
+    return data
+
+
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         conn = self.request
         conn.settimeout(120)
-        data = b""
         try:
-            while b"\r\n\r\n" not in data:
-                chunk = conn.recv(65536)
-                if not chunk:
-                    return
-                data += chunk
+            data = read_head(conn)
+            if data is None:
+                return
             head, _, rest = data.partition(b"\r\n\r\n")
             length = 0
             for line in head.split(b"\r\n")[1:]:
@@ -75,14 +101,19 @@ class Handler(socketserver.BaseRequestHandler):
             path = head.split(b"\r\n")[0].split(b" ")[1].decode("latin-1")
             parts = path.split("/")
             tag, answer = "_", "200"
-            if len(parts) > 3 and parts[2] in ("200", "400", "500", "stall"):
+            if len(parts) > 3 and parts[2] in ("200", "400", "500", "stall", "script"):
                 tag, answer = parts[1], parts[2]
             self.server.record(tag, raw)
             if answer == "stall":
                 while conn.recv(65536):
                     pass
                 return
-            status, reason, body = ANSWERS[answer]
+            if answer == "script":
+                status, body, delay = self.server.scripted(tag, head.split(b"\r\n")[0].decode("latin-1"))
+                reason = "Scripted"
+                time.sleep(delay / 1000.0)
+            else:
+                status, reason, body = ANSWERS[answer]
             conn.sendall(b"HTTP/1.1 %d %s\r\nContent-Type: application/json\r\nContent-Length: %d\r\n"
                          b"Connection: close\r\n\r\n" % (status, reason.encode(), len(body)) + body)
         except (OSError, ssl.SSLError, ValueError, IndexError):
@@ -97,6 +128,7 @@ class Server(socketserver.ThreadingTCPServer):
         self.folder = folder
         self.ctx = ctx
         self.lock = threading.Lock()
+        self.used = {}
         super().__init__(("127.0.0.1", 0), Handler)
 
     def get_request(self):
@@ -111,6 +143,23 @@ class Server(socketserver.ThreadingTCPServer):
             return
         self.RequestHandlerClass(tls, client_address, self)
 
+    def scripted(self, tag, request_line):
+        with self.lock:
+            try:
+                with open(os.path.join(self.folder, "scripts", tag + ".json")) as f:
+                    entries = json.load(f)
+            except (OSError, ValueError):
+                entries = []
+            used = self.used.setdefault(tag, set())
+            for i, e in enumerate(entries):
+                if i in used or e.get("match", "") not in request_line:
+                    continue
+                if not e.get("repeat"):
+                    used.add(i)
+                return (int(e.get("status", 200)), e.get("body", "").encode("utf-8"),
+                        int(e.get("delay_ms", 0)))
+        return 200, b"{}", 0
+
     def record(self, tag, raw):
         folder = os.path.join(self.folder, "requests", tag)
         with self.lock:
@@ -122,6 +171,73 @@ class Server(socketserver.ThreadingTCPServer):
             os.rename(path + ".tmp", path + ".bin")
 
 
+PAGE = b"<!DOCTYPE html><html><head><title>%s</title></head><body><p>%s</p></body></html>"
+HOP = (b"<!DOCTYPE html><html><head><title>Sign in</title></head><body><p>One moment</p>"
+       b"<script>setTimeout(function(){location.href=%s;},400);</script></body></html>")
+SIGN_IN = (b"<!DOCTYPE html><html><head><title>Log in</title></head><body><form>"
+           b"<input name=email placeholder=Email><input name=pass type=password>"
+           b"<button type=button>Log In</button></form></body></html>")
+
+
+class WebHandler(socketserver.BaseRequestHandler):
+    def handle(self):
+        conn = self.request
+        conn.settimeout(60)
+        try:
+            data = read_head(conn)
+            if data is None:
+                return
+            head = data.partition(b"\r\n\r\n")[0]
+            target = head.split(b"\r\n")[0].split(b" ")[1].decode("latin-1")
+            path, _, query = target.partition("?")
+            parts = path.split("/")
+            if len(parts) < 4:
+                return self.answer(conn, 404, "text/plain", b"not found")
+            tag, mode, route = parts[1], parts[2], "/".join(parts[3:])
+            if route == "favicon.ico":
+                return self.answer(conn, 404, "text/plain", b"not found")
+            self.server.peer.record(tag, data)
+            if route == "dialog/oauth" and mode == "closed":
+                return
+            redirect = urllib.parse.parse_qs(query).get("redirect_uri", [""])[0]
+            token_address = redirect + "#access_token=EAA%sZD9&expires_in=3600" % tag
+            if route == "dialog/oauth" and mode == "token":
+                return self.answer(conn, 302, "text/plain", b"", token_address)
+            if route == "dialog/oauth" and mode == "hop":
+                return self.answer(conn, 200, "text/html", HOP % json.dumps(token_address).encode())
+            if route == "dialog/oauth":
+                return self.answer(conn, 200, "text/html", SIGN_IN)
+            if route in ("connect/login_success.html", "logout.php"):
+                return self.answer(conn, 200, "text/html", PAGE % (b"Success", route.encode()))
+            return self.answer(conn, 404, "text/plain", b"not found")
+        except (OSError, ValueError, IndexError):
+            return
+
+    @staticmethod
+    def answer(conn, status, ctype, body, location=None):
+        reasons = {200: "OK", 302: "Found", 404: "Not Found"}
+        head = "HTTP/1.1 %d %s\r\nContent-Type: %s\r\nContent-Length: %d\r\nConnection: close\r\n" % (
+            status, reasons[status], ctype, len(body))
+        if location:
+            head += "Location: %s\r\n" % location
+        conn.sendall(head.encode("latin-1") + b"\r\n" + body)
+
+
+class WebServer(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, peer):
+        self.peer = peer
+        super().__init__(("127.0.0.1", 0), WebHandler)
+
+
+def write_port(folder, name, port):
+    with open(os.path.join(folder, name + ".tmp"), "w") as f:
+        f.write(str(port))
+    os.rename(os.path.join(folder, name + ".tmp"), os.path.join(folder, name))
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -129,9 +245,11 @@ def main():
     ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     ctx.load_cert_chain(cert, key)
     server = Server(folder, ctx)
-    with open(os.path.join(folder, "port.tmp"), "w") as f:
-        f.write(str(server.server_address[1]))
-    os.rename(os.path.join(folder, "port.tmp"), os.path.join(folder, "port"))
+    web = WebServer(server)
+    threading.Thread(target=web.serve_forever, daemon=True).start()
+    write_port(folder, "http_port", web.server_address[1])
+    # "port" last: the start script waits for it.
+    write_port(folder, "port", server.server_address[1])
     server.serve_forever()
 
 

@@ -5,7 +5,10 @@
 set -euo pipefail
 state=${1:?state folder}
 "$(dirname "$0")/secrets-stop.sh" "$state" || true
-rm -rf "$state"
+# BRISOLA_SECRETS_KEEP=1 starts the service again over the keyring it had
+# (a service stopped, then started).
+if [ "${BRISOLA_SECRETS_KEEP:-0}" != 1 ]; then rm -rf "$state"; fi
+rm -f "$state/bus-address.tmp"
 mkdir -p "$state/home/.local/share" "$state/home/.config" "$state/runtime"
 chmod 700 "$state/runtime"
 export HOME="$state/home" XDG_DATA_HOME="$state/home/.local/share" \

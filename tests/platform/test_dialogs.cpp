@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
@@ -56,4 +58,95 @@ TEST(DialogService, WorkerThreadBoxIsShownOnTheGuiThreadAsPlainText) {
   EXPECT_EQ(seenText, "<b>file.jpg</b>");
   EXPECT_EQ(seenFormat, Qt::PlainText);
   EXPECT_EQ(answer, 0);
+}
+
+// Open and folder dialogs carry a title, a prompt, an accept caption and (the
+// open dialog) a filter; the page setup is answered by the recorder too and
+// keeps the resolution it was given.
+TEST(DialogService, RecorderSeesCaptionsTitlesAndPageSetups) {
+  DialogRecorder rec;
+  rec.queuePath("/tmp/a.jpg");
+  rec.queuePath("/tmp/folder");
+  PrinterPageSetup confirmed;
+  confirmed.printerName = "PDF";
+  confirmed.paperWidth = 288;
+  confirmed.paperHeight = 432;
+  confirmed.landscape = true;
+  confirmed.resolution = 600;
+  confirmed.parsed = true;
+  rec.queuePageSetup(confirmed);
+
+  FileDialogOptions open;
+  open.prompt = " Please select a JPEG image. ";
+  open.title = "Select a JPEG image.";
+  open.acceptCaption = "Select";
+  open.filter = "JPEG (*.jpg *.jpeg)";
+  EXPECT_EQ(openFileDialog(open), "/tmp/a.jpg");
+  FileDialogOptions folder;
+  folder.prompt = " Please select the folder that you wish to upload to Facebook.";
+  folder.title = "Batch Upload to Facebook";
+  folder.acceptCaption = "Select";
+  folder.filter = "ignored (*.x)";
+  folder.startPath = "/tmp";
+  EXPECT_EQ(selectFolderDialog(folder), "/tmp/folder");
+
+  PrinterPageSetup current;
+  current.resolution = 300;
+  const auto set = pageSetupDialog("PDF", current, "Page Setup");
+  ASSERT_TRUE(set.has_value());
+  EXPECT_EQ(set->paperWidth, 288);
+  EXPECT_TRUE(set->landscape);
+  EXPECT_EQ(set->resolution, 300);                            // the dialog sets no resolution
+  EXPECT_FALSE(pageSetupDialog("PDF", current).has_value());  // the default answer: cancelled
+
+  const std::vector<DialogRequest> r = rec.requests();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0].kind, DialogKind::OpenFile);
+  EXPECT_EQ(r[0].text, open.prompt);
+  EXPECT_EQ(r[0].title, open.title);
+  EXPECT_EQ(r[0].acceptCaption, "Select");
+  EXPECT_EQ(r[0].filter, open.filter);
+  EXPECT_EQ(r[1].kind, DialogKind::SelectFolder);
+  EXPECT_EQ(r[1].title, folder.title);
+  EXPECT_EQ(r[1].text, folder.prompt);
+  EXPECT_EQ(r[1].acceptCaption, "Select");
+  EXPECT_EQ(r[1].filter, QString());
+  EXPECT_EQ(r[1].startPath, "/tmp");
+  EXPECT_EQ(r[2].kind, DialogKind::PageSetup);
+  EXPECT_EQ(r[2].printerName, "PDF");
+  EXPECT_EQ(r[2].title, "Page Setup");
+  EXPECT_EQ(r[2].pageSetup, current);
+}
+
+// Without a recorder the open dialog shows the title, the prompt as plain
+// text and the accept caption.
+TEST(DialogService, OpenDialogShowsTitlePromptAndAcceptCaption) {
+  QString title, prompt, accept;
+  bool plain = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        title = d->windowTitle();
+        accept = d->labelText(QFileDialog::Accept);
+        if (auto* label = d->findChild<QLabel*>("prompt")) {
+          prompt = label->text();
+          plain = label->textFormat() == Qt::PlainText;
+        }
+        d->reject();
+      }
+    }
+  });
+  poll.start();
+  FileDialogOptions o;
+  o.prompt = " Please select a <b>JPEG</b> image. ";
+  o.title = "Select a JPEG image.";
+  o.acceptCaption = "Select";
+  o.filter = "JPEG (*.jpg *.jpeg)";
+  EXPECT_EQ(openFileDialog(o), QString());  // rejected: nothing chosen
+  EXPECT_EQ(title, o.title);
+  EXPECT_EQ(prompt, o.prompt);
+  EXPECT_TRUE(plain);
+  EXPECT_EQ(accept, "Select");
 }

@@ -2,7 +2,9 @@
 
 #include <QLocale>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/Database.h"
 #include "platform/NumberText.h"
@@ -39,6 +41,75 @@ TEST(NumberText, ReadsLeadingNumberLeniently) {
   EXPECT_EQ(platform::integerValue("-12.9"), -12);
 }
 
+// Whole numbers: the fraction dropped, then held to 32 bits; junk is 0 and
+// nothing overflows on the way (a cast of 1e300 to int would be undefined).
+TEST(NumberText, WholeNumbersSaturateAndJunkIsZero) {
+  struct Case {
+    const char* text;
+    double real;
+    qint32 whole;
+  } cases[] = {
+      {"", 0, 0},
+      {"abc", 0, 0},
+      {"  x12", 0, 0},
+      {"-", 0, 0},
+      {".", 0, 0},
+      {"e5", 0, 0},
+      {"nan", 0, 0},
+      {"inf", 0, 0},
+      {"12abc", 12, 12},
+      {" 55.9%", 55.9, 55},
+      {"-55.9", -55.9, -55},
+      {"-0", -0.0, 0},
+      {"-0.7", -0.7, 0},
+      {"2147483647", 2147483647.0, 2147483647},
+      {"2147483648", 2147483648.0, 2147483647},
+      {"-2147483648", -2147483648.0, -2147483647 - 1},
+      {"-2147483649", -2147483649.0, -2147483647 - 1},
+      {"99999999999999999999", 1e20, 2147483647},
+      {"1e12", 1e12, 2147483647},
+      {"-1e12", -1e12, -2147483647 - 1},
+      {"1e999", std::numeric_limits<double>::max(), 2147483647},
+      {"-1e999", -std::numeric_limits<double>::max(), -2147483647 - 1},
+      {"1e-999", 0, 0},
+      {"-0.0001e-999", -0.0, 0},
+      {"0.001e999", std::numeric_limits<double>::max(), 2147483647},
+      {"1e99999999999999999999", std::numeric_limits<double>::max(), 2147483647},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(numberValue(c.text), c.real) << c.text;
+    EXPECT_EQ(platform::wholeNumberValue(c.text), c.whole) << c.text;
+  }
+  EXPECT_EQ(platform::wholeNumber(std::nan("")), 0);
+  EXPECT_EQ(platform::wholeNumber(-1e300), -2147483647 - 1);
+  EXPECT_EQ(platform::wholeNumber(2147483646.9), 2147483646);
+}
+
+TEST(NumberText, DisplayNumbersArePlainDecimals) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {
+      {90, "90"},
+      {0.3, "0.3"},
+      {(6 - 90 * 6 * 0.01) / 2, "0.3"},  // a frame width in inches: 0.29999999999999982
+      {29 * 0.01, "0.29"},
+      {1.0 / 3, "0.333333"},
+      {2.0 / 3, "0.666667"},
+      {-2.5, "-2.5"},
+      {0, "0"},
+      {-0.0, "0"},
+      {-0.0000001, "0"},
+      {0.0000004, "0"},
+      {0.0000006, "0.000001"},
+      {1e20, "100000000000000000000"},
+      {-123456.5, "-123456.5"},
+      {std::nan(""), "0"},
+      {std::numeric_limits<double>::infinity(), "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::displayNumber(c.v), QString(c.text)) << c.text;
+}
+
 // Under a German locale (decimal comma) the stored text still has points.
 TEST(NumberText, GermanLocaleKeepsDecimalPoints) {
   ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 locale missing";
@@ -49,6 +120,8 @@ TEST(NumberText, GermanLocaleKeepsDecimalPoints) {
 
   EXPECT_EQ(numberText(2.5), "2.5");
   EXPECT_DOUBLE_EQ(numberValue("2.5"), 2.5);
+  EXPECT_EQ(platform::displayNumber(2.5), "2.5");
+  EXPECT_EQ(platform::wholeNumberValue("2,5"), 2);
 
   platform::Database db(testsupport::homeDir() + "/n.db");
   ASSERT_TRUE(db.createDatabaseFile());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 
 #include "CredentialChecks.h"
@@ -24,4 +27,89 @@ TEST(CredentialStoreSecretService, ReferencesInTheRealKeyring) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(out.trimmed(), "visible");
   credentials::removeReferenced(ref);
+}
+
+namespace {
+
+QString peerScript(const char* name) { return QStringLiteral(BRISOLA_PEERS_SCRIPT_DIR "/") + name; }
+
+// Runs one step of the test below in a child process (the program's
+// credential store as a fresh run has it) and returns its output.
+QByteArray runStep(const QString& step, const QByteArray& bus, const QString& file, const QString& refs) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("BRISOLA_CREDENTIAL_STORE");
+  env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLocal8Bit(bus));
+  env.insert("BRISOLA_STEP", step);
+  env.insert("BRISOLA_STEP_FILE", file);
+  env.insert("BRISOLA_STEP_REFS", refs);
+  child.setProcessEnvironment(env);
+  child.start(
+      QCoreApplication::applicationFilePath(),
+      {"--gtest_also_run_disabled_tests", "--gtest_filter=CredentialStoreSecretService.DISABLED_Step"});
+  child.waitForFinished(60000);
+  const QByteArray out = child.readAllStandardOutput();
+  EXPECT_EQ(child.exitCode(), 0) << step.toStdString() << "\n" << out.toStdString();
+  return out;
+}
+
+QString refFrom(const QByteArray& out) {
+  const qsizetype at = out.indexOf("REF=");
+  return at < 0 ? QString() : QString::fromLatin1(out.mid(at + 4, out.indexOf('\n', at) - at - 4));
+}
+
+}  // namespace
+
+// One step of the test below, in its own process.
+TEST(CredentialStoreSecretService, DISABLED_Step) {
+  const QString step = qEnvironmentVariable("BRISOLA_STEP");
+  if (step.isEmpty()) GTEST_SKIP();
+  setCredentialFile(qEnvironmentVariable("BRISOLA_STEP_FILE"));
+  const QStringList refs = qEnvironmentVariable("BRISOLA_STEP_REFS").split(',', Qt::SkipEmptyParts);
+  if (step == "store-up" || step == "store-down") {
+    bool ok = false;
+    const QString ref =
+        credentials::storeSecret(step == "store-up" ? "pw-in-keyring" : "pw-in-file", "Brisola test", &ok);
+    ASSERT_TRUE(ok);
+    printf("REF=%s\n", ref.toLatin1().constData());
+    if (step == "store-down") {
+      // The keyring's entry cannot be read while the service is down.
+      bool read = true;
+      EXPECT_EQ(credentials::resolve(refs.value(0), &read), "");
+      EXPECT_FALSE(read);
+    }
+  } else if (step == "resolve") {
+    EXPECT_EQ(credentials::resolve(refs.value(0)), "pw-in-keyring");
+    EXPECT_EQ(credentials::resolve(refs.value(1)), "pw-in-file");
+  }
+  fflush(stdout);
+}
+
+// The Secret Service stopped, then started again over the same keyring: a
+// secret stored while it was down waits in the program's file; once it is
+// back, the keyring's references still resolve, and so does the file's.
+TEST(CredentialStoreSecretService, StoppedThenStartedKeepsEveryReferenceReadable) {
+  const QString state = testsupport::homeDir() + "/secrets";
+  const QString file = testsupport::homeDir() + "/prefs/Credentials";
+  int rc = -1;
+  testsupport::runProgram(peerScript("secrets-start.sh"), {state}, &rc);
+  ASSERT_EQ(rc, 0);
+  QByteArray bus = testsupport::readFile(state + "/bus-address").trimmed();
+  const QString inKeyring = refFrom(runStep("store-up", bus, file, {}));
+  ASSERT_TRUE(credentials::isReference(inKeyring));
+  EXPECT_FALSE(QFileInfo::exists(file));
+
+  testsupport::runProgram(peerScript("secrets-stop.sh"), {state}, &rc);
+  const QString inFile = refFrom(runStep("store-down", bus, file, inKeyring));
+  ASSERT_TRUE(credentials::isReference(inFile));
+  EXPECT_TRUE(testsupport::readFile(file).contains("pw-in-file"));
+  EXPECT_FALSE(testsupport::readFile(file).contains("pw-in-keyring"));
+
+  qputenv("BRISOLA_SECRETS_KEEP", "1");
+  testsupport::runProgram(peerScript("secrets-start.sh"), {state}, &rc);
+  qunsetenv("BRISOLA_SECRETS_KEEP");
+  ASSERT_EQ(rc, 0);
+  bus = testsupport::readFile(state + "/bus-address").trimmed();
+  runStep("resolve", bus, file, inKeyring + "," + inFile);
+  testsupport::runProgram(peerScript("secrets-stop.sh"), {state}, &rc);
 }

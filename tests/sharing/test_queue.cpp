@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,22 +11,26 @@
 #include <QLocale>
 #include <QPainter>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 #include <csignal>
 #include <memory>
+#include <mutex>
 
-#include "PeerSupport.h"
+#include "MailSettings.h"
 #include "core/App.h"
 #include "core/FBProperties.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/Database.h"
 #include "platform/DialogService.h"
+#include "platform/Log.h"
 #include "sharing/EmailMessage.h"
 #include "sharing/GraphForm.h"
 #include "sharing/MediaQueueModule.h"
 #include "sharing/NetworkCheck.h"
 #include "sharing/QueueSender.h"
+#include "support/PeerSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -72,17 +77,7 @@ class Queue : public ::testing::Test {
   }
 
   SetupRecord mail(const QString& to, int port, const QString& subject = "Your photo") {
-    SetupRecord s;
-    s.EmailToField = to;
-    s.EmailFromField = "booth@example.org";
-    s.EmailSubject = subject;
-    s.EmailBody = "Thank you for coming!\rSee you.";
-    s.EmailUserName = peers::kSmtpUser;
-    s.EmailPassword = peers::kSmtpPassword;
-    s.EmailSMTPServer = "127.0.0.1";
-    s.EmailSMTPPort = QString::number(port);
-    s.EmailSSL = true;
-    return s;
+    return peers::mailSettings(to, port, subject);
   }
 
   int rows(const QString& table) {
@@ -218,15 +213,7 @@ TEST_F(Queue, StoppedServerKeepsEveryRowAndALaterTrySendsThem) {
   openGate();
   // A port where nothing listens yet.
   const QString dir = testsupport::homeDir() + "/smtp";
-  QProcess probe;
-  int port = 0;
-  {
-    QProcess p;
-    p.start("/usr/bin/python3",
-            {"-c", "import socket;s=socket.socket();s.bind(('127.0.0.1',0));print(s.getsockname()[1])"});
-    p.waitForFinished();
-    port = p.readAllStandardOutput().trimmed().toInt();
-  }
+  const int port = peers::freePort();
   ASSERT_GT(port, 0);
   sender()->QueueMail(picture(40, 30), "A.jpg", mail(tag + "@example.org", port, "first"));
   sender()->QueueMail(picture(40, 30), "B.jpg", mail(tag + "@example.org", port, "second"));
@@ -235,9 +222,7 @@ TEST_F(Queue, StoppedServerKeepsEveryRowAndALaterTrySendsThem) {
   EXPECT_EQ(recorder->count(), 0);
 
   QProcess server;
-  server.start("/usr/bin/python3",
-               {BRISOLA_SOURCE_DIR "/tests/peers/smtp_peer.py", dir, "--port", QString::number(port)});
-  ASSERT_TRUE(peers::waitFor([&] { return QFileInfo::exists(dir + "/port"); }));
+  ASSERT_TRUE(peers::startSmtp(server, dir, port));
   peers::trustCertificates({dir + "/cert.pem"});
   workOff();
   EXPECT_EQ(rows("EmailQueue"), 0);
@@ -245,6 +230,61 @@ TEST_F(Queue, StoppedServerKeepsEveryRowAndALaterTrySendsThem) {
   ASSERT_EQ(mails.size(), 2);
   EXPECT_TRUE(mails[0].content.contains("\r\nSubject: first\r\n"));
   EXPECT_TRUE(mails[1].content.contains("\r\nSubject: second\r\n"));
+  server.kill();
+  server.waitForFinished();
+}
+
+TEST_F(Queue, RowWhosePasswordCannotBeReadIsKeptReportedOnceAndNeverSentWithoutIt) {
+  auto store = std::make_shared<platform::MemoryCredentialStore>();
+  platform::setCredentialStore(store);
+  QStringList logged;
+  platform::setLogSink([&](const QString& line) { logged << line; });
+  sender()->QueueMail(picture(40, 30), "H.jpg", mail(tag + "@example.org", peers::smtpPort()));
+  settle();
+  const QString ref = all("EmailQueue").text("PasswordCredential");
+  ASSERT_TRUE(platform::credentials::isReference(ref));
+  store->remove(ref.mid(8));  // the keyring lost the entry
+  openGate();
+  workOff();
+  workOff();
+  platform::setLogSink({});
+  EXPECT_EQ(rows("EmailQueue"), 1);
+  EXPECT_TRUE(peers::smtpMails(tag).isEmpty());
+  EXPECT_EQ(logged.filter("cannot be read").size(), 1) << logged.join("\n").toStdString();
+  EXPECT_EQ(recorder->count(), 0);
+}
+
+// After a failed try the queue waits for its own timer: a row queued during
+// the pause does not start a try of its own; the timer's try sends both.
+TEST_F(Queue, RowsQueuedDuringAPauseWaitForTheTimer) {
+  setenv("BRISOLA_QUEUE_RETRY_SECONDS", "6", 1);
+  QStringList logged;
+  std::mutex logLock;
+  platform::setLogSink([&](const QString& line) {
+    std::lock_guard<std::mutex> g(logLock);
+    logged << line;
+  });
+  auto tries = [&] {
+    std::lock_guard<std::mutex> g(logLock);
+    return logged.filter("not sent yet").size();
+  };
+  openGate();
+  const QString dir = peers::laterSmtpDir();
+  const int port = peers::freePort();
+  sender()->QueueMail(picture(40, 30), "A.jpg", mail(tag + "@example.org", port, "first"));
+  ASSERT_TRUE(peers::waitFor([&] { return tries() == 1; }));
+  QElapsedTimer sinceFailure;
+  sinceFailure.start();
+  sender()->QueueMail(picture(40, 30), "B.jpg", mail(tag + "@example.org", port, "second"));
+  QTest::qWait(1000);
+  const int triesSoon = tries();
+  ASSERT_LT(sinceFailure.elapsed(), 5000) << "too slow a machine to tell";
+  EXPECT_EQ(triesSoon, 1);  // the new row did not start a try
+  QProcess server;
+  ASSERT_TRUE(peers::startSmtp(server, dir, port));
+  ASSERT_TRUE(peers::waitFor([&] { return peers::smtpMails(tag, dir).size() == 2; }, 30000));
+  EXPECT_TRUE(peers::waitFor([&] { return rows("EmailQueue") == 0; }));
+  platform::setLogSink({});
   server.kill();
   server.waitForFinished();
 }
@@ -353,6 +393,7 @@ TEST_F(Queue, GraphAnswersDecideWhetherThePhotoStays) {
   } cases[] = {{"200", 0}, {"400", 0}, {"500", 1}, {"stall", 1}};
   for (const auto& c : cases) {
     db->execute("DELETE FROM FBQueue");
+    MediaQueueModule::CloseSendMedia();  // a fresh sender: no pause left by the case before
     setenv("BRISOLA_GRAPH_BASE", peers::httpsBase(tag, c.answer).toLocal8Bit().constData(), 1);
     sender()->QueueFacebook("t", "", "", picture(20, 20), "p.jpg", FBPropertiesRecord());
     settle();

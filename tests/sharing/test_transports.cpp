@@ -5,11 +5,11 @@
 
 #include <QDateTime>
 
-#include "PeerSupport.h"
 #include "platform/Dns.h"
 #include "platform/HttpTransport.h"
 #include "platform/SmtpTransport.h"
 #include "sharing/EmailMessage.h"
+#include "support/PeerSupport.h"
 
 using platform::SmtpResult;
 
@@ -132,6 +132,29 @@ TEST(HttpTransport, StalledOrUntrustedServerGivesNoAnswer) {
       platform::HttpTransport::post(peers::httpsBase(tag, "200") + "me/photos", "x", "text/plain");
   EXPECT_FALSE(untrusted.transferred);
   EXPECT_TRUE(peers::httpsRequests(tag).isEmpty());
+}
+
+TEST(HttpTransport, BodySentIsReportedOnceWhenTheLastByteHasGoneOut) {
+  setenv("BRISOLA_HTTP_TIMEOUT", "2", 1);
+  peers::trustCertificates({peers::httpsCa()});
+  const QByteArray body(3 * 1024 * 1024, 'b');
+  struct Case {
+    QString url;
+    QByteArray body;
+    int reports;
+  } cases[] = {
+      {peers::httpsBase(peers::uniqueTag(), "200") + "me/photos", body, 1},
+      {peers::httpsBase(peers::uniqueTag(), "200") + "me/photos", QByteArray(), 1},
+      // Sent, but never answered: the body still went out.
+      {peers::httpsBase(peers::uniqueTag(), "stall") + "me/photos", body, 1},
+      {QStringLiteral("https://127.0.0.1:%1/me/photos").arg(closedPort()), body, 0},
+  };
+  for (const Case& c : cases) {
+    int reports = 0;
+    const platform::HttpResult res =
+        platform::HttpTransport::post(c.url, c.body, "image/jpeg", nullptr, [&] { ++reports; });
+    EXPECT_EQ(reports, c.reports) << c.url.toStdString() << " " << res.error.toStdString();
+  }
 }
 
 TEST(HttpTransport, CancelEndsATransferAtOnce) {

@@ -28,7 +28,7 @@
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
-#include "ui/PreferencesWindow.h"
+#include "ui/editor/PreferencesWindow.h"
 
 namespace {
 
@@ -361,7 +361,7 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 
   ASSERT_TRUE(PreferencesWindow::exists());
-  EXPECT_EQ(PreferencesWindow::instance()->height(), 435);
+  EXPECT_EQ(PreferencesWindow::existing()->height(), 435);
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(::Setup.WindowChecker, 1);
   EXPECT_EQ(::Setup.ID, id);
@@ -420,7 +420,7 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
   EXPECT_TRUE(::Setup.EmailSSL);
 
   // Cancel: the record is reset, processing resumes, the window is back.
-  QTest::mouseClick(PreferencesWindow::instance()->CancelPrefsBtn(), Qt::LeftButton);
+  QTest::mouseClick(PreferencesWindow::existing()->CancelPrefsBtn(), Qt::LeftButton);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(PreferencesWindow::exists());
   EXPECT_TRUE(w->isVisible());
@@ -493,13 +493,16 @@ TEST_F(MainWindowTest, EditorSideOfTheContract) {
   QTest::mousePress(w->AddPrinterBtn(), Qt::LeftButton);
   QTest::mouseRelease(w->AddPrinterBtn(), Qt::LeftButton);
   ASSERT_TRUE(PreferencesWindow::exists());
-  PreferencesWindow* editor = PreferencesWindow::instance();
+  PreferencesWindow* editor = PreferencesWindow::existing();
   EXPECT_FALSE(::Setup.ChromaCheck);
   EXPECT_TRUE(::Setup.PrinterName.isEmpty());
   EXPECT_TRUE(::Setup.IsNewSetup);
-  EXPECT_TRUE(w->IsNewChromaSetup);
+  // The editor's first preview gave the new process its chroma defaults.
+  EXPECT_FALSE(w->IsNewChromaSetup);
+  EXPECT_EQ(::Setup.ChromaDropOff, -1);
   EXPECT_EQ(editor->size(), QSize(502, 435));
-  EXPECT_EQ(editor->windowTitle(), "Settings 2");
+  EXPECT_EQ(editor->windowTitle(), QString::fromUtf8("Brisola\u2122 Preferences"));
+  EXPECT_EQ(editor->SettingsNameText()->text(), "Settings 2");
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(::Setup.WindowChecker, 1);
   // Closed by the window manager: the Cancel path.
@@ -512,16 +515,24 @@ TEST_F(MainWindowTest, EditorSideOfTheContract) {
   EXPECT_TRUE(w->PrintTimer()->isActive());
   w->controller().disarm();
 
-  // File > New keeps the record and marks the chroma set after opening.
+  // File > New keeps the record and marks the chroma set before the editor
+  // is made, so the new process gets the chroma defaults too.
   w->IsNewChromaSetup = false;
   ::Setup.PrinterName = "kept";
+  ::Setup.ChromaDropOff = 0.5;
   MenuBar1::instance().item("FileNew")->trigger();
   ASSERT_TRUE(PreferencesWindow::exists());
   EXPECT_EQ(::Setup.PrinterName, "kept");
   EXPECT_TRUE(::Setup.IsNewSetup);
-  EXPECT_TRUE(w->IsNewChromaSetup);
-  EXPECT_EQ(PreferencesWindow::instance()->height(), 435);
-  QTest::mouseClick(PreferencesWindow::instance()->OkPrefsBtn(), Qt::LeftButton);
+  EXPECT_FALSE(w->IsNewChromaSetup);
+  EXPECT_EQ(::Setup.ChromaDropOff, -1);
+  EXPECT_EQ(PreferencesWindow::existing()->height(), 435);
+  // Ok with no print size chosen is refused; Cancel leaves.
+  QTest::mouseClick(PreferencesWindow::existing()->SavePrefsBtn(), Qt::LeftButton);
+  EXPECT_TRUE(PreferencesWindow::exists());
+  EXPECT_TRUE(dialogs.texts().contains("You haven't selected your print size."))
+      << dialogs.texts().join("|").toStdString();
+  QTest::mouseClick(PreferencesWindow::existing()->CancelPrefsBtn(), Qt::LeftButton);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(PreferencesWindow::exists());
   EXPECT_TRUE(w->PrintTimer()->isActive());
@@ -564,8 +575,8 @@ TEST_F(MainWindowTest, HeartbeatRunsProcessingPassesAndPausesForTheEditor) {
   EXPECT_FALSE(w->PrintTimer()->isActive());
   QTest::qWait(600);
   EXPECT_EQ(finished.count(), seen);
-  // Save re-arms it; passes go on.
-  QTest::mouseClick(PreferencesWindow::instance()->OkPrefsBtn(), Qt::LeftButton);
+  // Leaving the editor re-arms it; passes go on.
+  QTest::mouseClick(PreferencesWindow::existing()->CancelPrefsBtn(), Qt::LeftButton);
   QTRY_VERIFY_WITH_TIMEOUT(finished.count() > seen, 5000);
   w->controller().disarm();
   QTRY_VERIFY_WITH_TIMEOUT(!w->controller().passRunning(), 5000);

@@ -1,10 +1,13 @@
-#include "PeerSupport.h"
+#include "support/PeerSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QThread>
 #include <QUuid>
 #include <cstdlib>
@@ -36,6 +39,29 @@ QList<StoredMail> smtpMails(const QString& tag, const QString& dir) {
   return out;
 }
 
+int freePort() {
+  QProcess p;
+  p.start("/usr/bin/python3",
+          {"-c", "import socket;s=socket.socket();s.bind(('127.0.0.1',0));print(s.getsockname()[1])"});
+  p.waitForFinished();
+  return p.readAllStandardOutput().trimmed().toInt();
+}
+
+QString laterSmtpDir() {
+  const QString dir = testsupport::homeDir() + "/smtp";
+  QDir().mkpath(dir);
+  QFile::copy(smtpDir() + "/cert.pem", dir + "/cert.pem");
+  QFile::copy(smtpDir() + "/key.pem", dir + "/key.pem");
+  trustCertificates({dir + "/cert.pem"});
+  return dir;
+}
+
+bool startSmtp(QProcess& server, const QString& dir, int port) {
+  server.start("/usr/bin/python3",
+               {BRISOLA_SOURCE_DIR "/tests/peers/smtp_peer.py", dir, "--port", QString::number(port)});
+  return waitFor([&] { return QFileInfo::exists(dir + "/port"); });
+}
+
 QString httpsDir() { return testsupport::peerDir("https"); }
 int httpsPort() { return readPort(httpsDir() + "/port"); }
 QString httpsCa() { return httpsDir() + "/ca.pem"; }
@@ -50,6 +76,27 @@ QList<QByteArray> httpsRequests(const QString& tag) {
     out.append(testsupport::readFile(dir.filePath(name)));
   return out;
 }
+
+QString httpsScript(const QString& tag, const QList<ScriptedAnswer>& answers) {
+  QJsonArray list;
+  for (const ScriptedAnswer& a : answers) {
+    QJsonObject o;
+    o.insert("status", a.status);
+    o.insert("body", QString::fromUtf8(a.body));
+    o.insert("delay_ms", a.delayMs);
+    o.insert("match", a.match);
+    o.insert("repeat", a.repeat);
+    list.append(o);
+  }
+  testsupport::writeFile(httpsDir() + "/scripts/" + tag + ".json", QJsonDocument(list).toJson());
+  return httpsBase(tag, "script");
+}
+
+QString webBase(const QString& tag, const QString& mode) {
+  return QStringLiteral("http://127.0.0.1:%1/%2/%3").arg(readPort(httpsDir() + "/http_port")).arg(tag, mode);
+}
+
+QString webToken(const QString& tag) { return "EAA" + tag + "ZD9"; }
 
 QString uniqueTag() { return "t" + QUuid::createUuid().toString(QUuid::Id128).left(12); }
 

@@ -1,0 +1,186 @@
+#include "sharing/FBBatch.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMetaObject>
+#include <QThreadPool>
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/App.h"
+#include "core/FBProperties.h"
+#include "platform/Log.h"
+#include "platform/PictureServices.h"
+#include "sharing/FBAddresses.h"
+#include "sharing/FBSocket.h"
+#include "sharing/GraphForm.h"
+#include "sharing/GraphRequest.h"
+
+namespace {
+
+int g_value = 0;
+int g_maximum = 0;
+
+class UnreadableBatchFile : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+bool namedAsJpeg(const QString& name) {
+  const QString lower = name.toLower();
+  return lower.endsWith(QLatin1String("jpg")) || lower.endsWith(QLatin1String("jpeg")) ||
+         lower.endsWith(QLatin1String("jpe"));
+}
+
+// Opens the file as a JPEG picture, decoded at an eighth of its size: only
+// whether it decodes matters, the picture is not kept.
+bool opensAsJpeg(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = f.readAll();
+  if (platform::decodeJpegAtScale(bytes, [](QSize) { return 1; })) return true;
+  // Colour spaces TurboJPEG declines (CMYK) are still JPEG pictures.
+  QBuffer buffer;
+  buffer.setData(bytes);
+  QImageReader reader(&buffer, "jpeg");
+  if (!reader.canRead()) return false;
+  const QSize size = reader.size();
+  if (size.isValid()) reader.setScaledSize((size / 8).expandedTo(QSize(1, 1)));
+  return !reader.read().isNull();
+}
+
+void report(const QString& why) {
+  try {
+    throw UnreadableBatchFile(why.toStdString());
+  } catch (...) {
+    App::ReportCurrentException();
+  }
+}
+
+void setCounts(int value, int maximum) {
+  g_value = value;
+  g_maximum = maximum;
+  emit FBBatch::Events()->ProgressChanged(value, maximum);
+}
+
+}  // namespace
+
+FBBatchEvents* FBBatch::Events() {
+  static FBBatchEvents* events = new FBBatchEvents;
+  return events;
+}
+
+int FBBatch::Value() { return g_value; }
+int FBBatch::Maximum() { return g_maximum; }
+
+QStringList FBBatch::Collect(const QString& folder) {
+  QStringList files;
+  QDir dir(folder);
+  if (folder.isEmpty() || !dir.exists()) return files;
+  QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot);
+  std::sort(names.begin(), names.end());
+  for (const QString& name : names) {
+    const QFileInfo info(dir.filePath(name));
+    // Links are judged as they stand, never followed.
+    if (info.isSymLink() || !info.exists() || info.isDir() || info.isHidden()) continue;
+    if (!namedAsJpeg(name)) continue;
+    if (opensAsJpeg(info.filePath())) files << info.filePath();
+  }
+  return files;
+}
+
+void FBBatch::FBPhotoBatch(const QString& folder) {
+  // Decoding every candidate takes a while on a big folder: it runs away
+  // from the GUI thread, and the chain starts when it is done.
+  QThreadPool::globalInstance()->start([folder] {
+    const QStringList files = Collect(folder);
+    QMetaObject::invokeMethod(
+        Events(), [files] { collected(files); }, Qt::QueuedConnection);
+  });
+}
+
+void FBBatch::collected(const QStringList& files) {
+  FBProperties.FBBatchloader += files;
+  const int waiting = static_cast<int>(FBProperties.FBBatchloader.size());
+  emit Events()->WaitingCount(waiting);
+  emit Events()->ProgressOpened();
+  setCounts(0, waiting);
+  emit Events()->Collected();
+  try {
+    BatchRun();
+  } catch (...) {
+    App::ReportCurrentException();
+  }
+}
+
+void FBBatch::BatchRun() {
+  if (FBProperties.FBBatchloader.isEmpty()) {
+    emit Events()->ProgressClosed();
+    return;
+  }
+  const QString file = FBProperties.FBBatchloader.first();
+  const bool started = FBProperties.IsAlbum ? BatchPostPhotosToAlbum(file) : BatchPostPhotos(file);
+  // A file that could not be read stops the chain and stays first.
+  if (!started) return;
+  FBProperties.FBBatchloader.removeFirst();
+  setCounts(g_maximum - static_cast<int>(FBProperties.FBBatchloader.size()), g_maximum);
+  if (g_value == g_maximum) emit Events()->ProgressClosed();
+}
+
+bool FBBatch::BatchPostPhotos(const QString& file) {
+  if (FBProperties.FBAcctName.isEmpty()) FBProperties.FBAcctName = QStringLiteral("me");
+  return post(FBProperties.FBAcctName, file);
+}
+
+bool FBBatch::BatchPostPhotosToAlbum(const QString& file) {
+  if (FBProperties.AlbumID.isEmpty()) {
+    // No album id would give an address without its object; the photo goes
+    // to the account's photos instead, as the send queue does.
+    platform::log(QStringLiteral("Batch upload of %1: no album id is set; it goes to the account's photos.")
+                      .arg(QFileInfo(file).fileName()));
+    return BatchPostPhotos(file);
+  }
+  return post(FBProperties.AlbumID, file);
+}
+
+bool FBBatch::post(const QString& object, const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    platform::log(QStringLiteral("Batch upload stopped: %1 cannot be read (%2).").arg(file, f.errorString()));
+    report(QStringLiteral("batch file cannot be read"));
+    return false;
+  }
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) {
+    platform::log(QStringLiteral("Batch upload stopped: %1 cannot be read (%2).").arg(file, f.errorString()));
+    report(QStringLiteral("batch file cannot be read"));
+    return false;
+  }
+  const QString token = FBSocket::PostingToken();
+  const QByteArray form = GraphForm::PhotoForm(token, QFileInfo(file).fileName(), bytes);
+  auto onSent = [] {
+    try {
+      BatchRun();
+    } catch (...) {
+      App::ReportCurrentException();
+    }
+  };
+  auto onReply = [](const GraphRequest::Reply& reply) {
+    // A batch reply never changes the album the process posts to: an id
+    // read here is only remembered.
+    if (!reply.transferred || !FBProperties.IsAlbum) return;
+    const QString id = FBSocket::AlbumIdIn(reply.body);
+    if (!id.isEmpty()) FBProperties.LastAlbumID = id;
+  };
+  GraphRequest::post(FBAddresses::Photos(object, token), form, GraphForm::ContentType(), Events(), onSent,
+                     onReply);
+  return true;
+}
+
+void FBBatch::Cancel() {
+  FBProperties.FBBatchloader.clear();
+  emit Events()->ProgressClosed();
+}

@@ -1,0 +1,123 @@
+#include "sharing/GraphRequest.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QRunnable>
+#include <QThreadPool>
+#include <atomic>
+
+#include "platform/HttpTransport.h"
+#include "platform/Log.h"
+
+namespace GraphRequest {
+namespace {
+
+std::atomic<bool> g_cancel{false};
+std::atomic<int> g_inFlight{0};
+
+QThreadPool* pool() {
+  // About four transfers at once: enough for a batch's replies still
+  // outstanding while the next body goes out.
+  static QThreadPool* p = [] {
+    auto* tp = new QThreadPool;
+    tp->setMaxThreadCount(4);
+    tp->setExpiryTimeout(30000);
+    return tp;
+  }();
+  return p;
+}
+
+// Runs fn on the GUI thread later, unless the context has gone by then.
+void report(const QPointer<QObject>& context, std::function<void()> fn) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || g_cancel) return;
+  QMetaObject::invokeMethod(
+      app,
+      [context, fn = std::move(fn)] {
+        if (context && !g_cancel) fn();
+      },
+      Qt::QueuedConnection);
+}
+
+class Transfer : public QRunnable {
+ public:
+  Transfer(QString url, bool isPost, QByteArray body, QByteArray type, QObject* context, SentHandler onSent,
+           ReplyHandler onReply)
+      : url_(std::move(url)),
+        post_(isPost),
+        body_(std::move(body)),
+        type_(std::move(type)),
+        context_(context),
+        onSent_(std::move(onSent)),
+        onReply_(std::move(onReply)) {
+    setAutoDelete(true);
+  }
+
+  void run() override {
+    platform::HttpResult result;
+    if (g_cancel) {
+      result.error = QStringLiteral("cancelled at quit");
+    } else if (post_) {
+      std::function<void()> sent;
+      if (onSent_) sent = [this] { report(context_, onSent_); };
+      result = platform::HttpTransport::post(url_, body_, type_, &g_cancel, sent);
+    } else {
+      result = platform::HttpTransport::get(url_, &g_cancel);
+    }
+    if (!result.transferred && !g_cancel)
+      platform::log(QStringLiteral("Facebook request %1 failed: %2").arg(redacted(url_), result.error));
+    // The body is not needed any more; release it before the reply waits
+    // its turn on the GUI thread.
+    body_ = QByteArray();
+    Reply reply{result.transferred, result.status, std::move(result.body), result.error};
+    report(context_, [onReply = onReply_, reply = std::move(reply)] {
+      if (onReply) onReply(reply);
+    });
+    --g_inFlight;
+  }
+
+ private:
+  QString url_;
+  bool post_;
+  QByteArray body_;
+  QByteArray type_;
+  QPointer<QObject> context_;
+  SentHandler onSent_;
+  ReplyHandler onReply_;
+};
+
+void start(Transfer* t) {
+  ++g_inFlight;
+  pool()->start(t);
+}
+
+}  // namespace
+
+void get(const QString& url, QObject* context, ReplyHandler onReply) {
+  start(new Transfer(url, false, {}, {}, context, {}, std::move(onReply)));
+}
+
+void post(const QString& url, const QByteArray& body, const QByteArray& contentType, QObject* context,
+          SentHandler onSent, ReplyHandler onReply) {
+  start(new Transfer(url, true, body, contentType, context, std::move(onSent), std::move(onReply)));
+}
+
+int inFlight() { return g_inFlight.load(); }
+
+void shutdown() {
+  g_cancel = true;
+  pool()->waitForDone();
+}
+
+void restart() { g_cancel = false; }
+
+QString redacted(const QString& url) {
+  static const QRegularExpression token(QStringLiteral("(access_token=)[^&#]*"));
+  QString out = url;
+  out.replace(token, QStringLiteral("\\1<hidden>"));
+  return out;
+}
+
+}  // namespace GraphRequest

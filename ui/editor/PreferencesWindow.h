@@ -1,0 +1,217 @@
+#pragma once
+// The settings editor: one process's settings on eight tabs. It is built from
+// its layout table (ui/editor/PreferencesLayout.inc): every object in
+// creation order, named, placed and given its properties, then its events
+// bound to the handlers of this class that bear the name "control_event"
+// (ui/editor/PreferencesWiring.inc). Opening runs the controls' Open
+// handlers in creation order, then Event_Open, then shows the window.
+//
+// Its working record is the GUI thread's Setup and FBProperties: the
+// openers load them, the handlers and the editor's smaller windows write
+// them, Ok checks and saves them through ProcessStore, Cancel discards them.
+// While the editor is open no processing pass starts.
+//
+// Only the main window's three openers create an editor (instance());
+// everyone else asks for the open one (existing(), null when none).
+#include <QDialog>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <memory>
+
+#include "core/Setup.h"
+#include "platform/Picture.h"
+#include "ui/editor/PreferencesLayout.h"
+#include "ui/kit/BevelButton.h"
+#include "ui/kit/ClaimingCheckBox.h"
+#include "ui/kit/Control.h"
+#include "ui/kit/DisclosureTriangle.h"
+#include "ui/kit/LabelAutoSize.h"
+#include "ui/kit/PictureCanvas.h"
+#include "ui/kit/PopupMenu.h"
+#include "ui/kit/TabPanel.h"
+#include "ui/kit/UpDownArrows.h"
+#include "ui/kit/WindowAnchors.h"
+
+namespace kit {
+class EventBinder;
+class WindowBuilder;
+}  // namespace kit
+
+class QWidget;
+
+class PreferencesWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // The open editor, or a new one: built, its controls' Open handlers run,
+  // Event_Open run, shown. Only the main window's openers call this.
+  static PreferencesWindow* instance();
+  // The open editor, or null; never creates one.
+  static PreferencesWindow* existing();
+  static bool exists() { return existing() != nullptr; }
+
+  ~PreferencesWindow() override;
+
+  // ---- the controls, typed by kind, named as in the layout table
+#define ROW(kind, name, ...) kit::Control<editor::kind> name;
+#include "ui/editor/PreferencesLayout.inc"
+#undef ROW
+
+  // Any object of the window by its name (null when there is none).
+  QObject* control(const QString& name) const;
+
+  // ---- window properties
+  PicturePtr ColorAdjBG;
+  PicturePtr WhiteFrameBG;
+  PicturePtr ChromaBGSample;
+  PicturePtr ChromaImageSample;
+  PicturePtr ChromaComposite;
+  PicturePtr LandscapeSampleImage;
+  PicturePtr PortraitSampleImage;
+  PicturePtr PQR;
+  PicturePtr PrefsQRPic;
+  qint32 stupidprintnotification = 0;
+  bool ShowPrinterPop = false;
+
+  // ---- methods other windows call
+  void PopulatePaperSize();
+  void IncrementValPatch();
+  void WhiteFrame();
+  PicturePtr PrefsColorAdjustment(const PicturePtr& pic, bool useMask);
+  void ChromaInit();
+  void ChromaCall();
+
+  // ---- opening, checks and saving
+  void Event_Open();
+  void Event_Close();
+  void NewPrefsSet();
+  // Fills the controls from the settings record (an existing process).
+  void FillFromSetup();
+  bool SettingsList();
+  QString IDSearch();
+  void SaveNewSettings();
+  void UpdatePrefs();
+  void FBSavePrefs(const QString& id);
+  void EmailSavePrefs(const QString& id);
+
+  // ---- handlers: the window's own objects
+  bool SavePrefsBtn_MouseDown(int x, int y);
+  bool SavePrefsBtn_MouseUp(int x, int y);
+  bool CancelPrefsBtn_MouseDown(int x, int y);
+  bool CancelPrefsBtn_MouseUp(int x, int y);
+  void Timer1_Action();
+  void Timer2_Action();
+  void Timer3_Action();
+  void TabPanel1_Change();
+  void TabPanel1_Open();
+
+  // ---- handlers: the test print, print offsets and paper presets
+  bool PrintTestBtn_MouseDown(int x, int y);
+  bool WebcamSettingsBtn1_MouseDown(int x, int y);
+  void WebcamSettingsBtn1_MouseUp(int x, int y);
+  // "Add/Remove..." opens the paper preset manager; its "Ok" rebuilds the
+  // menu.
+  void PrintSizePop_Change();
+  // Ctrl+T: a press on "Print Test" while it is enabled, else its help text.
+  void PrintTestKey();
+
+  // ---- Open handlers of the controls
+  void BorderLandscapeText_Open();
+  void BorderPortraitText_Open();
+  void BorderLandscapeCanvas_Open();
+  void BorderPortraitCanvas_Open();
+  void ChromaSampleCanvas_Open();
+  void LandscapeGroup_Open();
+  void ChromaLandscapeText_Open();
+  void PortraitGroup_Open();
+  void ChromaPortraitText_Open();
+  void PrintFolderText_Open();
+  void SettingsNameText_Open();
+  void SelectFolderBtn_Open();
+  void FontGroup_Open();
+  void Colorsamplecanvas_Open();
+  void BlueChannelSlider_Open();
+  void GreenChannelSlider_Open();
+  void GreenTextField_Open();
+  void RedChannelSlider_Open();
+  void RedTextField_Open();
+  void BlueTextField_Open();
+  void contrastslider_Open();
+  void TextFieldContrast_Open();
+  void TextFieldBrightness_Open();
+  void brightnessslider_Open();
+  void ValueText_Open();
+  void MarginSizeText_Open();
+  void CorrectionLevel_Open();
+  void DotSizeText_Open();
+  void QRLandscapeCheckbox_Open();
+  void QRPortraitCheckbox_Open();
+  void QRAppendNameCheckbox_Open();
+  void FromFieldText_Open();
+  void SubjectFieldText_Open();
+  void BodyFieldText_Open();
+  void ToFieldText_Open();
+  void SMTPServerField_Open();
+  void SMTPPortField_Open();
+  void UserNameField_Open();
+  void PasswordField_Open();
+  void EmailSendCheckbox_Open();
+  void PrintSizePop_Open();
+  void PrinterPop_Open();
+  void LandScapeCropCheckbox_Open();
+  void PortraitCropCheckbox_Open();
+  void QRPrintOnCheckBox_Open();
+  void QRCompositeOnCheckBox_Open();
+  void WatermarkLandscapeText_Open();
+  void WatermarkPortraitText_Open();
+  void watermarkLandscapeCanvas_Open();
+  void watermarkPortraitCanvas_Open();
+  void PageCheckbox_Open();
+  void AlbumCheckbox_Open();
+  void accesstokentxt_Open();
+  void StaticText37_Open();
+  void PrintTestBtn_Open();
+  void OptOutCheckbox_Open();
+  void Saturationslider_Open();
+  void TextFieldSaturation_Open();
+  void PostToAcct_Open();
+  void CustomTokenField_Open();
+  void FBAppIDText_Open();
+  void WhitespaceFrameCanvas_Open();
+
+  // The file types each control accepts for dropping ("image/png",
+  // "image/jpeg", "special/folder"); set by the Open handlers.
+  QStringList acceptedDropTypes(const QString& controlName) const { return dropTypes_.value(controlName); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  PreferencesWindow();
+  void CreateControls();
+  void BindEvents();
+  void BindPrintTestKey();
+  void RunOpenHandlers();
+  void resizeEvent(QResizeEvent* event) override;
+  // The closing sequence of Ok and Cancel; refill: Ok refills the main list.
+  void closeEditor(bool refill);
+  // Ok from the keyboard: the press check, then the save.
+  void pressOk();
+  void acceptDrops(const char* controlName, const QString& type);
+  // The record that a save writes, from the controls and the record.
+  SetupRecord composeRecord(bool forInsert) const;
+
+  WindowAnchors anchors_;
+  std::unique_ptr<kit::WindowBuilder> built_;
+  std::unique_ptr<kit::EventBinder> events_;
+  QHash<QString, QStringList> dropTypes_;
+  bool closing_ = false;
+};
