@@ -241,3 +241,24 @@ TEST(PrintTestPrint, ReadOnlyLogDatabaseShowsBothCountBoxesAndThePageIsPrinted) 
   EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Something went wrong. Print Count")))
       << texts[1].toStdString();
 }
+
+TEST(PrintTestPrint, ACaptionWithNothingLeftToShowIsSkipped) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  // A name of three characters loses them all to "Exclude Extension".
+  const QString bare = QDir(testsupport::homeDir()).filePath(QStringLiteral("IMG"));
+  ASSERT_TRUE(QFile::copy(fixture("testprint_landscape.jpg"), bare));
+  SetupRecord r = Station::process(bare);
+  r.PrintFileName = true;
+  r.IncludeExtension = true;
+  r.FontSize = QStringLiteral("20");
+  r.CyanVal = r.MagentaVal = r.YellowVal = 100;
+  const QDateTime since = QDateTime::currentDateTime();
+  PrintTest t(r);
+  ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
+  EXPECT_FALSE(t.TextTag);
+  const QStringList pdfs = waitForPdfs(since, 1, 300);
+  ASSERT_EQ(pdfs.size(), 1);
+  EXPECT_TRUE(blackBox(render(pdfs[0])).isEmpty());
+  EXPECT_EQ(st.dialogs.count(), 0);
+}
