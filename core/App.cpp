@@ -109,6 +109,11 @@ void App::DisplayDatabaseError(const platform::DatabaseError& e) {
                        e.message);
 }
 
+void App::DisplayDatabaseErrorFB(const platform::DatabaseError& e) {
+  platform::messageBox(QStringLiteral("Facebook Settings Error: ") + QString::number(e.code) +
+                       QStringLiteral("\n\n") + e.message);
+}
+
 void App::DisplayDatabaseErrorFB(bool rollback, platform::Database* failed) {
   platform::Database* db = failed ? failed : FBSettingsDB.get();
   if (!db) return;

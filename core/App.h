@@ -66,6 +66,7 @@ class App {
   // "Facebook Settings Error: ..." likewise (the Facebook connection when
   // none is given).
   static void DisplayDatabaseErrorFB(bool rollback, platform::Database* failed = nullptr);
+  static void DisplayDatabaseErrorFB(const platform::DatabaseError& error);
 
   static bool CreateSettingsDatabaseFile();
   static bool CreatePaperSizeDatabaseFile();

@@ -2,14 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <clocale>
 #include <memory>
 
 #include "core/App.h"
 #include "core/FBProperties.h"
+#include "core/ProcessStore.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
@@ -54,8 +60,163 @@ class EditorTest : public ::testing::Test {
     return PreferencesWindow::existing();
   }
 
+  // A stored process whose values all differ from those of a new editor,
+  // with its Facebook and e-mail rows.
+  int addFullProcess(const QString& folder) {
+    SetupRecord r;
+    r.ClearSet();
+    r.Enabled = "False";
+    r.SettingsName = "Booth \"A\" it's";
+    r.PrintSize = "4x6 (4R)";
+    r.PrintFolder = folder;
+    r.PrintFolderName = QDir(folder).dirName();
+    r.ChromaCheck = true;
+    r.BorderCheck = true;
+    r.WatermarkCheck = true;
+    r.BorderLandscapeName = "bl.png";
+    r.BorderPortraitName = "bp.png";
+    r.ChromaLandscapeName = "cl.jpg";
+    r.ChromaPortraitName = "cp.jpg";
+    r.WatermarkLandscapeName = "wl.png";
+    r.WatermarkPortraitName = "wp.png";
+    r.BordersLandscape = png(QColor(200, 0, 0));
+    r.BordersPortrait = QByteArray("damaged bytes");
+    r.ChromaLandscape = jpeg(90, 60);
+    r.ChromaPortrait = jpeg(60, 90);
+    r.WatermarkLandscape = png(QColor(0, 0, 200));
+    r.WatermarkPortrait = png(QColor(0, 200, 0));
+    r.Bleed = "12";
+    r.MoveImages = false;
+    r.ArchiveFolder = false;
+    r.CompositeSave = true;  // posting with a token saves composites
+    r.PrinterName = "PDF";
+    r.WinPrintID = "1";
+    r.PrinterSetupSettings = "cGFnZQ==";
+    r.ColorAdjustCheck = true;
+    r.graychecker = true;
+    r.brightnesssliderval = -35;
+    r.contrastsliderval = 20;
+    r.RedSliderval = 100;
+    r.GreenSliderVal = -200;
+    r.BlueSliderVal = 7;
+    r.Saturationsliderval = 900;
+    r.PrintImage = true;
+    r.PrintInterrupt = true;
+    r.WatermarkSave = true;
+    r.EvenBorder = true;
+    r.FileNameAppend = true;
+    r.FilePrefix = "pre'\"";
+    r.FileSuffix = "suf";
+    r.PrintFileName = true;
+    r.IncludeExtension = true;
+    r.AutoLevelsCheck = true;
+    r.AutoIncrement = true;
+    r.Autoincrementstartvalue = "0045";
+    r.PrintDuplicate = true;
+    r.PrintDuplicateCount = "3";
+    r.UsePNGFormat = true;
+    r.TextAlign = "Right";
+    r.CyanVal = 10;
+    r.MagentaVal = 20;
+    r.YellowVal = 30;
+    r.BoldVal = true;
+    r.ItalicVal = true;
+    r.FontSize = "40";
+    r.TextBackingVal = false;
+    r.TypeFontName = QFontDatabase::families().value(1);
+    r.FontSelectionVal = 2;
+    r.FBPost = true;
+    r.EmailSend = true;
+    r.PortraitCrop = true;
+    r.LandscapeCrop = true;
+    r.QRAppendName = true;
+    r.QRCorrectionValue = "Q";
+    r.QRDotSize = 5;
+    r.QRMarginSize = 3;
+    r.QRPrintOn = true;
+    r.QRStringVal = "line one\nline \"two\"";
+    r.ChromaColorMin = 0.25;
+    r.ChromaDropOff = -0.5;
+    r.ChromaBlur = 2;
+    r.PInchH = 4;
+    r.PInchW = 6;
+    r.PrintMainTopOffset = 12;
+    r.PrintMainLeftOffset = -3;
+    r.PrintMainBleed = 20;
+    qint32 id = 0;
+    EXPECT_TRUE(ProcessStore::insertProcess(r, &id).ok());
+    FBPropertiesRecord fb;
+    fb.APIKey = "api-secret";
+    fb.ClientID = "client";
+    fb.SecretKey = "secret-key";
+    fb.Token = "token-secret";
+    fb.FBAcctName = "acct";
+    fb.AlbumID = "album";
+    fb.IsAlbum = true;
+    fb.FBAskToPost = true;
+    fb.IsPage = true;
+    fb.PageToken = "page-secret";
+    EXPECT_TRUE(ProcessStore::saveFacebook(QString::number(id), fb).ok());
+    SetupRecord mail;
+    mail.EmailToField = "guest@example.org";
+    mail.EmailFromField = "booth@example.org";
+    mail.EmailSubject = "Your photo";
+    mail.EmailBody = "Enjoy\nthe day";
+    mail.EmailSSL = false;
+    mail.EmailUserName = "booth";
+    mail.EmailPassword = "mail-secret";
+    mail.EmailSMTPServer = "127.0.0.1";
+    mail.EmailSMTPPort = "587";
+    EXPECT_TRUE(ProcessStore::saveEmail(QString::number(id), mail).ok());
+    return id;
+  }
+
+  // Opens the editor on a stored process as the list's double click does.
+  PreferencesWindow* openStored(int id) {
+    MainWindow::instance()->searchdb();
+    ::Setup.ClearSet();
+    EXPECT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok());
+    ::Setup.IsNewSetup = false;
+    return PreferencesWindow::instance();
+  }
+
+  static QByteArray png(const QColor& c) {
+    QImage img(30, 20, QImage::Format_ARGB32);
+    img.fill(c);
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return out;
+  }
+  static QByteArray jpeg(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(0, 180, 0));
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "JPEG");
+    return out;
+  }
+
+  // Every column of a row as text (blobs as their bytes), secrets resolved.
+  static std::map<QString, QByteArray> rowOf(platform::Database& db, const QString& sql,
+                                             const QVariantList& v) {
+    std::map<QString, QByteArray> out;
+    platform::RecordSet rs = db.select(sql, v);
+    if (!rs.isValid() || rs.eof()) return out;
+    for (const QString& name : rs.fieldNames()) {
+      const QString text = rs.text(name);
+      out[name] = platform::credentials::isReference(text) ? platform::credentials::resolve(text).toUtf8()
+                                                           : rs.bytes(name);
+      if (rs.isNull(name)) out[name] = "<null>";
+    }
+    return out;
+  }
+
   platform::DialogRecorder dialogs;
   std::shared_ptr<platform::MemoryCredentialStore> store_;
+  QTemporaryDir home_;
 };
 
 bool outside(const QWidget* w, QWidget* window) {
@@ -133,4 +294,149 @@ TEST_F(EditorTest, NewProcessOpensBuiltFromTheTables) {
   EXPECT_TRUE(e->Canvas1()->isHidden());
   e->TabPanel1()->setValue(2);
   EXPECT_TRUE(e->Canvas1()->isHidden());
+}
+
+TEST_F(EditorTest, AStoredProcessFillsEveryControlAndOkKeepsItsRows) {
+  QDir(home_.path()).mkdir("watch");
+  const QString folder = home_.filePath("watch");
+  const int id = addFullProcess(folder);
+  const QString pid = QString::number(id);
+  const QString rowSql = "SELECT * FROM Setup WHERE ID = ?";
+  const QString settingsSql = "SELECT * FROM Settings WHERE ProcessID = ?";
+  const auto before = rowOf(*App::BsSettingsDB, rowSql, {id});
+  const auto fbBefore = rowOf(*App::FBSettingsDB, settingsSql, {pid});
+  const auto mailBefore = rowOf(*App::EmailSettingsDB, settingsSql, {pid});
+  const int secretsBefore = store_->size();
+
+  PreferencesWindow* e = openStored(id);
+  ASSERT_NE(e, nullptr);
+  // The filling, control by control.
+  EXPECT_EQ(e->SettingsNameText()->text(), "Booth \"A\" it's");
+  EXPECT_EQ(e->PrintFolderText()->text(), "watch");
+  EXPECT_TRUE(e->chromacheckbox()->isChecked());
+  EXPECT_TRUE(e->BorderCheckbox()->isChecked());
+  EXPECT_TRUE(e->WatermarkPrintsCheck()->isChecked());
+  EXPECT_EQ(e->BorderLandscapeText()->text(), "bl.png");
+  EXPECT_EQ(e->ChromaPortraitText()->text(), "cp.jpg");
+  EXPECT_EQ(e->WatermarkPortraitText()->text(), "wp.png");
+  EXPECT_EQ(e->BleedField()->text(), "12");
+  EXPECT_FALSE(e->ArchiveFolderCheckbox()->isChecked());
+  EXPECT_TRUE(e->CompositeSaveCheckbox()->isChecked());
+  EXPECT_EQ(e->WhiteSpaceSlider()->value(), 10);
+  EXPECT_TRUE(e->ColorAdjustCheck()->isChecked());
+  EXPECT_TRUE(e->grayscalecheck()->isChecked());
+  EXPECT_EQ(e->brightnessslider()->value(), -35);
+  EXPECT_EQ(e->TextFieldBrightness()->text(), "-35");
+  EXPECT_EQ(e->contrastslider()->value(), 20);
+  EXPECT_EQ(e->RedChannelSlider()->value(), 100);
+  EXPECT_EQ(e->GreenChannelSlider()->value(), -200);
+  EXPECT_EQ(e->GreenTextField()->text(), "-200");
+  EXPECT_EQ(e->BlueChannelSlider()->value(), 7);
+  EXPECT_EQ(e->Saturationslider()->value(), 900);
+  EXPECT_EQ(e->TextFieldSaturation()->text(), "900");
+  EXPECT_TRUE(e->PrintImagesCheckbox()->isChecked());
+  EXPECT_TRUE(e->PrintInterruptCheckbox()->isChecked());
+  EXPECT_TRUE(e->WatermarkSaveCheckbox()->isChecked());
+  EXPECT_TRUE(e->EvenBorderscheckbox()->isChecked());
+  EXPECT_TRUE(e->AppendFileNameCheckbox()->isChecked());
+  EXPECT_TRUE(e->PrefixTextField()->isEnabled());
+  EXPECT_EQ(e->PrefixTextField()->text(), "pre'\"");
+  EXPECT_EQ(e->SuffixTextField()->text(), "suf");
+  EXPECT_TRUE(e->PrintFileNameBox()->isChecked());
+  EXPECT_TRUE(e->IncludeExtensionBox()->isChecked());
+  EXPECT_TRUE(e->IncludeExtensionBox()->isEnabled());
+  EXPECT_TRUE(e->AutoLevelsCheckBox()->isChecked());
+  EXPECT_TRUE(e->AutoIncrementCheckBox()->isChecked());
+  EXPECT_EQ(e->AutoIncrementTextField()->text(), "0045");
+  EXPECT_TRUE(e->PrintDuplicateCheckBox()->isChecked());
+  EXPECT_EQ(e->PrintDuplicateField()->text(), "3");
+  EXPECT_TRUE(e->QTExtendedCheckbox()->isChecked());
+  EXPECT_TRUE(e->FBCheckBox()->isChecked());
+  EXPECT_TRUE(e->FacebookGroup()->isEnabled());
+  EXPECT_EQ(e->FontMenu()->itemText(0), "Select Font...");
+  EXPECT_EQ(e->FontMenu()->currentIndex(), 2);
+  EXPECT_TRUE(e->AlignRightBtn()->isChecked());
+  EXPECT_FALSE(e->AlignCenterBtn()->isChecked());
+  EXPECT_EQ(e->AlignRightBtn()->property("iconName").toString(), "right_align_on_icon");
+  EXPECT_EQ(e->CyanSlider()->value(), 10);
+  EXPECT_EQ(e->MagentaSlider()->value(), 20);
+  EXPECT_EQ(e->YellowSlider()->value(), 30);
+  EXPECT_TRUE(e->BoldBtn()->isChecked());
+  EXPECT_EQ(e->BoldBtn()->property("iconName").toString(), "bold_on_icon");
+  EXPECT_FALSE(e->UnderlineBtn()->isChecked());
+  EXPECT_TRUE(e->ItalicBtn()->isChecked());
+  EXPECT_EQ(e->FontSizeField()->text(), "40");
+  EXPECT_FALSE(e->TextBackingCheck()->isChecked());
+  // Thumbnails: 55 x 55, none for the damaged slot; full chroma backdrops.
+  EXPECT_EQ(e->BorderLandscapeCanvas()->backdrop().size(), QSize(55, 55));
+  EXPECT_TRUE(e->BorderPortraitCanvas()->backdrop().isNull());
+  EXPECT_EQ(e->ChromaLandscapeCanvas()->backdrop().size(), QSize(55, 55));
+  EXPECT_EQ(e->watermarkPortraitCanvas()->backdrop().size(), QSize(55, 55));
+  ASSERT_TRUE(e->LandscapeSampleImage);
+  EXPECT_EQ(e->LandscapeSampleImage->width(), 90);
+  EXPECT_EQ(e->WhitespaceFrameCanvas()->backdrop().size(), QSize(104, 69));
+  // The Open handlers' part.
+  EXPECT_EQ(e->CorrectionLevel()->currentText(), "Q");
+  EXPECT_EQ(e->DotSizeText()->text(), "5");
+  EXPECT_EQ(e->MarginSizeText()->text(), "3");
+  EXPECT_TRUE(e->QRPrintOnCheckBox()->isChecked());
+  EXPECT_TRUE(e->QRGroupBox()->isEnabled());
+  EXPECT_TRUE(e->QRAppendNameCheckbox()->isChecked());
+  EXPECT_EQ(e->ValueText()->toPlainText(), "line one\nline \"two\"");
+  EXPECT_EQ(e->ToFieldText()->text(), "guest@example.org");
+  EXPECT_EQ(e->BodyFieldText()->toPlainText(), "Enjoy\nthe day");
+  EXPECT_EQ(e->PasswordField()->text(), "mail-secret");
+  EXPECT_EQ(e->SMTPPortField()->text(), "587");
+  EXPECT_FALSE(e->SSLCHeckbox()->isChecked());
+  EXPECT_TRUE(e->EmailSendCheckbox()->isChecked());
+  EXPECT_TRUE(e->ServerSettingsGroup()->isEnabled());
+  EXPECT_EQ(e->PrintSizePop()->currentText(), "4x6 (4R)");
+  EXPECT_TRUE(e->LandScapeCropCheckbox()->isChecked());
+  EXPECT_TRUE(e->PortraitCropCheckbox()->isChecked());
+  EXPECT_EQ(e->accesstokentxt()->text(), "Loaded");
+  EXPECT_EQ(e->accesstokentxt()->palette().color(QPalette::WindowText), QColor(33, 245, 33));
+  EXPECT_TRUE(e->PageCheckbox()->isChecked());
+  EXPECT_TRUE(e->AlbumCheckbox()->isChecked());
+  EXPECT_TRUE(e->OptOutCheckbox()->isChecked());
+  EXPECT_EQ(e->CustomTokenField()->text(), "token-secret");
+  EXPECT_EQ(e->PostToAcct()->text(), "acct");
+  EXPECT_EQ(e->FBAppIDText()->text(), "client");
+  EXPECT_TRUE(e->StaticText37()->text().contains("\nBy default, Brisola"));
+
+  // Ok: the rows are written back as they were.
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+  EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+  auto after = rowOf(*App::BsSettingsDB, rowSql, {id});
+  ASSERT_FALSE(after.empty());
+  for (const auto& [column, value] : before) {
+    if (column == "Shrink") continue;
+    EXPECT_EQ(after[column], value) << column.toStdString();
+  }
+  EXPECT_EQ(after["Shrink"], "10");
+  EXPECT_EQ(rowOf(*App::FBSettingsDB, settingsSql, {pid}), fbBefore);
+  EXPECT_EQ(rowOf(*App::EmailSettingsDB, settingsSql, {pid}), mailBefore);
+  EXPECT_EQ(store_->size(), secretsBefore);
+  EXPECT_EQ(::Setup.WindowChecker, 0);
+  EXPECT_TRUE(MainWindow::instance()->PrintTimer()->isActive());
+  EXPECT_TRUE(FBProperties.Token.isEmpty());
+  EXPECT_TRUE(::Setup.EmailPassword.isEmpty());
+}
+
+TEST_F(EditorTest, CancelWritesNothing) {
+  QDir(home_.path()).mkdir("watch");
+  const int id = addFullProcess(home_.filePath("watch"));
+  const auto before = rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id});
+  PreferencesWindow* e = openStored(id);
+  e->SettingsNameText()->setText("changed");
+  e->BorderCheckbox()->setChecked(false);
+  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(PreferencesWindow::exists());
+  EXPECT_EQ(rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id}), before);
+  EXPECT_EQ(::Setup.WindowChecker, 0);
+  EXPECT_FALSE(::Setup.BorderCheck);  // the record was reset
+  EXPECT_TRUE(MainWindow::instance()->isVisible());
+  EXPECT_TRUE(MainWindow::instance()->PrintTimer()->isActive());
 }

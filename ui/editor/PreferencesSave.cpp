@@ -10,6 +10,7 @@
 
 #include "core/App.h"
 #include "core/FBProperties.h"
+#include "core/ProcessStore.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
@@ -225,8 +226,9 @@ SetupRecord PreferencesWindow::composeRecord(bool forInsert) const {
   r.QRPrintOn = QRPrintOnCheckBox()->isChecked();
   r.QRCompositeOn = QRCompositeOnCheckBox()->isChecked();
   r.QRStringVal = ValueText()->toPlainText();
-  r.PInchH = Setup.Paperheight;
-  r.PInchW = Setup.PaperWidth;
+  r.AutoColor = AutoColorCheckBox()->isChecked();
+  r.Paperheight = Setup.Paperheight;
+  r.PaperWidth = Setup.PaperWidth;
   return r;
 }
 
@@ -234,64 +236,33 @@ SetupRecord PreferencesWindow::composeRecord(bool forInsert) const {
 
 namespace {
 
-// Writes the process row in one transaction; a failure is reported (the
-// connection's error, the rollback, "No items added") before the
-// transaction ends. TODO(store): core/ProcessStore takes this over.
-void writeProcessRow(const SetupRecord& r, bool insert, const QString& inchH, const QString& inchW,
-                     bool autoColor) {
-  platform::Database* db = settingsDb();
-  if (!db) return;
-  platform::DatabaseRecord row = r.toRow();
-  platform::DatabaseRecord out;
-  for (const auto& [name, value] : row.columns()) {
-    if (name == QLatin1String("ID")) continue;
-    if (insert && name == QLatin1String("PInchH"))
-      out.setColumn(name, inchH);
-    else if (insert && name == QLatin1String("PInchW"))
-      out.setColumn(name, inchW);
-    else if (!insert && name == QLatin1String("AutoColor"))
-      out.setColumn(name, autoColor ? QStringLiteral("True") : QStringLiteral("False"));
-    else
-      out.setColumn(name, value);
-  }
-  platform::Database::Transaction tx(*db);
-  bool ok = tx.ok();
-  if (ok && insert) {
-    ok = db->insertRecord(QStringLiteral("Setup"), out);
-  } else if (ok) {
-    QStringList sets;
-    QVariantList values;
-    for (const auto& [name, value] : out.columns()) {
-      sets << platform::quoteIdentifier(name) + QStringLiteral(" = ?");
-      values << value;
-    }
-    values << r.ID;
-    ok = db->execute(QStringLiteral("UPDATE Setup SET %1 WHERE ID = ?").arg(sets.join(u',')), values);
-    if (ok) {
-      platform::RecordSet changed = db->select(QStringLiteral("SELECT changes()"));
-      ok = changed.isValid() && changed.text(1) == QLatin1String("1");
-    }
-  }
-  if (ok) ok = tx.commit();
-  if (!ok) {
-    App::DisplayDatabaseError(true, db);
-    platform::messageBox(QStringLiteral("something went wrong. No items added"));
-  }
+// A refused row: the error as the connection gave it, then the notice.
+void reportFailure(const ProcessStore::TableOutcome& result, const QString& notice, bool facebook = false) {
+  if (result.ok()) return;
+  if (facebook)
+    App::DisplayDatabaseErrorFB(result.error);
+  else
+    App::DisplayDatabaseError(result.error);
+  platform::messageBox(notice);
 }
 
 }  // namespace
 
 void PreferencesWindow::SaveNewSettings() {
   QString inchH, inchW;
-  if (!presetSize(PrintSizePop()->currentText(), &inchH, &inchW)) {
+  SetupRecord r = composeRecord(true);
+  if (presetSize(PrintSizePop()->currentText(), &inchH, &inchW)) {
+    r.PInchH = platform::numberValue(inchH);
+    r.PInchW = platform::numberValue(inchW);
+  } else {
     platform::messageBox(QStringLiteral("There was a problem saving your page size"));
-    inchH.clear();
-    inchW.clear();
+    r.PInchH = 0;
+    r.PInchW = 0;
   }
   keepSubfolder(Setup.PrintFolder, QStringLiteral("Archive"), ArchiveFolderCheckbox()->isChecked());
   keepSubfolder(Setup.PrintFolder, QStringLiteral("Composites"), CompositeSaveCheckbox()->isChecked());
-  const SetupRecord r = composeRecord(true);
-  writeProcessRow(r, true, inchH, inchW, false);
+  qint32 id = 0;
+  reportFailure(ProcessStore::insertProcess(r, &id), QStringLiteral("something went wrong. No items added"));
   closeEditor(true);
 }
 
@@ -313,7 +284,7 @@ void PreferencesWindow::UpdatePrefs() {
   keepSubfolder(Setup.PrintFolder, QStringLiteral("Archive"), ArchiveFolderCheckbox()->isChecked());
   keepSubfolder(Setup.PrintFolder, QStringLiteral("Composites"), CompositeSaveCheckbox()->isChecked());
   const SetupRecord r = composeRecord(false);
-  writeProcessRow(r, false, {}, {}, AutoColorCheckBox()->isChecked());
+  reportFailure(ProcessStore::updateProcess(r), QStringLiteral("something went wrong. No items added"));
   closeEditor(true);
 }
 
@@ -323,13 +294,26 @@ void PreferencesWindow::FBSavePrefs(const QString& id) {
   FBProperties.ClientID = FBAppIDText()->text();
   FBProperties.FBAcctName = PostToAcct()->text();
   FBProperties.Token = CustomTokenField()->text();
+  // A failed insert leaves no id: nothing is written for it.
   if (id.isEmpty()) return;
-  // TODO(store): ProcessStore::saveFacebook(id, FBProperties).
+  reportFailure(ProcessStore::saveFacebook(id, FBProperties),
+                QStringLiteral("There was a problem saving your Facebook settings."), true);
 }
 
 void PreferencesWindow::EmailSavePrefs(const QString& id) {
   if (id.isEmpty()) return;
-  // TODO(store): ProcessStore::saveEmail(id, the e-mail values of the controls).
+  SetupRecord email;
+  email.EmailToField = ToFieldText()->text();
+  email.EmailFromField = FromFieldText()->text();
+  email.EmailSubject = SubjectFieldText()->text();
+  email.EmailBody = BodyFieldText()->toPlainText();
+  email.EmailSSL = SSLCHeckbox()->isChecked();
+  email.EmailUserName = UserNameField()->text();
+  email.EmailPassword = PasswordField()->text();
+  email.EmailSMTPServer = SMTPServerField()->text();
+  email.EmailSMTPPort = SMTPPortField()->text();
+  reportFailure(ProcessStore::saveEmail(id, email),
+                QStringLiteral("There was a problem saving your Email settings."));
 }
 
 // ---- Ok -------------------------------------------------------------------------------------------
