@@ -4,9 +4,9 @@
 #include <QFileInfo>
 
 #include "core/AppDbSupport.h"
-#include "core/DBUpdateWindow.h"
 #include "core/EmailSettings.h"
 #include "core/FBProperties.h"
+#include "core/MigrationProgress.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
@@ -73,10 +73,7 @@ bool App::FBDBVersionCheck() {
   }
 
   fbMigrating = true;
-  DBUpdateWindow* window = DBUpdateWindow::instance();
-  window->UpdateText->setText(QStringLiteral("Updating FaceBook Preferences"));
-  window->StatusInfo = QStringLiteral("Updating FaceBook Preferences");
-  window->UpdateText->repaint();
+  MigrationProgress::show(QStringLiteral("Updating FaceBook Preferences"));
 
   FBLoadPrefs();
   // The old file's secrets go into the credential store before the file is
@@ -96,7 +93,7 @@ bool App::FBDBVersionCheck() {
               .arg(platform::credentialStore().lastError()));
       settingstable::discardReferences(stored);
       FBProperties = loaded;
-      if (DBUpdateWindow::isOpen()) DBUpdateWindow::instance()->closeWindow();
+      MigrationProgress::close();
       fbMigrating = false;
       return true;
     }
@@ -128,7 +125,7 @@ bool App::FBDBVersionCheck() {
   FBProperties.SecretKey = loaded.SecretKey;
   FBProperties.Token = loaded.Token;
   FBProperties.PageToken = loaded.PageToken;
-  if (DBUpdateWindow::isOpen()) DBUpdateWindow::instance()->closeWindow();
+  MigrationProgress::close();
   fbMigrating = false;
   return ok;
 }

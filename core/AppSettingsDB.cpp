@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "core/AppDbSupport.h"
-#include "core/DBUpdateWindow.h"
+#include "core/MigrationProgress.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
@@ -46,9 +46,7 @@ void pauseWithEvents(int ms) {
   }
 }
 
-void closeProgress() {
-  if (DBUpdateWindow::isOpen()) DBUpdateWindow::instance()->closeWindow();
-}
+void closeProgress() { MigrationProgress::close(); }
 
 }  // namespace
 
@@ -103,10 +101,7 @@ bool App::BackupFolderCheck(const QString& name) {
 // name and only then swapped in, so a failure at any point leaves the old
 // file where it was, unchanged.
 bool App::CheckSettingsUpdate() {
-  DBUpdateWindow* window = DBUpdateWindow::instance();
-  window->UpdateText->setText(QStringLiteral("Updating Settings..."));
-  window->StatusInfo = QStringLiteral("Updating Settings...");
-  window->UpdateText->repaint();
+  MigrationProgress::show(QStringLiteral("Updating Settings..."));
   pauseWithEvents(500);
 
   if (BsSettingsDB) BsSettingsDB->close();

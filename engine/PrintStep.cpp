@@ -58,6 +58,16 @@ CopyResult printCopy(const QImage& picture, platform::PrinterPageSetup setup, co
   CopyResult r;
   // One picture pixel to one printer dot.
   setup.resolution = 300;
+  // Without a page setup of ours the copy goes on the paper the printer
+  // holds by default, not on a size of our choosing; the layout turns the
+  // picture to it.
+  if (!setup.parsed) {
+    if (const auto paper = platform::defaultPaperSize(printerName)) {
+      setup.paperWidth = paper->width();
+      setup.paperHeight = paper->height();
+      setup.landscape = false;
+    }
+  }
   platform::PrintPage page;
   if (!page.begin(setup, printerName, jobName, &r.error)) return r;
   r.resolution = page.resolution();

@@ -68,7 +68,9 @@ struct CopyResult {
 };
 
 // Prints one copy of `picture` as its own job on `printerName` with `setup`,
-// at 300 dpi whatever the setup says, laid as `layout` says.
+// at 300 dpi whatever the setup says, laid as `layout` says. A setup that
+// is not one of ours (none stored, or an old platform's) prints on the
+// printer's default paper, portrait, the layout turning the picture to it.
 CopyResult printCopy(const QImage& picture, platform::PrinterPageSetup setup, const QString& printerName,
                      const QString& jobName, const Layout& layout);
 

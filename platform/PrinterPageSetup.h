@@ -14,7 +14,7 @@ namespace platform {
 
 struct PrinterPageSetup {
   QString printerName;
-  double paperWidth = 612;  // US Letter, until a printer says otherwise
+  double paperWidth = 612;  // US Letter; printing a setup that is not ours uses the printer's default paper
   double paperHeight = 792;
   bool landscape = false;
   double marginLeft = 0;

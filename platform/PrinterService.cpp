@@ -17,6 +17,16 @@ bool printerExists(const QString& name) {
 
 QString defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
 
+std::optional<QSizeF> defaultPaperSize(const QString& printerName) {
+  if (!printerExists(printerName)) return std::nullopt;
+  const QPageSize size = QPrinterInfo::printerInfo(printerName).defaultPageSize();
+  if (!size.isValid()) return std::nullopt;
+  QSizeF points = size.size(QPageSize::Point);
+  if (points.width() <= 0 || points.height() <= 0) return std::nullopt;
+  if (points.width() > points.height()) points.transpose();
+  return points;
+}
+
 bool setDefaultPrinter(const QString& name, QString* error) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);

@@ -5,9 +5,11 @@
 // page of one job: a picture printed in three copies is three jobs.
 #include <QPainter>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "platform/PrinterPageSetup.h"
 
@@ -18,6 +20,11 @@ namespace platform {
 QStringList printerNames();
 bool printerExists(const QString& name);
 QString defaultPrinterName();
+
+// The paper a printer uses when a job asks for none, as the printing system
+// reports it (the PPD's or the IPP default media), in points, portrait;
+// nullopt when the printer is unknown or reports no valid size.
+std::optional<QSizeF> defaultPaperSize(const QString& printerName);
 
 // Runs "lpoptions -d NAME" (an argument list, no shell) and waits for it.
 // False when it could not run or reported a failure; `error` says why.

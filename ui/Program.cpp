@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "core/App.h"
+#include "ui/DBUpdateWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/PassWiring.h"
 #include "ui/Splashscreen.h"
@@ -12,6 +13,7 @@ namespace Program {
 bool start() {
   App::OpenSplash = [] { Splashscreen::instance(); };
   MainWindow::attachToShell();
+  DBUpdateWindow::attachToMigrations();
   bool started = false;
   try {
     started = App::Event_Open();

@@ -4,8 +4,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#include "core/DBUpdateWindow.h"
 #include "support/TestSupport.h"
+#include "ui/DBUpdateWindow.h"
 #include "ui/Splashscreen.h"
 
 namespace {

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTimer>
 
 #include "CoreTestSupport.h"
-#include "core/DBUpdateWindow.h"
 #include "core/FBProperties.h"
+#include "core/MigrationProgress.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
@@ -54,26 +53,15 @@ TEST(SettingsMigration, OldFileIsBackedUpAndEveryRowCopied) {
   testsupport::writeFile(prefsFile("Backup/Brisola Settings.db"), "an earlier backup");
 
   platform::DialogRecorder boxes;
-  QString statusSeen;
-  bool windowSeen = false;
-  QTimer probe;
-  probe.setInterval(20);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (DBUpdateWindow::isOpen()) {
-      windowSeen = true;
-      DBUpdateWindow* w = DBUpdateWindow::instance();
-      statusSeen = w->UpdateText->text();
-      EXPECT_EQ(w->windowTitle(), "Updating Preferences");
-      EXPECT_EQ(w->UpdateText1->text(), "This can take several minutes.");
-      EXPECT_EQ(w->ProgressBar1->maximum(), 0);
-    }
-  });
-  probe.start();
+  // What the migration shows of its progress, through its hook.
+  QStringList progress;
+  MigrationProgress::install(
+      {[&](const QString& status) { progress << "show " + status; }, [&] { progress << "close"; }});
   ASSERT_TRUE(App::Event_Open()) << boxes.texts().join(" | ").toStdString();
-  probe.stop();
-  EXPECT_TRUE(windowSeen);
-  EXPECT_EQ(statusSeen, "Updating Settings...");
-  EXPECT_FALSE(DBUpdateWindow::isOpen());
+  MigrationProgress::install({});
+  ASSERT_FALSE(progress.isEmpty());
+  EXPECT_EQ(progress.first(), "show Updating Settings...");
+  EXPECT_EQ(progress.last(), "close");  // nothing left open
   EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(" | ").toStdString();
 
   EXPECT_EQ(testsupport::readFile(prefsFile("Backup/Brisola Settings.db")), before);  // byte-identical
@@ -112,11 +100,12 @@ TEST(SettingsMigration, OldFileIsBackedUpAndEveryRowCopied) {
 
   // A second start finds the file current.
   App::Reset();
-  windowSeen = false;
-  probe.start();
+  progress.clear();
+  MigrationProgress::install(
+      {[&](const QString& status) { progress << "show " + status; }, [&] { progress << "close"; }});
   ASSERT_TRUE(App::Event_Open());
-  probe.stop();
-  EXPECT_FALSE(windowSeen);
+  MigrationProgress::install({});
+  EXPECT_FALSE(progress.join(' ').contains("show"));
   EXPECT_EQ(testsupport::readFile(prefsFile("Backup/Brisola Settings.db")), before);
 }
 

@@ -67,6 +67,7 @@ platform::PrinterPageSetup sixByFour(bool landscape) {
   s.paperHeight = 432;
   s.landscape = landscape;
   s.resolution = 72;  // printing asks for 300 dpi whatever is stored
+  s.parsed = true;    // as read back from a process's stored setup
   return s;
 }
 

@@ -2,7 +2,9 @@
 # Starts a private cupsd: its own ServerRoot, spool, logs and a Unix socket
 # in the state folder $1, so the machine's own printing setup is untouched.
 # It gets the queue "PDF" with the CUPS-PDF driver, writing its PDFs into
-# $1/pdf, unless BRISOLA_CUPSD_NO_QUEUES=1 asks for a server without queues.
+# $1/pdf, unless BRISOLA_CUPSD_NO_QUEUES=1 asks for a server without queues;
+# BRISOLA_CUPSD_A4_QUEUE=1 adds the queue "A4" (the same, its PPD defaulting
+# to A4 paper) and makes "PDF" default to US Letter.
 #
 # The cups-pdf backend reads its settings only from /etc/cups, so the server
 # runs with a private ServerBin whose "cups-pdf" backend is cupsd-pdf-backend.sh
@@ -92,5 +94,19 @@ if [ "${BRISOLA_CUPSD_NO_QUEUES:-0}" != 1 ]; then
     -o printer-error-policy=abort-job 2>/dev/null
   cupsenable PDF
   cupsaccept PDF
+fi
+if [ "${BRISOLA_CUPSD_A4_QUEUE:-0}" = 1 ]; then
+  # "A4": the same PDF printer whose PPD defaults to A4 paper, for jobs that
+  # ask for no paper of their own.
+  sed -e 's/^\*DefaultPageSize:.*/*DefaultPageSize: A4/' \
+      -e 's/^\*DefaultPageRegion:.*/*DefaultPageRegion: A4/' \
+      -e 's/^\*DefaultImageableArea:.*/*DefaultImageableArea: A4/' \
+      -e 's/^\*DefaultPaperDimension:.*/*DefaultPaperDimension: A4/' \
+      /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >"$state/a4.ppd"
+  lpadmin -p A4 -E -v cups-pdf:/ -P "$state/a4.ppd" -o printer-error-policy=abort-job 2>/dev/null
+  cupsenable A4
+  cupsaccept A4
+  # Beside it, "PDF" defaults to US Letter here, so the two queues differ.
+  lpadmin -p PDF -o PageSize=Letter 2>/dev/null
 fi
 exit 0

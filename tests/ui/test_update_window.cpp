@@ -5,7 +5,8 @@
 #include <QTest>
 #include <functional>
 
-#include "core/DBUpdateWindow.h"
+#include "core/MigrationProgress.h"
+#include "ui/DBUpdateWindow.h"
 
 namespace {
 // Lets the event loop run until the condition holds (or 5 s pass).
@@ -43,4 +44,22 @@ TEST(DBUpdateWindow, OneWindowWhoseTimerCopiesTheStatus) {
   EXPECT_TRUE(fresh->StatusInfo.isEmpty());
   EXPECT_EQ(fresh->DBProgressVal, 0);
   fresh->closeWindow();
+}
+
+TEST(DBUpdateWindow, TheMigrationsProgressHookOpensAndClosesIt) {
+  DBUpdateWindow::attachToMigrations();
+  EXPECT_FALSE(DBUpdateWindow::isOpen());
+  MigrationProgress::show("Updating Settings...");
+  ASSERT_TRUE(DBUpdateWindow::isOpen());
+  DBUpdateWindow* w = DBUpdateWindow::instance();
+  EXPECT_EQ(w->UpdateText->text(), "Updating Settings...");
+  EXPECT_EQ(w->StatusInfo, "Updating Settings...");
+  EXPECT_EQ(w->UpdateText1->text(), "This can take several minutes.");
+  EXPECT_EQ(w->ProgressBar1->maximum(), 0);
+  MigrationProgress::show("Updating FaceBook Preferences");  // the same window, a new status
+  EXPECT_EQ(DBUpdateWindow::instance(), w);
+  EXPECT_EQ(w->UpdateText->text(), "Updating FaceBook Preferences");
+  MigrationProgress::close();
+  EXPECT_FALSE(DBUpdateWindow::isOpen());
+  MigrationProgress::install({});
 }
