@@ -440,3 +440,19 @@ TEST_F(EditorTest, CancelWritesNothing) {
   EXPECT_TRUE(MainWindow::instance()->isVisible());
   EXPECT_TRUE(MainWindow::instance()->PrintTimer()->isActive());
 }
+
+// Each tab once, drawn; on Xvfb the pictures are kept in <build>/artifacts.
+TEST_F(EditorTest, ScreensOfEveryTab) {
+  PreferencesWindow* e = openNew();
+  ASSERT_NE(e, nullptr);
+  const QString dir = testsupport::binaryDir() + "/artifacts";
+  QDir().mkpath(dir);
+  const char* names[] = {"general", "text", "border", "chroma", "color", "facebook", "email", "qr"};
+  for (int tab = 0; tab < 8; ++tab) {
+    e->TabPanel1()->setValue(tab);
+    QApplication::processEvents();
+    const QImage shot = e->grab().toImage();
+    EXPECT_EQ(shot.size(), e->size());
+    EXPECT_TRUE(shot.save(dir + "/editor-" + names[tab] + ".png"));
+  }
+}

@@ -27,34 +27,6 @@ namespace {
 
 QImage backdropOf(const PicturePtr& pic) { return pic ? pic->toArgb() : QImage(); }
 
-// The keyed sample over the backdrop, both already fitted to the canvas.
-// TODO(kit/preview): ChromaKeyModule::ChromaPreview replaces this.
-PicturePtr chromaPreview(const PicturePtr& sample, const PicturePtr& backdrop,
-                         const ImageAssembly::ChromaSettings& s) {
-  if (!backdrop) return nullptr;
-  PicturePtr first = backdrop->clone();
-  PicturePtr key;
-  if (sample) {
-    key = ChromaKeyModule::ChromaKeyHSV(sample, s.ChromaColorMin, s.ChromaColorMax, s.ChromaSaturationMin,
-                                        s.ChromaSaturationMax, s.ChromaBrightnessMin, s.ChromaBrightnessMax);
-    key = ChromaKeyModule::Blur(key, 1, 2);
-    PicturePtr cut = sample->clone();
-    cut->setMask(key);
-    ChromaKeyModule::SelectiveLuminance(cut, s.ChromaLuminanceMin, s.ChromaLuminanceMax, true,
-                                        s.ChromaDropOff);
-    QPainter(&first->image()).drawImage(0, 0, cut->toArgb());
-  }
-  if (key && s.ChromaBlur != 0) key = ChromaKeyModule::Blur(key, s.ChromaBlur, 2);
-  PicturePtr result = backdrop->clone();
-  if (key) {
-    PicturePtr second = first->clone();
-    second->setMask(key);
-    QPainter(&result->image()).drawImage(0, 0, second->toArgb());
-  }
-  result->setMask(backdrop->mask());
-  return result;
-}
-
 void setIconByName(BevelButton* b, const QString& name) {
   b->setProperty("iconName", name);
   if (PicturePtr pic = UiPicture(name))
@@ -354,7 +326,7 @@ void PreferencesWindow::ChromaCall() {
     MainWindow::instance()->IsNewChromaSetup = false;
   }
   if (!ChromaBGSample) return;
-  ImageAssembly::ChromaSettings key;
+  ImageAssembly::ChromaKeyValues key;
   key.ChromaColorMin = Setup.ChromaColorMin;
   key.ChromaColorMax = Setup.ChromaColorMax;
   key.ChromaSaturationMin = Setup.ChromaSaturationMin;
@@ -365,7 +337,8 @@ void PreferencesWindow::ChromaCall() {
   key.ChromaLuminanceMax = Setup.ChromaLuminanceMax;
   key.ChromaDropOff = Setup.ChromaDropOff;
   key.ChromaBlur = Setup.ChromaBlur;
-  ChromaComposite = chromaPreview(ChromaImageSample, ChromaBGSample, key);
+  // The tab's preview has no colour step.
+  ChromaComposite = ChromaKeyModule::ChromaPreview(ChromaImageSample, ChromaBGSample, key, std::nullopt);
   ChromaSampleCanvas()->setBackdrop(backdropOf(ChromaComposite));
 }
 
