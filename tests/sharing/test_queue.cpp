@@ -289,6 +289,23 @@ TEST_F(Queue, RowsQueuedDuringAPauseWaitForTheTimer) {
   server.waitForFinished();
 }
 
+// Rows that wait for a closed gate go as soon as a network check finds the
+// network back, not at the next look the queue itself would take.
+TEST_F(Queue, NetworkFoundBackSendsTheWaitingRowsAtOnce) {
+  setenv("BRISOLA_NETCHECK_HOSTS", "127.0.0.1,127.0.0.1", 1);  // no network
+  ASSERT_FALSE(NetworkCheck::Check());
+  sender()->QueueMail(picture(40, 30), "N.jpg", mail(tag + "@example.org", peers::smtpPort()));
+  settle();
+  ASSERT_EQ(rows("EmailQueue"), 1);
+  ASSERT_GT(NetworkCheck::SecondsUntilRecheck(), 30);
+  QElapsedTimer t;
+  t.start();
+  openGate();  // the check finds the network back
+  ASSERT_TRUE(peers::waitFor([&] { return peers::smtpMails(tag).size() == 1; }, 20000));
+  EXPECT_LT(t.elapsed(), 20000);
+  EXPECT_TRUE(peers::waitFor([&] { return rows("EmailQueue") == 0; }));
+}
+
 TEST_F(Queue, WrongPasswordShowsTheServersRefusalAndDropsTheRow) {
   QList<std::pair<int, QString>> refusals;
   int sent = 0;

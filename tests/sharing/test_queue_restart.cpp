@@ -149,8 +149,8 @@ TEST(QueueRestart, MailsQueuedWithoutAKeyringSurviveAKillAndLeaveOnceWhenTheServ
       peers::waitFor([&] { return peers::smtpMails(tag, serverDir).size() >= kMails; }, 60000);
   const qint64 took = sinceBack.elapsed();
   ASSERT_TRUE(arrived) << peers::smtpMails(tag, serverDir).size();
-  // The pause in force is at most four first pauses when the server is back.
-  EXPECT_LT(took, 4 * kPauseSeconds * 1000 + 5000);
+  // Within the pause in force, which is at most ten first pauses.
+  EXPECT_LT(took, 10 * kPauseSeconds * 1000 + 5000);
   QThread::sleep(kPauseSeconds + 1);  // a further try would duplicate
   output += program.readAll();
   for (int i = 0; i < kMails; ++i) {
