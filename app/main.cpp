@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "core/App.h"
+#include "core/FBProperties.h"
 #include "platform/DialogService.h"
 #include "platform/EffectBindings.h"
 #include "ui/Program.h"
+#include "ui/facebook/signin/FBAuthWindow.h"
 
 namespace {
 
@@ -47,10 +49,15 @@ std::unique_ptr<platform::DialogRecorder> recordDialogs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The sign-in's web view needs contexts shared from the start.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   BrisolaApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Brisola"));
   QApplication::setApplicationVersion(QStringLiteral(BRISOLA_VERSION_TEXT));
   const auto recorder = recordDialogs();
+  // The editor asks for a token through FBProperties; the sign-in window
+  // answers (the editor never links the web engine).
+  FBPropertiesRecord::GetTokenHook = &FBAuthWindow::GetToken;
   // The effect plug-ins come from the program's own plug-in folder, before
   // anything can ask for an effect; a missing one is logged and its effects
   // give no picture, but the program still starts.

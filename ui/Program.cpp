@@ -7,6 +7,7 @@
 #include "ui/MainWindow.h"
 #include "ui/PassWiring.h"
 #include "ui/Splashscreen.h"
+#include "ui/facebook/FacebookWiring.h"
 
 namespace Program {
 
@@ -23,6 +24,7 @@ bool start() {
   }
   if (!started) return false;
   PassWiring::install();
+  FacebookWiring::install();
   QApplication::setQuitOnLastWindowClosed(true);
   static bool connected = false;
   if (!connected) {

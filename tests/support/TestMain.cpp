@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
 
   int rc = 0;
   {
+    // As the program does, for the tests of the sign-in's web view.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     rc = RUN_ALL_TESTS();

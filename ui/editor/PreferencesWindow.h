@@ -111,6 +111,20 @@ class PreferencesWindow : public QDialog {
   void TabPanel1_Change();
   void TabPanel1_Open();
 
+  // ---- handlers of the Facebook tab's sign-in, page, album and batch
+  // (ui/editor/PreferencesFacebook.cpp)
+  bool FBCheckBox_MouseDown(int x, int y);
+  void FBSelectTimer_Action();
+  bool TokenReqText_MouseDown(int x, int y);
+  void TokenReqText_MouseUp(int x, int y);
+  void PageCheckbox_Action();
+  bool PageEditText_MouseDown(int x, int y);
+  void PageEditText_MouseUp(int x, int y);
+  void AlbumCheckbox_Action();
+  bool AlbumEditText_MouseDown(int x, int y);
+  void AlbumEditText_MouseUp(int x, int y);
+  void batchpostBtn_Action();
+
   // ---- handlers: the test print, print offsets and paper presets
   bool PrintTestBtn_MouseDown(int x, int y);
   bool WebcamSettingsBtn1_MouseDown(int x, int y);
@@ -206,6 +220,9 @@ class PreferencesWindow : public QDialog {
   // Ok from the keyboard: the press check, then the save.
   void pressOk();
   void acceptDrops(const char* controlName, const QString& type);
+  // FacebookGroup on or off (the Facebook selection timer's two steps).
+  void EnableFBControls();
+  void DisableFBControls();
   // The record that a save writes, from the controls and the record.
   SetupRecord composeRecord(bool forInsert) const;
 

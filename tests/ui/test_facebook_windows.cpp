@@ -1,0 +1,399 @@
+// The Facebook windows (fan page, album, batch progress) and the editor's
+// Facebook handlers, with the Graph requests going to the HTTPS peer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+#include "core/FBProperties.h"
+#include "core/Setup.h"
+#include "platform/DialogService.h"
+#include "sharing/FBBatch.h"
+#include "sharing/FBSocket.h"
+#include "sharing/GraphForm.h"
+#include "sharing/GraphRequest.h"
+#include "support/PeerSupport.h"
+#include "support/TestSupport.h"
+#include "ui/editor/PreferencesWindow.h"
+#include "ui/facebook/CreateAlbumWindow.h"
+#include "ui/facebook/FBBatchProgressWindow.h"
+#include "ui/facebook/FacebookWiring.h"
+#include "ui/facebook/SelectPageWindow.h"
+
+namespace {
+
+QByteArray requestLine(const QByteArray& raw) { return raw.left(raw.indexOf("\r\n")); }
+QByteArray bodyOf(const QByteArray& raw) { return raw.mid(raw.indexOf("\r\n\r\n") + 4); }
+
+void pressRelease(QWidget* button, QPoint releaseAt) {
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(button, Qt::LeftButton, {}, releaseAt);
+}
+
+class FacebookWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("BRISOLA_HTTP_TIMEOUT", "5", 1);
+    peers::trustCertificates({peers::httpsCa()});
+    tag = peers::uniqueTag();
+    recorder = std::make_unique<platform::DialogRecorder>();
+    FacebookWiring::install();
+    FBProperties.Token = "EAAuser1";
+  }
+  void TearDown() override {
+    GraphRequest::shutdown();
+    for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
+    QTest::qWait(10);
+  }
+  void script(const QList<peers::ScriptedAnswer>& answers) {
+    setenv("BRISOLA_GRAPH_BASE", peers::httpsScript(tag, answers).toLocal8Bit().constData(), 1);
+  }
+  QString prefix() const { return "/" + tag + "/script/"; }
+  void pages(const QStringList& names) {
+    for (int i = 0; i < names.size(); ++i) {
+      FBProperties.PagesFound << QString("EAApage%1").arg(i);
+      FBProperties.NameFound << names[i];
+      FBProperties.CategoryFound << QString("Category %1").arg(i);
+    }
+  }
+
+  QString tag;
+  std::unique_ptr<platform::DialogRecorder> recorder;
+};
+
+}  // namespace
+
+TEST_F(FacebookWindows, FanPageListShowsThePagesStripedAndEmptiesTheLists) {
+  pages({"First", "Second"});
+  emit FBSocket::Events()->FanPagesFound();
+  ASSERT_TRUE(SelectPageWindow::exists());
+  SelectPageWindow* w = SelectPageWindow::instance();
+  EXPECT_EQ(w->windowTitle(), "Select a Fan Page");
+  EXPECT_EQ(w->size(), QSize(335, 210));
+  EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(w->StaticText1->text(), "Select the Fan Page you wish to post to:");
+  EXPECT_EQ(w->OkBtn->text(), "Ok");
+  EXPECT_EQ(w->OkBtn->geometry(), QRect(255, 169, 60, 22));
+  ASSERT_EQ(w->Listbox1->topLevelItemCount(), 2);
+  EXPECT_EQ(w->Listbox1->topLevelItem(0)->text(0), "First");
+  EXPECT_EQ(w->Listbox1->topLevelItem(1)->text(1), "Category 1");
+  EXPECT_EQ(w->Listbox1->headerItem()->text(0), "Name");
+  EXPECT_TRUE(FBProperties.PagesFound.isEmpty());
+  EXPECT_TRUE(FBProperties.NameFound.isEmpty());
+  EXPECT_TRUE(FBProperties.CategoryFound.isEmpty());
+
+  // Light blue-grey from the first row, white, and on below the last page.
+  const QImage list = w->Listbox1->viewport()->grab().toImage();
+  const int h = w->Listbox1->visualItemRect(w->Listbox1->topLevelItem(0)).height();
+  ASSERT_GT(h, 0);
+  const int x = list.width() - 3;
+  ASSERT_GT(list.height(), 2 * h + h / 2);  // room for a row below the pages
+  for (int row = 0; row * h + h / 2 < list.height(); ++row)
+    EXPECT_EQ(list.pixelColor(x, row * h + h / 2), row % 2 ? QColor(Qt::white) : QColor(230, 235, 244))
+        << row;
+  // Name 70 %, Category the rest.
+  EXPECT_NEAR(w->Listbox1->columnWidth(0), w->Listbox1->viewport()->width() * 0.7, 1);
+}
+
+TEST_F(FacebookWindows, EveryWayOfChoosingTakesAPageAndTheWindowGoesAfterwards) {
+  enum Way { OkNothingSelected, OkReleasedOutside, Return, Enter, DoubleClickSecond };
+  struct Case {
+    Way way;
+    QString token;
+  } cases[] = {{OkNothingSelected, "EAApage0"},
+               {OkReleasedOutside, "EAApage0"},
+               {Return, "EAApage1"},
+               {Enter, "EAApage1"},
+               {DoubleClickSecond, "EAApage1"}};
+  for (const Case& c : cases) {
+    pages({"First", "Second"});
+    SelectPageWindow* w = SelectPageWindow::instance();
+    FBProperties.PageToken.clear();
+    QTreeWidget* list = w->Listbox1;
+    switch (c.way) {
+      case OkNothingSelected:
+        pressRelease(w->OkBtn, QPoint(5, 5));
+        break;
+      case OkReleasedOutside:
+        pressRelease(w->OkBtn, QPoint(-200, -100));
+        break;
+      case Return:
+      case Enter:
+        list->setCurrentItem(list->topLevelItem(1));
+        list->setFocus();
+        QTest::keyClick(list, c.way == Return ? Qt::Key_Return : Qt::Key_Enter);
+        break;
+      case DoubleClickSecond: {
+        const QPoint at = list->visualItemRect(list->topLevelItem(1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        break;
+      }
+    }
+    EXPECT_EQ(FBProperties.PageToken, c.token) << c.way;
+    // Still there right after the choice, gone about 100 ms later.
+    EXPECT_TRUE(SelectPageWindow::exists());
+    EXPECT_TRUE(peers::waitFor([] { return !SelectPageWindow::exists(); }, 2000)) << c.way;
+  }
+  EXPECT_EQ(recorder->count(), 0);
+}
+
+TEST_F(FacebookWindows, TheFanPageWindowIgnoresEscapeAndTheWindowManager) {
+  pages({"Only"});
+  SelectPageWindow* w = SelectPageWindow::instance();
+  QTest::keyClick(w, Qt::Key_Escape);
+  w->close();
+  QTest::qWait(250);
+  EXPECT_TRUE(SelectPageWindow::exists());
+  EXPECT_TRUE(FBProperties.PageToken.isEmpty());
+}
+
+TEST_F(FacebookWindows, APageChosenWithTheAlbumTickedWithdrawsTheAlbumAndSaysSo) {
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  FBProperties.AlbumID = "1234";
+  FBProperties.LastAlbumID = "999";
+  editor->AlbumCheckbox->setChecked(true);  // has an id: no album window
+  ASSERT_TRUE(FBProperties.IsAlbum);
+  ASSERT_FALSE(CreateAlbumWindow::exists());
+  pages({"Only"});
+  pressRelease(SelectPageWindow::instance()->OkBtn, QPoint(5, 5));
+  ASSERT_TRUE(peers::waitFor([] { return !SelectPageWindow::exists(); }, 2000));
+  EXPECT_EQ(recorder->texts(),
+            QStringList{"Your current album does not apply to your Fan Page.\nPlease set your album again."});
+  EXPECT_TRUE(FBProperties.AlbumID.isEmpty());
+  EXPECT_TRUE(FBProperties.LastAlbumID.isEmpty());
+  EXPECT_FALSE(FBProperties.IsAlbum);
+  EXPECT_FALSE(editor->AlbumCheckbox->isChecked());
+  EXPECT_TRUE(editor->AlbumEditText->isHidden());
+  EXPECT_EQ(FBProperties.PageToken, "EAApage0");
+
+  // Without the album ticked, the album stays and nothing is said.
+  recorder->clear();
+  FBProperties.AlbumID = "5678";
+  pages({"Only"});
+  pressRelease(SelectPageWindow::instance()->OkBtn, QPoint(5, 5));
+  ASSERT_TRUE(peers::waitFor([] { return !SelectPageWindow::exists(); }, 2000));
+  EXPECT_EQ(FBProperties.AlbumID, "5678");
+  EXPECT_EQ(recorder->count(), 0);
+}
+
+TEST_F(FacebookWindows, TickingPostToFanPageAsksForThePagesAndListsThem) {
+  script({{200, R"({"data":[{"access_token":"EAApageA","name":"Booth","category":"Shop","id":"1"},)"
+                R"({"access_token":"EAApageB","name":"Band","category":"Musician/band","id":"2"}]})"}});
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  FBProperties.FBAcctName.clear();
+  editor->PageCheckbox->setChecked(true);
+  EXPECT_TRUE(FBProperties.IsPage);
+  EXPECT_FALSE(editor->PageEditText->isHidden());
+  ASSERT_TRUE(peers::waitFor([] { return SelectPageWindow::exists(); }));
+  const auto sent = peers::httpsRequests(tag);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(requestLine(sent[0]), "GET " + prefix().toUtf8() + "me/accounts?access_token=EAAuser1 HTTP/1.1");
+  QTreeWidget* list = SelectPageWindow::instance()->Listbox1;
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(0)->text(0), "Booth");
+  EXPECT_EQ(list->topLevelItem(1)->text(0), "Band");
+  pressRelease(SelectPageWindow::instance()->OkBtn, QPoint(5, 5));
+  ASSERT_TRUE(peers::waitFor([] { return !SelectPageWindow::exists(); }, 2000));
+  EXPECT_EQ(FBProperties.PageToken, "EAApageA");
+  EXPECT_TRUE(editor->PageCheckbox->isChecked());
+}
+
+TEST_F(FacebookWindows, NoFanPageUnticksTheBoxThenSaysSo) {
+  script({{200, R"({"data":[]})"}});
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  editor->PageCheckbox->setChecked(true);
+  ASSERT_TRUE(peers::waitFor([&] { return recorder->count() == 1; }));
+  EXPECT_EQ(recorder->texts(), QStringList{"No Fan Pages Found."});
+  EXPECT_FALSE(editor->PageCheckbox->isChecked());
+  EXPECT_TRUE(editor->PageEditText->isHidden());
+  EXPECT_FALSE(FBProperties.IsPage);
+  EXPECT_FALSE(SelectPageWindow::exists());
+}
+
+TEST_F(FacebookWindows, WithoutAnEditorOnlyTheFacebookValuesChange) {
+  script({{200, R"({"data":[]})"}});
+  FBProperties.IsPage = true;
+  FBSocket::RequestPageList();
+  ASSERT_TRUE(peers::waitFor([&] { return recorder->count() == 1; }));
+  EXPECT_FALSE(FBProperties.IsPage);
+  EXPECT_FALSE(PreferencesWindow::exists());
+  FacebookWiring::untickEditorAlbum();
+  FacebookWiring::hideEditorAlbumEdit();
+  EXPECT_FALSE(FacebookWiring::editorAlbumTicked());
+  emit FBPropertiesRecord::Events()->TokenParsed(true);
+  emit FBPropertiesRecord::Events()->SignInClosed();
+  EXPECT_FALSE(PreferencesWindow::exists());
+}
+
+TEST_F(FacebookWindows, AlbumWindowPagesOkAndCancel) {
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  FBProperties.AlbumID = "  77 ";
+  // Ticking without an album id opens the album window on page 0.
+  FBProperties.AlbumID.clear();
+  editor->AlbumCheckbox->setChecked(true);
+  ASSERT_TRUE(CreateAlbumWindow::exists());
+  CreateAlbumWindow* w = CreateAlbumWindow::instance();
+  EXPECT_EQ(w->windowTitle(), "Photo Album");
+  EXPECT_EQ(w->size(), QSize(335, 164));
+  EXPECT_EQ(w->AlbumPanel->currentIndex(), 0);
+  EXPECT_EQ(w->StaticText1->text(), "Do you want to create a new Photo Album?");
+  EXPECT_EQ(w->LocationField->text(), "Event Location");
+  EXPECT_FALSE(editor->AlbumEditText->isHidden());
+  EXPECT_FALSE(FBProperties.IsAlbum);
+  w->NoBtn->click();
+  EXPECT_EQ(w->AlbumPanel->currentIndex(), 2);
+  w->AlbumIDText->setText(" 10150 ");
+  w->CancelBtn4->click();
+  EXPECT_EQ(FBProperties.AlbumID, " 10150 ");
+  EXPECT_TRUE(FBProperties.IsAlbum);
+  ASSERT_TRUE(peers::waitFor([] { return !CreateAlbumWindow::exists(); }, 2000));
+
+  // A new window shows the id on page 2; every Cancel (and Escape, and the
+  // window manager's close) keeps it and withdraws the album choice.
+  enum Way { Page0, Page1, Page2, Escape, WindowManager };
+  for (Way way : {Page0, Page1, Page2, Escape, WindowManager}) {
+    editor->AlbumCheckbox->setChecked(true);
+    editor->AlbumEditText->setVisible(true);
+    w = CreateAlbumWindow::instance();
+    EXPECT_EQ(w->AlbumIDText->text(), " 10150 ");
+    switch (way) {
+      case Page0:
+        w->CancelBtn->click();
+        break;
+      case Page1:
+        w->YesBtn->click();
+        w->CancelBtn1->click();
+        break;
+      case Page2:
+        w->NoBtn->click();
+        w->CancelBtn2->click();
+        break;
+      case Escape:
+        QTest::keyClick(w, Qt::Key_Escape);
+        break;
+      case WindowManager:
+        w->close();
+        break;
+    }
+    EXPECT_FALSE(editor->AlbumCheckbox->isChecked()) << way;
+    EXPECT_TRUE(editor->AlbumEditText->isHidden()) << way;
+    EXPECT_FALSE(FBProperties.IsAlbum) << way;
+    EXPECT_EQ(FBProperties.AlbumID, " 10150 ") << way;
+    EXPECT_TRUE(peers::waitFor([] { return !CreateAlbumWindow::exists(); }, 2000)) << way;
+  }
+}
+
+TEST_F(FacebookWindows, CreateAlbumPostsTheFormAndTheIdFollowsTheWindow) {
+  script({{200, R"({"id":"10150146071791729"})", 1500}});
+  FBProperties.FBAcctName.clear();
+  CreateAlbumWindow* w = CreateAlbumWindow::instance();
+  w->YesBtn->click();
+  EXPECT_EQ(w->AlbumPanel->currentIndex(), 1);
+  w->AlbumNameTextField->setText("Gala 2026");
+  w->CreateAlbumBtn->click();
+  EXPECT_TRUE(FBProperties.IsAlbum);
+  EXPECT_TRUE(FBProperties.CreatingAlbum);
+  EXPECT_EQ(FBProperties.TaskID, "Album");
+  // Gone long before the slow reply.
+  ASSERT_TRUE(peers::waitFor([] { return !CreateAlbumWindow::exists(); }, 1000));
+  EXPECT_TRUE(FBProperties.AlbumID.isEmpty());
+  ASSERT_TRUE(peers::waitFor([] { return !FBProperties.AlbumID.isEmpty(); }));
+  EXPECT_EQ(FBProperties.AlbumID, "10150146071791729");
+  EXPECT_FALSE(FBProperties.CreatingAlbum);
+  const auto sent = peers::httpsRequests(tag);
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(requestLine(sent[0]), "POST " + prefix().toUtf8() + "me/albums HTTP/1.1");
+  EXPECT_EQ(bodyOf(sent[0]),
+            GraphForm::AlbumForm("EAAuser1", "Gala 2026", "Event Location", "Your Album Description"));
+}
+
+TEST_F(FacebookWindows, BatchFromTheEditorCountsInTheWindowAndCloses) {
+  const QString folder = testsupport::homeDir() + "/Desktop/batch";
+  QDir().mkpath(folder);
+  const QByteArray jpeg = testsupport::readFile(testsupport::fixturePath("plain.jpg"));
+  for (const char* n : {"b.jpg", "a.jpg"}) testsupport::writeFile(folder + "/" + n, jpeg);
+  testsupport::writeFile(folder + "/c.png", "not a jpeg");
+  script({{200, R"({"id":"1"})", 300, "", true}});
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  QStringList seen;
+  QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, [&](int, int) {
+    if (FBBatchProgressWindow::exists()) seen << FBBatchProgressWindow::instance()->StaticText1->text();
+  });
+  recorder->queuePath(folder);
+  editor->batchpostBtn_Action();
+  const auto requests = recorder->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, platform::DialogKind::SelectFolder);
+  EXPECT_EQ(requests[0].text, " Please select the folder that you wish to upload to Facebook.");
+  EXPECT_EQ(requests[0].title, "Batch Upload to Facebook");
+  EXPECT_EQ(requests[0].acceptCaption, "Select");
+  EXPECT_EQ(QDir(requests[0].startPath), QDir(testsupport::homeDir() + "/Desktop"));
+  ASSERT_TRUE(peers::waitFor([] { return FBBatchProgressWindow::exists(); }));
+  FBBatchProgressWindow* w = FBBatchProgressWindow::instance();
+  EXPECT_EQ(w->windowTitle(), "Facebook Batch Upload");
+  EXPECT_EQ(w->PushButton1->text(), "Cancel");
+  EXPECT_EQ(editor->batchloaderTest->text(), "2");
+  ASSERT_TRUE(peers::waitFor([] { return !FBBatchProgressWindow::exists(); }));
+  EXPECT_EQ(seen, QStringList({"0 of 2 processed", "1 of 2 processed", "2 of 2 processed"}));
+  ASSERT_TRUE(peers::waitFor([&] { return peers::httpsRequests(tag).size() == 2; }));
+  EXPECT_TRUE(requestLine(peers::httpsRequests(tag)[0]).contains("me/photos?access_token=EAAuser1"));
+}
+
+TEST_F(FacebookWindows, CancelOrEscapeInTheProgressWindowStopsTheBatch) {
+  const QByteArray jpeg = testsupport::readFile(testsupport::fixturePath("plain.jpg"));
+  for (int way = 0; way < 3; ++way) {
+    tag = peers::uniqueTag();
+    const QString folder = testsupport::homeDir() + QString("/batch%1").arg(way);
+    QDir().mkpath(folder);
+    for (int i = 0; i < 4; ++i) testsupport::writeFile(folder + QString("/%1.jpg").arg(i), jpeg);
+    // The first upload hangs: nothing after it goes out until it is sent.
+    setenv("BRISOLA_GRAPH_BASE", peers::httpsBase(tag, "stall").toLocal8Bit().constData(), 1);
+    FBBatch::FBPhotoBatch(folder);
+    ASSERT_TRUE(peers::waitFor([] { return FBBatchProgressWindow::exists(); }));
+    FBBatchProgressWindow* w = FBBatchProgressWindow::instance();
+    ASSERT_TRUE(peers::waitFor([&] { return !peers::httpsRequests(tag).isEmpty(); }));
+    if (way == 0) pressRelease(w->PushButton1, QPoint(-50, -50));
+    if (way == 1) QTest::keyClick(w, Qt::Key_Escape);
+    if (way == 2) w->close();
+    EXPECT_TRUE(FBProperties.FBBatchloader.isEmpty()) << way;
+    EXPECT_TRUE(peers::waitFor([] { return !FBBatchProgressWindow::exists(); }, 1000)) << way;
+    GraphRequest::shutdown();
+    GraphRequest::restart();
+    EXPECT_LE(peers::httpsRequests(tag).size(), 2) << way;
+  }
+}
+
+TEST_F(FacebookWindows, RequestTokenHidesTheEditorAndStartsTheSignIn) {
+  int signIns = 0;
+  FBPropertiesRecord::GetTokenHook = [&] { ++signIns; };
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  editor->FacebookGroup->setEnabled(true);
+  editor->TokenReqText->setVisible(true);
+  QTest::mousePress(editor->TokenReqText, Qt::LeftButton, {}, QPoint(3, 3));
+  QTest::mouseRelease(editor->TokenReqText, Qt::LeftButton, {}, QPoint(3, 3));
+  EXPECT_EQ(signIns, 1);
+  EXPECT_FALSE(editor->isVisible());
+  // The sign-in's outcome reaches the editor.
+  FBProperties.Token = "EAAnew7";
+  emit FBPropertiesRecord::Events()->TokenParsed(true);
+  emit FBPropertiesRecord::Events()->SignInClosed();
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->CustomTokenField->text(), "EAAnew7");
+  EXPECT_EQ(editor->accesstokentxt->text(), "Loaded");
+  EXPECT_EQ(editor->accesstokentxt->palette().color(QPalette::WindowText), QColor(0, 165, 0));
+  FBProperties.Token.clear();
+  emit FBPropertiesRecord::Events()->TokenParsed(false);
+  emit FBPropertiesRecord::Events()->SignInClosed();
+  EXPECT_EQ(editor->CustomTokenField->text(), "EAAnew7");
+  EXPECT_EQ(editor->accesstokentxt->text(), "Not Set");
+  EXPECT_EQ(editor->accesstokentxt->palette().color(QPalette::WindowText), QColor(183, 0, 0));
+  EXPECT_TRUE(editor->TokenReqText->isHidden());
+  EXPECT_FALSE(editor->batchpostBtn->isEnabled());
+  EXPECT_FALSE(editor->AlbumCheckbox->isEnabled());
+  FBPropertiesRecord::GetTokenHook = nullptr;
+}
