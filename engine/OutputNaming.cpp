@@ -29,8 +29,6 @@ QString counterText(qint32 n) {
   return QStringLiteral("000") + QString::number(n);  // 0..9, and "000-5" below 0
 }
 
-double leadingNumber(const QString& text) { return platform::numberValue(text); }
-
 QString safeComponent(const QString& name) {
   QString out = name;
   for (QChar& c : out) {

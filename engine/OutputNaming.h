@@ -27,10 +27,6 @@ NameFields splitName(const QString& name);
 // negative values as "000-5", 1000 and more as plain digits.
 QString counterText(qint32 n);
 
-// The number a text begins with (spaces before it allowed), 0 when it begins
-// with none; how counts typed by the operator are read (platform::numberValue).
-double leadingNumber(const QString& text);
-
 // A single file-name component made from outside text: path separators and
 // NUL become "_", and "." or ".." become "_" so the name cannot leave its
 // folder.

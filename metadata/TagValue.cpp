@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "metadata/Rational.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -205,12 +206,7 @@ std::optional<TagDate> TagValue::toDate() const {
 
 namespace tagvalue {
 
-int32_t saturateToInt32(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);  // truncates towards zero
-}
+int32_t saturateToInt32(double v) { return platform::wholeNumber(v); }
 
 int32_t saturateToInt32(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -218,31 +214,7 @@ int32_t saturateToInt32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-double leadingNumber(const QByteArray& text) {
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-  const qsizetype start = i;
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  bool digits = false;
-  while (i < n && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
-  if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
-  }
-  if (!digits) return 0;
-  qsizetype end = i;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    qsizetype j = i + 1;
-    if (j < n && (text[j] == '+' || text[j] == '-')) ++j;
-    const qsizetype expStart = j;
-    while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
-    if (j > expStart) end = j;
-  }
-  bool ok = false;
-  const double v = text.mid(start, end - start).toDouble(&ok);
-  return ok ? v : 0;
-}
+double leadingNumber(const QByteArray& text) { return platform::numberValue(QString::fromLatin1(text)); }
 
 QString decimalSeparator() { return QLocale().decimalPoint(); }
 

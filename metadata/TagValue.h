@@ -124,8 +124,9 @@ namespace tagvalue {
 int32_t saturateToInt32(double v);
 int32_t saturateToInt32(int64_t v);
 
-// Reads the leading decimal number of a text (blanks skipped, optional sign,
-// digits, fraction, exponent); 0 when there is none.
+// Reads the leading decimal number of a text by the program's one rule
+// (platform::numberValue): blanks skipped, optional sign, digits, fraction,
+// exponent; 0 when there is none.
 double leadingNumber(const QByteArray& text);
 
 // Number pattern "-#.##" and its kin: at most `decimals` decimals, rounded

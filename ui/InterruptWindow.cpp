@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "engine/ApprovalGate.h"
-#include "engine/OutputNaming.h"
+#include "platform/NumberText.h"
 #include "ui/kit/EventBinder.h"
 #include "ui/kit/WindowBuilder.h"
 
@@ -40,8 +40,6 @@ const kit::ControlRow kControls[] = {
      "Accept",
      kit::DefaultButton},
 };
-
-QString numberText(double v) { return QString::number(v, 'g', 15); }
 
 }  // namespace
 
@@ -124,18 +122,18 @@ void InterruptWindow::AllowBtn_MouseUp() { ApprovalGate::instance().answer(1, pr
 void InterruptWindow::RejectBtn_MouseUp() { ApprovalGate::instance().answer(2, printDuplicateCount_); }
 
 void InterruptWindow::PrintDuplicateArrows_Down() {
-  const double v = OutputNaming::leadingNumber(PrintDuplicateField->text());
-  PrintDuplicateField->setText(v > 1 ? numberText(v - 1) : QStringLiteral("1"));
+  const double v = platform::numberValue(PrintDuplicateField->text());
+  PrintDuplicateField->setText(v > 1 ? platform::displayNumber(v - 1) : QStringLiteral("1"));
 }
 
 void InterruptWindow::PrintDuplicateArrows_Up() {
-  const double v = OutputNaming::leadingNumber(PrintDuplicateField->text());
-  PrintDuplicateField->setText(v < 1000 ? numberText(v + 1) : QStringLiteral("1000"));
+  const double v = platform::numberValue(PrintDuplicateField->text());
+  PrintDuplicateField->setText(v < 1000 ? platform::displayNumber(v + 1) : QStringLiteral("1000"));
   printDuplicateCount_ = PrintDuplicateField->text();
 }
 
 void InterruptWindow::PrintDuplicateField_LostFocus() {
-  const double v = OutputNaming::leadingNumber(PrintDuplicateField->text());
+  const double v = platform::numberValue(PrintDuplicateField->text());
   if (v >= 1001)
     PrintDuplicateField->setText(QStringLiteral("1000"));
   else if (v <= 1)

@@ -69,8 +69,6 @@ QPointer<MainWindow>& theWindow() {
   return w;
 }
 
-const char* const kHeadings[9] = {"Active", "Setting Name", "Output Size", "Process Folder", "Chroma",
-                                  "Border", "Watermark",    "Framing",     "Color Adjust"};
 const int kWidthPercent[9] = {6, 15, 10, 15, 8, 8, 10, 14, 14};
 
 void setCaptionLook(QPushButton* b, const QColor& colour, int bold /* -1 unchanged */) {
@@ -485,7 +483,7 @@ void MainWindow::PrintListBox_CellClick(QTreeWidgetItem*, int) { RemovePrinterBt
 void MainWindow::PrintListBox_ItemChanged(QTreeWidgetItem* item, int column) {
   if (filling_ || column != 0 || !item) return;
   // The stored text is the state the box now shows.
-  ProcessStore::setEnabled(static_cast<qint32>(platform::integerValue(item->text(kIdColumn))),
+  ProcessStore::setEnabled(platform::wholeNumberValue(item->text(kIdColumn)),
                            item->checkState(0) == Qt::Checked);
 }
 
@@ -513,7 +511,7 @@ void MainWindow::DeletePrinter() {
   if (!row || !row->isSelected()) return;  // nothing selected: nothing to delete
   // Its Facebook and e-mail rows go with it, and so do their keyring entries.
   const ProcessStore::SaveResult removed =
-      ProcessStore::remove(static_cast<qint32>(platform::integerValue(row->text(kIdColumn))));
+      ProcessStore::remove(platform::wholeNumberValue(row->text(kIdColumn)));
   if (!removed.process.ok()) {
     App::DisplayDatabaseError(removed.process.error);
     return;
@@ -525,7 +523,7 @@ void MainWindow::PrintListBox_DoubleClick() {
   QTreeWidgetItem* row = PrintListBox->currentItem();
   if (!row) return;  // a double click beside the rows loads nothing
   Setup.ClearSet();
-  const qint32 id = static_cast<qint32>(platform::integerValue(row->text(kIdColumn)));
+  const qint32 id = platform::wholeNumberValue(row->text(kIdColumn));
   const ProcessStore::TableOutcome loaded = ProcessStore::load(id, Setup, FBProperties);
   if (loaded.outcome == ProcessStore::Outcome::Failed) {
     App::DisplayDatabaseError(loaded.error);

@@ -98,8 +98,7 @@ void PreferencesWindow::FillFromSetup() {
   BleedField()->setText(Setup.Bleed);
   ArchiveFolderCheckbox()->setChecked(Setup.ArchiveFolder);
   CompositeSaveCheckbox()->setChecked(Setup.CompositeSave);
-  WhiteSpaceSlider()->setValue(
-      static_cast<int>(platform::integerValue(platform::numberText(Setup.WhiteSpace))));
+  WhiteSpaceSlider()->setValue(platform::wholeNumber(Setup.WhiteSpace));
   ColorAdjustCheck()->setChecked(Setup.ColorAdjustCheck);
   grayscalecheck()->setChecked(Setup.graychecker);
   sepiacheck()->setChecked(Setup.sepiachecker);

@@ -221,8 +221,8 @@ SetupRecord PreferencesWindow::composeRecord(bool forInsert) const {
   r.LandscapeCrop = forInsert ? Setup.LandscapeCrop : LandScapeCropCheckbox()->isChecked();
   r.QRAppendName = QRAppendNameCheckbox()->isChecked();
   r.QRCorrectionValue = CorrectionLevel()->currentText();
-  r.QRDotSize = static_cast<qint32>(platform::integerValue(DotSizeText()->text()));
-  r.QRMarginSize = static_cast<qint32>(platform::integerValue(MarginSizeText()->text()));
+  r.QRDotSize = platform::wholeNumberValue(DotSizeText()->text());
+  r.QRMarginSize = platform::wholeNumberValue(MarginSizeText()->text());
   r.QRPrintOn = QRPrintOnCheckBox()->isChecked();
   r.QRCompositeOn = QRCompositeOnCheckBox()->isChecked();
   r.QRStringVal = ValueText()->toPlainText();

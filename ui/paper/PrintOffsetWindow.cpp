@@ -250,11 +250,7 @@ void PrintOffsetWindow::Event_Open() {
   MainBleedTxt->setText(platform::numberText(working_.PrintMainBleed));
 }
 
-qint32 PrintOffsetWindow::offsetValue(const QString& text) {
-  const qint64 v = platform::integerValue(text);
-  return qint32(
-      std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
+qint32 PrintOffsetWindow::offsetValue(const QString& text) { return platform::wholeNumberValue(text); }
 
 void PrintOffsetWindow::step(QLineEdit* field, double by) {
   field->setText(platform::numberText(platform::numberValue(field->text()) + by));
