@@ -13,9 +13,11 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "MailSettings.h"
 #include "core/App.h"
@@ -256,35 +258,44 @@ TEST_F(Queue, RowWhosePasswordCannotBeReadIsKeptReportedOnceAndNeverSentWithoutI
 
 // After a failed try the queue waits for its own timer: a row queued during
 // the pause does not start a try of its own; the timer's try sends both.
+// Every try after the failure is timed on the sender's side, so a loaded
+// machine can only make the gaps longer, never shorter.
 TEST_F(Queue, RowsQueuedDuringAPauseWaitForTheTimer) {
+  using Clock = std::chrono::steady_clock;
+  const std::chrono::seconds pause(6);
   setenv("BRISOLA_QUEUE_RETRY_SECONDS", "6", 1);
-  QStringList logged;
+  std::vector<Clock::time_point> failures;  // one per row not sent
   std::mutex logLock;
   platform::setLogSink([&](const QString& line) {
     std::lock_guard<std::mutex> g(logLock);
-    logged << line;
+    if (line.contains("not sent yet")) failures.push_back(Clock::now());
   });
-  auto tries = [&] {
+  // The sink must not outlive the list it fills, even when an assertion ends the test early.
+  struct SinkReset {
+    ~SinkReset() { platform::setLogSink({}); }
+  } sinkReset;
+  auto failuresSoFar = [&] {
     std::lock_guard<std::mutex> g(logLock);
-    return logged.filter("not sent yet").size();
+    return failures;
   };
   openGate();
   const QString dir = peers::laterSmtpDir();
   const int port = peers::freePort();
   sender()->QueueMail(picture(40, 30), "A.jpg", mail(tag + "@example.org", port, "first"));
-  ASSERT_TRUE(peers::waitFor([&] { return tries() == 1; }));
-  QElapsedTimer sinceFailure;
-  sinceFailure.start();
+  ASSERT_TRUE(peers::waitFor([&] { return failuresSoFar().size() == 1; }));
+  // The failed try is over and its pause runs before the next row comes.
+  ASSERT_TRUE(peers::waitFor([this] { return sender()->WaitUntilIdle(10); }, 60000));
+  const Clock::time_point failedAt = failuresSoFar().front();
   sender()->QueueMail(picture(40, 30), "B.jpg", mail(tag + "@example.org", port, "second"));
-  QTest::qWait(1000);
-  const int triesSoon = tries();
-  ASSERT_LT(sinceFailure.elapsed(), 5000) << "too slow a machine to tell";
-  EXPECT_EQ(triesSoon, 1);  // the new row did not start a try
   QProcess server;
   ASSERT_TRUE(peers::startSmtp(server, dir, port));
-  ASSERT_TRUE(peers::waitFor([&] { return peers::smtpMails(tag, dir).size() == 2; }, 30000));
+  ASSERT_TRUE(peers::waitFor([&] { return peers::smtpMails(tag, dir).size() == 2; }, 60000));
+  // Nothing was tried before the timer: neither a try that failed (the new
+  // row's own, before the server was up) nor the one that sent both.
+  EXPECT_GE(Clock::now() - failedAt, pause);
+  const auto all = failuresSoFar();
+  for (std::size_t i = 1; i < all.size(); ++i) EXPECT_GE(all[i] - failedAt, pause) << i;
   EXPECT_TRUE(peers::waitFor([&] { return rows("EmailQueue") == 0; }));
-  platform::setLogSink({});
   server.kill();
   server.waitForFinished();
 }
