@@ -273,6 +273,25 @@ class Batch : public Graph {
     put("y.jpg", "plain text, no picture");
   }
 
+  // Every recorded request posts one of the named files to the object's
+  // photos with the token, each file once. The peer records a request once it
+  // has read it whole, so its order of recording is not the order of
+  // sending: the forms are compared as a set.
+  void expectPhotoPosts(const QString& object, const QString& token, const QStringList& names) {
+    QList<QByteArray> bodies;
+    for (const QByteArray& r : requests()) {
+      EXPECT_EQ(requestLine(r), "POST " + prefix().toUtf8() + object.toUtf8() +
+                                    "/photos?access_token=" + token.toUtf8() + " HTTP/1.1");
+      EXPECT_TRUE(r.contains("\r\nContent-Type: " + GraphForm::ContentType() + "\r\n"));
+      bodies << bodyOf(r);
+    }
+    QList<QByteArray> want;
+    for (const QString& name : names) want << GraphForm::PhotoForm(token, name, jpeg);
+    std::sort(bodies.begin(), bodies.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(bodies, want);
+  }
+
   QString folder;
   QByteArray jpeg;
   QStringList counts;
@@ -299,20 +318,7 @@ TEST_F(Batch, PostsEveryJpegInTurnWithTheCounts) {
   EXPECT_EQ(counts, QStringList({"0 of 3", "1 of 3", "2 of 3", "3 of 3"}));
   EXPECT_EQ(FBProperties.FBAcctName, "me");
   EXPECT_TRUE(FBProperties.FBBatchloader.isEmpty());
-  // The peer records each request once it has read it whole, so its order
-  // of recording is not the order of sending; the forms are compared as a set.
-  const auto sent = requests();
-  QList<QByteArray> bodies;
-  for (const QByteArray& r : sent) {
-    EXPECT_EQ(requestLine(r), "POST " + prefix().toUtf8() + "me/photos?access_token=EAAuser1 HTTP/1.1");
-    EXPECT_TRUE(r.contains("\r\nContent-Type: " + GraphForm::ContentType() + "\r\n"));
-    bodies << bodyOf(r);
-  }
-  QList<QByteArray> want;
-  for (const char* name : {"a.jpg", "b.JPEG", "c.jpe"}) want << GraphForm::PhotoForm("EAAuser1", name, jpeg);
-  std::sort(bodies.begin(), bodies.end());
-  std::sort(want.begin(), want.end());
-  EXPECT_EQ(bodies, want);
+  expectPhotoPosts("me", "EAAuser1", {"a.jpg", "b.JPEG", "c.jpe"});
   // Not in album mode: replies change no album.
   EXPECT_TRUE(FBProperties.LastAlbumID.isEmpty());
   expectNoTokenLogged();
@@ -347,9 +353,7 @@ TEST_F(Batch, AlbumRepliesAreOnlyRemembered) {
   EXPECT_EQ(FBProperties.LastAlbumID, "777");
   EXPECT_EQ(FBProperties.AlbumID, "4455");
   EXPECT_TRUE(FBProperties.CreatingAlbum);
-  const auto sent = requests();
-  EXPECT_EQ(requestLine(sent[0]), "POST " + prefix().toUtf8() + "4455/photos?access_token=EAApage9 HTTP/1.1");
-  EXPECT_EQ(bodyOf(sent[1]), GraphForm::PhotoForm("EAApage9", "b.jpg", jpeg));
+  expectPhotoPosts("4455", "EAApage9", {"a.jpg", "b.jpg"});
 
   // An error reply does not empty the album either.
   tag = peers::uniqueTag();
@@ -399,6 +403,9 @@ TEST_F(Batch, AFileUnreadableAtItsTurnStopsTheChainAndStaysFirst) {
   });
   FBBatch::FBPhotoBatch(folder);
   ASSERT_TRUE(peers::waitFor([&] { return log().join("\n").contains("cannot be read"); }));
+  // The first upload is answered (the peer records a request before it
+  // answers), and nothing follows it.
+  ASSERT_TRUE(peers::waitFor([] { return GraphRequest::inFlight() == 0; }));
   peers::waitFor([] { return false; }, 300);
   EXPECT_EQ(requests().size(), 1);
   EXPECT_EQ(FBProperties.FBBatchloader, QStringList{folder + "/2.jpg"});
