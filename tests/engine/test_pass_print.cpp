@@ -85,10 +85,10 @@ TEST(PassPrint, AcceptWithFiveCopiesPrintsFive) {
   st.add(r);
   QStringList asked;
   QObject::connect(
-      &ApprovalGate::instance(), &ApprovalGate::showRequested, qApp,
+      &passfixture::runner().gate(), &ApprovalGate::showRequested, qApp,
       [&](const QImage&, const QString& copies) {
         asked << copies;
-        ApprovalGate::instance().answer(1, QStringLiteral("5"));
+        passfixture::runner().gate().answer(1, QStringLiteral("5"));
       },
       Qt::QueuedConnection);
   const QDateTime since = QDateTime::currentDateTime();
@@ -224,10 +224,10 @@ TEST(PassPrint, ResumedPictureKeepsItsApprovalAndPrintsOnlyTheMissingCopies) {
   st.add(r);
   int asked = 0;
   QObject::connect(
-      &ApprovalGate::instance(), &ApprovalGate::showRequested, qApp,
+      &passfixture::runner().gate(), &ApprovalGate::showRequested, qApp,
       [&](const QImage&, const QString&) {
         ++asked;
-        ApprovalGate::instance().answer(2, {});
+        passfixture::runner().gate().answer(2, {});
       },
       Qt::QueuedConnection);
   // An earlier run saved the composite, was approved for three copies and
