@@ -559,3 +559,27 @@ TEST_F(EditorPictureTabs, FramingFieldsAndSliderKeepInStep) {
   e->EvenBorderscheckbox()->setChecked(true);
   EXPECT_NE(e->WhiteFrameBG, at50);
 }
+
+// Each of these tabs once after edits, drawn; on Xvfb the pictures are kept
+// in <build>/artifacts.
+TEST_F(EditorPictureTabs, ScreensOfThePictureTabsAfterEdits) {
+  dialogs.queuePath(pngWithChunks("border.png"));
+  QTest::mouseClick(e->BorderLandscapeBtn(), Qt::LeftButton);
+  e->chromacheckbox()->setChecked(true);
+  drop(e->LandscapeGroup(), {jpegFile("beach.jpg", 300, 200, QColor(30, 90, 200))});
+  e->ColorAdjustCheck()->setChecked(true);
+  e->sepiacheck()->setChecked(true);
+  e->QRCompositeOnCheckBox()->setChecked(true);
+  e->ValueText()->setPlainText("https://brisola.test");
+  const QString dir = testsupport::binaryDir() + "/artifacts";
+  QDir().mkpath(dir);
+  const std::pair<int, const char*> tabs[] = {{2, "border"}, {3, "chroma"}, {4, "color"}, {7, "qr"}};
+  for (const auto& [tab, name] : tabs) {
+    e->TabPanel1()->setValue(tab);
+    QApplication::processEvents();
+    const QImage shot = e->grab().toImage();
+    EXPECT_EQ(shot.size(), e->size());
+    EXPECT_TRUE(shot.save(dir + "/editor-after-edits-" + name + ".png"));
+  }
+  EXPECT_EQ(e->BorderLandscapeCanvas()->grab().toImage().size(), QSize(55, 55));
+}
