@@ -20,6 +20,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
+#include "platform/SpecialFolders.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
@@ -458,4 +459,168 @@ TEST_F(EditorTest, ScreensOfEveryTab) {
     EXPECT_EQ(shot.size(), e->size());
     EXPECT_TRUE(shot.save(dir + "/editor-" + names[tab] + ".png"));
   }
+}
+
+namespace {
+
+QColor textColour(QWidget* w, QPalette::ColorRole role = QPalette::WindowText) {
+  return w->palette().color(role);
+}
+
+int rows(platform::Database& db, const QString& sql, const QVariantList& v = {}) {
+  platform::RecordSet rs = db.select(sql, v);
+  return rs.isValid() && !rs.eof() ? rs.text(1).toInt() : -1;
+}
+
+}  // namespace
+
+TEST_F(EditorTest, OkChecksInOrderThenInsertsTheProcessWithItsRows) {
+  PreferencesWindow* e = openNew();
+  ASSERT_NE(e, nullptr);
+  const int before = rows(*App::BsSettingsDB, "SELECT count(*) FROM Setup");
+  auto pressOk = [&] {
+    dialogs.clear();
+    QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+
+  // 1. Printing without a printer.
+  e->PrintImagesCheckbox()->setChecked(true);
+  pressOk();
+  EXPECT_EQ(dialogs.texts(), QStringList({"You must select a Printer"}));
+  EXPECT_EQ(textColour(e->Printerstatic()), QColor(240, 2, 2));
+  EXPECT_TRUE(e->Printerstatic()->font().bold());
+  e->PrintImagesCheckbox()->setChecked(false);
+  // 2. E-mail without a sender (blanks pass).
+  e->EmailSendCheckbox()->setChecked(true);
+  e->ToFieldText()->setText("guest@example.org");
+  pressOk();
+  EXPECT_EQ(dialogs.texts(), QStringList({"You must have entries in both 'To' and 'From' Email Fields."}));
+  e->FromFieldText()->setText(" ");
+  // 3. Facebook without a token.
+  e->FBCheckBox()->setChecked(true);
+  pressOk();
+  EXPECT_EQ(dialogs.texts(),
+            QStringList({"You must request a Facebook Token or disable Facebook posting to continue."}));
+  e->accesstokentxt()->setText("Loaded");
+  e->CustomTokenField()->setText("tok");
+  // 4. No print size.
+  pressOk();
+  EXPECT_EQ(dialogs.texts(), QStringList({"You haven't selected your print size."}));
+  EXPECT_EQ(textColour(e->StaticText16()), QColor(240, 2, 2));
+  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
+  // 5. No folder: No marks the folder row.
+  dialogs.queueButton(1);
+  pressOk();
+  EXPECT_EQ(dialogs.texts(),
+            QStringList({"You haven't selected a folder to save your images.\nWould you like one "
+                         "created for you on your Desktop?"}));
+  EXPECT_EQ(textColour(e->PrintFolderText()), QColor(255, 0, 0));
+  EXPECT_EQ(textColour(e->SelectFolderBtn(), QPalette::ButtonText), QColor(255, 255, 0));
+  EXPECT_EQ(rows(*App::BsSettingsDB, "SELECT count(*) FROM Setup"), before);
+  EXPECT_TRUE(PreferencesWindow::exists());
+
+  // Yes: a free folder on the desktop, then the save.
+  const QString desktop = platform::desktopFolder();
+  ASSERT_TRUE(QDir().mkpath(desktop + "/Brisola 4x6 (4R)"));
+  dialogs.queueButton(0);
+  pressOk();
+  EXPECT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+  const QString made = desktop + "/Brisola 4x6 (4R) 1";
+  EXPECT_TRUE(QFileInfo(made).isDir());
+  EXPECT_TRUE(QFileInfo(made + "/Archive").isDir());
+  EXPECT_TRUE(QFileInfo(made + "/Composites").isDir());
+
+  platform::RecordSet rs =
+      App::BsSettingsDB->select("SELECT * FROM Setup WHERE SettingsName = ?", {"Settings 1"});
+  ASSERT_FALSE(rs.eof());
+  const QString id = rs.text("ID");
+  EXPECT_EQ(rs.text("Enabled"), "True");
+  EXPECT_EQ(rs.text("Timer"), "6");
+  EXPECT_EQ(rs.text("AutoColor"), "False");
+  EXPECT_FALSE(rs.isNull("MasterProcess"));
+  EXPECT_EQ(rs.text("MasterProcess"), "");
+  EXPECT_EQ(rs.text("FullScreen"), "");
+  EXPECT_EQ(rs.text("CompositeSave"), "True");
+  EXPECT_EQ(rs.text("FBPost"), "True");
+  EXPECT_EQ(rs.text("EmailSend"), "True");
+  EXPECT_EQ(rs.text("PrintFolderAbsolute"), QFileInfo(made).absoluteFilePath());
+  EXPECT_EQ(rs.text("PrintFolder"), "Brisola 4x6 (4R) 1");
+  EXPECT_EQ(rs.text("PInchH"), "4");
+  EXPECT_EQ(rs.text("PInchW"), "6");
+  EXPECT_EQ(rs.text("ChromaColorMin"), "0.1775956284153005");
+  EXPECT_EQ(rs.text("ChromaSaturationMax"), "1");
+  EXPECT_EQ(rs.text("ChromaDropOff"), "-1");
+  EXPECT_EQ(rs.text("FontSize"), "22");
+  EXPECT_EQ(rs.text("TextAlign"), ::Setup.TextAlign);
+
+  platform::RecordSet fb = App::FBSettingsDB->select("SELECT * FROM Settings WHERE ProcessID = ?", {id});
+  ASSERT_FALSE(fb.eof());
+  EXPECT_EQ(platform::credentials::resolve(fb.text("Token")), "tok");
+  EXPECT_NE(fb.text("Token"), "tok");  // a reference, never the secret
+  EXPECT_EQ(fb.text("PostToFacebook"), "False");
+  EXPECT_TRUE(fb.isNull("IsPage"));
+  EXPECT_TRUE(fb.isNull("PageToken"));
+  platform::RecordSet mail = App::EmailSettingsDB->select("SELECT * FROM Settings WHERE ProcessID = ?", {id});
+  ASSERT_FALSE(mail.eof());
+  EXPECT_EQ(mail.text("ToField"), "guest@example.org");
+  EXPECT_EQ(mail.text("FromField"), " ");
+  EXPECT_EQ(mail.text("EmailSSL"), "True");
+  EXPECT_EQ(mail.text("EmailSMTPPort"), "465");
+  EXPECT_EQ(rows(*App::FBSettingsDB, "SELECT count(*) FROM Settings WHERE ProcessID = ''"), 0);
+  EXPECT_TRUE(MainWindow::instance()->PrintTimer()->isActive());
+}
+
+TEST_F(EditorTest, ATakenNameIsNumberedAndStillChecksThePrinter) {
+  addProcess("Settings 3");
+  addProcess("Settings 3 1");
+  PreferencesWindow* e = openNew();
+  e->SettingsNameText()->setText("Settings 3");
+  e->PrintImagesCheckbox()->setChecked(true);
+  EXPECT_FALSE(e->SavePrefsBtn_MouseDown(0, 0));
+  EXPECT_EQ(e->SettingsNameText()->text(), "Settings 3 2");
+  EXPECT_EQ(dialogs.texts(), QStringList({"You must select a Printer"}));
+  e->SettingsNameText()->setText("settings 3");
+  EXPECT_FALSE(e->SettingsList());  // names compare case by case
+}
+
+TEST_F(EditorTest, ARefusedInsertIsReportedAndWritesNoRowsForAnEmptyId) {
+  ASSERT_TRUE(
+      App::BsSettingsDB->execute("CREATE TRIGGER refuse BEFORE INSERT ON Setup BEGIN SELECT RAISE(ABORT, "
+                                 "'the file is read-only'); END"));
+  QDir(home_.path()).mkdir("watch");
+  PreferencesWindow* e = openNew();
+  ::Setup.PrintFolder = home_.filePath("watch");
+  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
+  e->EmailSendCheckbox()->setChecked(true);
+  e->ToFieldText()->setText("a@example.org");
+  e->FromFieldText()->setText("b@example.org");
+  e->PasswordField()->setText("pw");
+  const int secrets = store_->size();
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(PreferencesWindow::exists());
+  const QStringList texts = dialogs.texts();
+  ASSERT_EQ(texts.size(), 2) << texts.join(" | ").toStdString();
+  EXPECT_TRUE(texts[0].startsWith("Database Error: 19\n\n")) << texts[0].toStdString();
+  EXPECT_TRUE(texts[0].contains("the file is read-only"));
+  EXPECT_EQ(texts[1], "something went wrong. No items added");
+  EXPECT_EQ(rows(*App::EmailSettingsDB, "SELECT count(*) FROM Settings"), 0);
+  EXPECT_EQ(store_->size(), secrets);
+}
+
+TEST_F(EditorTest, AWatchFolderGoneKeepsTheEditorOpenAndTheRowUnchanged) {
+  QDir(home_.path()).mkdir("watch");
+  const int id = addFullProcess(home_.filePath("watch"));
+  const auto before = rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id});
+  PreferencesWindow* e = openStored(id);
+  ASSERT_TRUE(QDir(home_.filePath("watch")).removeRecursively());
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  EXPECT_TRUE(PreferencesWindow::exists());
+  EXPECT_TRUE(dialogs.texts().contains(
+      "Your Print Folder Has been moved or deleted\nPlease select a new Print Folder"));
+  EXPECT_EQ(e->PrintFolderText()->text(), "No Folder Selected");
+  EXPECT_EQ(rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id}), before);
+  EXPECT_EQ(::Setup.WindowChecker, 1);
+  EXPECT_FALSE(FBProperties.Token.isEmpty());  // emptied only when the editor has closed
 }
