@@ -209,29 +209,8 @@ QString PreferencesWindow::PrintStringReplacement(const QString& text) {
   return R::PrintStringReplacement(text);
 }
 
-// ---- crop boxes and the spare box -------------------------------------------------------------
-
-void PreferencesWindow::cropBoxClicked(ClaimingCheckBox* box, bool& value) {
-  if (box->isChecked()) {
-    value = false;
-    box->setChecked(false);
-  } else {
-    value = true;
-    box->setChecked(true);
-    // The crop positioning window opens here once it exists.
-  }
-}
-
-bool PreferencesWindow::LandScapeCropCheckbox_MouseDown(int, int) { return true; }
-bool PreferencesWindow::LandScapeCropCheckbox_MouseUp(int, int) {
-  cropBoxClicked(LandScapeCropCheckbox(), Setup.LandscapeCrop);
-  return false;
-}
-bool PreferencesWindow::PortraitCropCheckbox_MouseDown(int, int) { return true; }
-bool PreferencesWindow::PortraitCropCheckbox_MouseUp(int, int) {
-  cropBoxClicked(PortraitCropCheckbox(), Setup.PortraitCrop);
-  return false;
-}
+// ---- the test print's release and the spare box
+// -------------------------------------------------------------
 
 bool PreferencesWindow::PrintTestBtn_MouseUp(int, int) { return false; }
 

@@ -41,6 +41,7 @@
 #include "ui/kit/TabPanel.h"
 #include "ui/kit/UpDownArrows.h"
 #include "ui/kit/WindowAnchors.h"
+#include "ui/placement/PagePlacementWindow.h"
 
 namespace kit {
 class EventBinder;
@@ -165,10 +166,6 @@ class PreferencesWindow : public QDialog {
   void PrinterPop_Change();
   bool PrintSetupBtn_MouseDown(int x, int y);
   bool PrintSetupBtn_MouseUp(int x, int y);
-  bool LandScapeCropCheckbox_MouseDown(int x, int y);
-  bool LandScapeCropCheckbox_MouseUp(int x, int y);
-  bool PortraitCropCheckbox_MouseDown(int x, int y);
-  bool PortraitCropCheckbox_MouseUp(int x, int y);
   bool PrintTestBtn_MouseUp(int x, int y);
   void SourceRestraintCheckbox_Action();
   void PrefixTextField_TextChange();
@@ -296,6 +293,17 @@ class PreferencesWindow : public QDialog {
   void FBAppIDText_Open();
   void WhitespaceFrameCanvas_Open();
 
+  // ---- the placement windows' boxes and what they take (PreferencesPlacement.cpp)
+  void PrefsQRGenerate();
+  bool LandScapeCropCheckbox_MouseDown(int x, int y);
+  bool LandScapeCropCheckbox_MouseUp(int x, int y);
+  bool PortraitCropCheckbox_MouseDown(int x, int y);
+  bool PortraitCropCheckbox_MouseUp(int x, int y);
+  bool QRLandscapeCheckbox_MouseDown(int x, int y);
+  bool QRLandscapeCheckbox_MouseUp(int x, int y);
+  bool QRPortraitCheckbox_MouseDown(int x, int y);
+  bool QRPortraitCheckbox_MouseUp(int x, int y);
+
   // The file types each control accepts for dropping ("image/png",
   // "image/jpeg", "special/folder"); set by the Open handlers.
   QStringList acceptedDropTypes(const QString& controlName) const { return dropTypes_.value(controlName); }
@@ -325,13 +333,17 @@ class PreferencesWindow : public QDialog {
   editor::rules::OutputBoxes outputBoxes() const;
   void setOutputBoxes(const editor::rules::OutputBoxes& boxes, bool duplicatesToo);
   bool editPageSetup(bool at300dpi);
-  void cropBoxClicked(ClaimingCheckBox* box, bool& value);
   void setStartValue(const QString& text);
   void colourSliderChanged(QSlider* slider, QLineEdit* field, qint32& value);
   void colourFieldLeft(QLineEdit* field, QSlider* slider);
   bool colourFieldKey(const QString& key, QLineEdit* field, QSlider* slider);
   void styleButtonToggled(BevelButton* button, const char* onIcon, const char* offIcon, bool& value);
   void alignButtonToggled(int side, BevelButton* clicked);
+  // A placement box released: unticked, or ticked with its window opened.
+  PlacementInputs placementInputs(bool withQR);
+  void placementBoxReleased(ClaimingCheckBox* box, bool& windowSwitch,
+                            PagePlacementWindow* (*open)(const PlacementInputs&), bool withQR);
+  bool qrPlacementRefused() const;
   // The record that a save writes, from the controls and the record.
   SetupRecord composeRecord(bool forInsert) const;
 
