@@ -64,6 +64,7 @@ void PreferencesWindow::Event_Open() {
     FBCheckBox()->setChecked(true);
     FacebookGroup()->setEnabled(true);
   }
+  OverlaySwitchesAfterOpening();
   stupidprintnotification = 1;
   ChromaInit();
 }
