@@ -4,7 +4,10 @@
 // and the upright turn from a file's orientation tag.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFontInfo>
+#include <algorithm>
+#include <random>
 
 #include "PictureFixtures.h"
 #include "engine/ChromaKeyModule.h"
@@ -338,4 +341,106 @@ TEST(PreviewOrientation, UprightFromTheFilesTag) {
   EXPECT_EQ(Orientation::angleOfFile(QByteArray("not a picture")), 0);
   EXPECT_FALSE(Orientation::uprightFromFile(QByteArray("not a picture")).picture);
   EXPECT_EQ(Orientation::angleOfFile(QByteArray()), 0);
+}
+
+// ---- chroma preview: exact output ----------------------------------------------------
+
+namespace {
+
+// A grey mask of random levels, so every opacity occurs in the draws.
+PicturePtr noiseMask(int w, int h, unsigned seed) {
+  auto mask = Picture::create(w, h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int g = int(rng() & 255);
+      mask->image().setPixel(x, y, qRgb(g, g, g));
+    }
+  return mask;
+}
+
+// A noisy green screen around a noisy subject, so pixels lie on both sides
+// of every range boundary.
+PicturePtr noisyGreenScreen(int w, int h) {
+  auto pic = Picture::create(w, h);
+  std::mt19937 rng(11);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int j = int(rng() % 61) - 30;
+      const bool subject = x > w / 3 && x < 2 * w / 3 && y > h / 5;
+      pic->image().setPixel(x, y,
+                            subject ? qRgb(rng() & 255, rng() & 255, rng() & 255)
+                                    : qRgb(std::clamp(40 + j, 0, 255), std::clamp(170 + 2 * j, 0, 255),
+                                           std::clamp(50 - j, 0, 255)));
+    }
+  return pic;
+}
+
+std::string digestOf(const PicturePtr& pic) {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  auto add = [&h](const QImage& img) {
+    for (int y = 0; y < img.height(); ++y)
+      h.addData(QByteArrayView(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4));
+  };
+  add(pic->image());
+  if (pic->hasMask()) add(pic->mask()->image());
+  return h.result().toHex().toStdString();
+}
+
+}  // namespace
+
+// Pins the preview's bytes for fixed inputs, so a change of how it is
+// computed cannot change what it shows.
+TEST(PreviewChroma, ExactBytesForFixedInputs) {
+  const PicturePtr sample = ChromaKeyModule::ChromaThumbResize(noisyGreenScreen(200, 150), 180, 170);
+  const PicturePtr partlySample = sample->clone();
+  partlySample->setMask(noiseMask(180, 170, 5));
+  const PicturePtr framedBg = ChromaKeyModule::ChromaThumbResize(noise(150, 200, 7), 180, 170);
+  const PicturePtr partlyBg = noise(180, 170, 9);
+  partlyBg->setMask(noiseMask(180, 170, 13));
+  const PicturePtr plainBg = noise(180, 170, 17);
+
+  ImageAssembly::ChromaKeyValues key = defaults();
+  key.ChromaColorMin = 0.25;
+  key.ChromaColorMax = 0.42;
+  key.ChromaSaturationMin = 0.4;
+  key.ChromaBrightnessMin = 0.3;
+  key.ChromaLuminanceMin = 0.2;
+  key.ChromaLuminanceMax = 0.45;
+  key.ChromaDropOff = -0.6;
+  ImageAssembly::ColorSettings all;  // every colour step, as the window's busiest case
+  all.sepiachecker = true;
+  all.AutoLevelsCheck = true;
+  all.RedSliderval = 10;
+  all.GreenSliderVal = -5;
+  all.BlueSliderVal = 5;
+  all.contrastsliderval = 20;
+  all.brightnesssliderval = 10;
+  ImageAssembly::ColorSettings grey;
+  grey.graychecker = true;
+  grey.contrastsliderval = -30;
+
+  struct Case {
+    PicturePtr sample, background;
+    int blur;
+    std::optional<ImageAssembly::ColorSettings> colour;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {sample, framedBg, 0, std::nullopt, "43e2ae5a0745461f0bc23b568bfebf7da632eade"},
+      {sample, framedBg, 2, all, "94b0252307fec19e89fa24d3728d58f800d65d6d"},
+      {partlySample, partlyBg, 3, grey, "cc3ae17190e5735c76fb1f390af09c28381f9c09"},
+      {partlySample, plainBg, 1, all, "47f5c68849704939f71fd5890ee6c3a802884129"},
+      {sample, plainBg, 2, std::nullopt, "cd2a3a48aae4b95de8510d1c1a91522080228806"},
+      {nullptr, partlyBg, 2, all, "1458e52b32fe688e2348d702a54f45c438e37912"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ImageAssembly::ChromaKeyValues v = key;
+    v.ChromaBlur = c.blur;
+    const PicturePtr out = ChromaKeyModule::ChromaPreview(c.sample, c.background, v, c.colour);
+    ASSERT_TRUE(out) << n;
+    EXPECT_EQ(digestOf(out), c.digest) << "case " << n;
+    ++n;
+  }
 }
