@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QThread>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -63,7 +66,24 @@ void blendHalf(QImage& dst, const QImage& src, int dx, int dy) {
     const uint8_t* s = row.data();
     // (under x 127 + over x 128 + 127) / 255 on every byte; the sum stays
     // below 65280, where (v + 1 + (v >> 8)) >> 8 is v / 255.
-    for (int k = 0; k < n; ++k) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), w127 = _mm_set1_epi16(127), w128 = _mm_set1_epi16(128),
+                  one = _mm_set1_epi16(1);
+    auto half = [&](__m128i under, __m128i over) {
+      const __m128i v =
+          _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(under, w127), _mm_mullo_epi16(over, w128)), w127);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; k + 16 <= n; k += 16) {
+      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+      const __m128i lo = half(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(o, zero));
+      const __m128i hi = half(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(o, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; k < n; ++k) {
       const uint32_t v = uint32_t(d[k]) * 127u + uint32_t(s[k]) * 128u + 127u;
       d[k] = uint8_t((v + 1u + (v >> 8)) >> 8);
     }
