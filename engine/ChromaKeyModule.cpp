@@ -69,7 +69,7 @@ void blendHalf(QImage& dst, const QImage& src, int dx, int dy) {
     int k = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), w127 = _mm_set1_epi16(127), w128 = _mm_set1_epi16(128),
-                  one = _mm_set1_epi16(1);
+                  one = _mm_set1_epi16(1), opaque = _mm_set1_epi32(int32_t(0xff000000u));
     auto half = [&](__m128i under, __m128i over) {
       const __m128i v =
           _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(under, w127), _mm_mullo_epi16(over, w128)), w127);
@@ -80,15 +80,16 @@ void blendHalf(QImage& dst, const QImage& src, int dx, int dy) {
       const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
       const __m128i lo = half(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(o, zero));
       const __m128i hi = half(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(o, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_packus_epi16(lo, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
     }
 #endif
+    const int first = k;  // the bytes from here on still need their pixels made opaque
     for (; k < n; ++k) {
       const uint32_t v = uint32_t(d[k]) * 127u + uint32_t(s[k]) * 128u + 127u;
       d[k] = uint8_t((v + 1u + (v >> 8)) >> 8);
     }
     QRgb* px = reinterpret_cast<QRgb*>(d);
-    for (int k = 0; k < x1 - x0; ++k) px[k] |= 0xff000000u;
+    for (int p = first / 4; p < x1 - x0; ++p) px[p] |= 0xff000000u;
   }
 }
 
