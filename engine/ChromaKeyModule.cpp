@@ -23,30 +23,117 @@ PicturePtr ChromaBG;
 
 namespace {
 
-// Hue on 0..1 (0 red, 1/3 green, 2/3 blue); 0 for greys.
-inline double hueOf(int r, int g, int b) {
-  const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  if (mx == mn) return 0.0;
-  const double d = mx - mn;
+// Hue on 0..1 (0 red, 1/3 green, 2/3 blue); 0 for greys. It is computed
+// from the leading channel, the spread d = max - min and the difference n
+// of the other two: kind 0 red leads with n = g - b >= 0, 1 red leads with
+// n < 0, 2 green leads (n = b - r), 3 blue leads (n = r - g).
+inline double hueFrom(int kind, int n, int spread) {
+  const double d = spread;
   double h;
-  if (mx == r) {
-    h = (g - b) / d;
+  if (kind <= 1) {
+    h = n / d;
     if (h < 0) h += 6.0;
-  } else if (mx == g) {
-    h = (b - r) / d + 2.0;
+  } else if (kind == 2) {
+    h = n / d + 2.0;
   } else {
-    h = (r - g) / d + 4.0;
+    h = n / d + 4.0;
   }
   return h / 6.0;
 }
 
-inline double valueOf(int r, int g, int b) { return std::max({r, g, b}) / 255.0; }
-
-// (max - min) / max; 0 for black.
-inline double saturationOf(int r, int g, int b) {
-  const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  return mx == 0 ? 0.0 : double(mx - mn) / mx;
+// The kind and difference of hueFrom for a pixel whose spread is not 0.
+inline void hueKind(int r, int g, int b, int mx, int& kind, int& n) {
+  if (mx == r) {
+    n = g - b;
+    kind = n < 0 ? 1 : 0;
+  } else if (mx == g) {
+    n = b - r;
+    kind = 2;
+  } else {
+    n = r - g;
+    kind = 3;
+  }
 }
+
+// The first whole number in [first, last] for which `pass` holds, last + 1
+// when none; `pass` must hold from some point on.
+template <typename Pass>
+int firstPassing(int first, int last, Pass pass) {
+  int lo = first, hi = last + 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (pass(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+// The closed ranges of hue, saturation and value, tested on whole-number
+// channels without a division per pixel. With the leading channel and the
+// spread fixed, the hue grows with the difference n (each step of hueFrom
+// keeps the order), so the differences whose hue lies in the range form an
+// interval, found once per spread with hueFrom itself; likewise the
+// saturation d / max grows with d for a fixed max. The answers are those
+// of computing each pixel's hue, saturation and value and comparing.
+class HueRange {
+ public:
+  HueRange(double lo, double hi) : grey_(0.0 >= lo && 0.0 <= hi) {
+    for (int kind = 0; kind < 4; ++kind) {
+      from_[kind][0] = 1;
+      to_[kind][0] = 0;
+      for (int d = 1; d <= 255; ++d) {
+        const int nMin = kind == 0 ? 0 : -d, nMax = kind == 1 ? -1 : d;
+        from_[kind][d] = int16_t(firstPassing(nMin, nMax, [&](int n) { return hueFrom(kind, n, d) >= lo; }));
+        to_[kind][d] =
+            int16_t(firstPassing(nMin, nMax, [&](int n) { return !(hueFrom(kind, n, d) <= hi); }) - 1);
+      }
+    }
+  }
+  bool contains(int r, int g, int b) const {
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    if (mx == mn) return grey_;
+    int kind, n;
+    hueKind(r, g, b, mx, kind, n);
+    const int d = mx - mn;
+    return n >= from_[kind][d] && n <= to_[kind][d];
+  }
+
+ private:
+  int16_t from_[4][256], to_[4][256];
+  bool grey_;
+};
+
+class HsvRange {
+ public:
+  HsvRange(double hueMin, double hueMax, double saturationMin, double saturationMax, double valueMin,
+           double valueMax)
+      : hue_(hueMin, hueMax) {
+    for (int mx = 0; mx <= 255; ++mx) {
+      const double v = mx / 255.0;
+      value_[mx] = v >= valueMin && v <= valueMax;
+      if (mx == 0) {  // black: saturation 0
+        satFrom_[0] = 0.0 >= saturationMin && 0.0 <= saturationMax ? 0 : 1;
+        satTo_[0] = 0;
+        continue;
+      }
+      satFrom_[mx] = int16_t(firstPassing(0, mx, [&](int d) { return double(d) / mx >= saturationMin; }));
+      satTo_[mx] =
+          int16_t(firstPassing(0, mx, [&](int d) { return !(double(d) / mx <= saturationMax); }) - 1);
+    }
+  }
+  bool contains(int r, int g, int b) const {
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const int d = mx - mn;
+    return value_[mx] && d >= satFrom_[mx] && d <= satTo_[mx] && hue_.contains(r, g, b);
+  }
+
+ private:
+  HueRange hue_;
+  bool value_[256];
+  int16_t satFrom_[256], satTo_[256];
+};
 
 // Blends src over dst at the opacity of the half-opacity layer's grey 127,
 // that is 128/255, with src's pixel (x - dx, y - dy) landing on dst's (x, y).
@@ -99,14 +186,12 @@ void blendHalf(QImage& dst, const QImage& src, int dx, int dy) {
 class EdgeDesaturation {
  public:
   EdgeDesaturation(double hueMin, double hueMax, bool inside, double dropOff)
-      : hueMin_(hueMin), hueMax_(hueMax), inside_(inside) {
+      : range_(hueMin, hueMax), inside_(inside) {
     for (int i = 0; i <= 510; ++i) table_[i] = int(dropOff * (i - 255));
   }
   // Changes r, g, b and says so, or leaves them and returns false.
   bool apply(int& r, int& g, int& b) const {
-    const double h = hueOf(r, g, b);
-    const bool inRange = h >= hueMin_ && h <= hueMax_;
-    if (inRange != inside_) return false;
+    if (range_.contains(r, g, b) != inside_) return false;
     const int L = int((0.3 * r + 0.59 * g) + 0.11 * b);
     r = std::clamp(r + table_[r - L + 255], 0, 255);
     g = std::clamp(g + table_[g - L + 255], 0, 255);
@@ -116,7 +201,7 @@ class EdgeDesaturation {
 
  private:
   int table_[511];
-  double hueMin_, hueMax_;
+  HueRange range_;
   bool inside_;
 };
 
@@ -184,23 +269,13 @@ PicturePtr ChromaKeyHSV(const PicturePtr& picture, double hueMin, double hueMax,
   if (key->isNull()) return nullptr;
   QImage& k = key->image();
   const int w = src.width();
+  const HsvRange range(hueMin, hueMax, saturationMin, saturationMax, valueMin, valueMax);
   platform::parallelFor(src.height(), [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
       QRgb* out = reinterpret_cast<QRgb*>(k.scanLine(y));
       for (int x = 0; x < w; ++x) {
-        const int r = qRed(s[x]), g = qGreen(s[x]), b = qBlue(s[x]);
-        // Hue first: value and saturation only for the pixels still in play.
-        const double h = hueOf(r, g, b);
-        bool screen = h >= hueMin && h <= hueMax;
-        if (screen) {
-          const double v = valueOf(r, g, b);
-          screen = v >= valueMin && v <= valueMax;
-        }
-        if (screen) {
-          const double sat = saturationOf(r, g, b);
-          screen = sat >= saturationMin && sat <= saturationMax;
-        }
+        const bool screen = range.contains(qRed(s[x]), qGreen(s[x]), qBlue(s[x]));
         if (!screen) out[x] = 0xff000000u;  // black; the new picture is white already
       }
     }
