@@ -347,6 +347,21 @@ TEST(PreviewOrientation, UprightFromTheFilesTag) {
 
 namespace {
 
+// Random pictures drawn in a fixed order of calls, so every compiler makes
+// the same ones.
+PicturePtr steadyNoise(int w, int h, unsigned seed) {
+  auto pic = Picture::create(w, h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int r = int(rng() & 255);
+      const int g = int(rng() & 255);
+      const int b = int(rng() & 255);
+      pic->image().setPixel(x, y, qRgb(r, g, b));
+    }
+  return pic;
+}
+
 // A grey mask of random levels, so every opacity occurs in the draws.
 PicturePtr noiseMask(int w, int h, unsigned seed) {
   auto mask = Picture::create(w, h);
@@ -362,16 +377,16 @@ PicturePtr noiseMask(int w, int h, unsigned seed) {
 // A noisy green screen around a noisy subject, so pixels lie on both sides
 // of every range boundary.
 PicturePtr noisyGreenScreen(int w, int h) {
-  auto pic = Picture::create(w, h);
-  std::mt19937 rng(11);
+  auto pic = steadyNoise(w, h, 11);
+  std::mt19937 rng(12);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int j = int(rng() % 61) - 30;
       const bool subject = x > w / 3 && x < 2 * w / 3 && y > h / 5;
-      pic->image().setPixel(x, y,
-                            subject ? qRgb(rng() & 255, rng() & 255, rng() & 255)
-                                    : qRgb(std::clamp(40 + j, 0, 255), std::clamp(170 + 2 * j, 0, 255),
-                                           std::clamp(50 - j, 0, 255)));
+      if (!subject)
+        pic->image().setPixel(
+            x, y,
+            qRgb(std::clamp(40 + j, 0, 255), std::clamp(170 + 2 * j, 0, 255), std::clamp(50 - j, 0, 255)));
     }
   return pic;
 }
@@ -395,10 +410,10 @@ TEST(PreviewChroma, ExactBytesForFixedInputs) {
   const PicturePtr sample = ChromaKeyModule::ChromaThumbResize(noisyGreenScreen(200, 150), 180, 170);
   const PicturePtr partlySample = sample->clone();
   partlySample->setMask(noiseMask(180, 170, 5));
-  const PicturePtr framedBg = ChromaKeyModule::ChromaThumbResize(noise(150, 200, 7), 180, 170);
-  const PicturePtr partlyBg = noise(180, 170, 9);
+  const PicturePtr framedBg = ChromaKeyModule::ChromaThumbResize(steadyNoise(150, 200, 7), 180, 170);
+  const PicturePtr partlyBg = steadyNoise(180, 170, 9);
   partlyBg->setMask(noiseMask(180, 170, 13));
-  const PicturePtr plainBg = noise(180, 170, 17);
+  const PicturePtr plainBg = steadyNoise(180, 170, 17);
 
   ImageAssembly::ChromaKeyValues key = defaults();
   key.ChromaColorMin = 0.25;
@@ -427,12 +442,12 @@ TEST(PreviewChroma, ExactBytesForFixedInputs) {
     const char* digest;
   };
   const Case cases[] = {
-      {sample, framedBg, 0, std::nullopt, "43e2ae5a0745461f0bc23b568bfebf7da632eade"},
-      {sample, framedBg, 2, all, "94b0252307fec19e89fa24d3728d58f800d65d6d"},
-      {partlySample, partlyBg, 3, grey, "cc3ae17190e5735c76fb1f390af09c28381f9c09"},
-      {partlySample, plainBg, 1, all, "47f5c68849704939f71fd5890ee6c3a802884129"},
-      {sample, plainBg, 2, std::nullopt, "cd2a3a48aae4b95de8510d1c1a91522080228806"},
-      {nullptr, partlyBg, 2, all, "1458e52b32fe688e2348d702a54f45c438e37912"},
+      {sample, framedBg, 0, std::nullopt, "b69c6e6c96365c7f9453d79771b69726abe1d20f"},
+      {sample, framedBg, 2, all, "1271d92dda9acff8ea1c295d794e74c338acb34b"},
+      {partlySample, partlyBg, 3, grey, "3e6fc04ff8fac6fe2929a08e88a38423e7d4d658"},
+      {partlySample, plainBg, 1, all, "15882428ab47a3a53656a5c6d6a1c48c2fec90cb"},
+      {sample, plainBg, 2, std::nullopt, "5ac43954f82b514d014ee7b1df3216f166313e10"},
+      {nullptr, partlyBg, 2, all, "5e17ee15ecc616103033df709a7c4e564ae75637"},
   };
   int n = 0;
   for (const Case& c : cases) {
