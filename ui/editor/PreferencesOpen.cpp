@@ -21,6 +21,7 @@
 #include "platform/PictureServices.h"
 #include "ui/MainWindow.h"
 #include "ui/UiPictures.h"
+#include "ui/editor/PreferencesPictureRules.h"
 #include "ui/editor/PreferencesWindow.h"
 #include "ui/kit/EventBinder.h"
 #include "ui/kit/FileTypes1.h"
@@ -28,14 +29,6 @@
 namespace {
 
 QImage backdropOf(const PicturePtr& pic) { return pic ? pic->toArgb() : QImage(); }
-
-void setIconByName(BevelButton* b, const QString& name) {
-  b->setProperty("iconName", name);
-  if (PicturePtr pic = UiPicture(name))
-    b->setIcon(QIcon(QPixmap::fromImage(pic->image())));
-  else
-    b->setIcon(QIcon());
-}
 
 // The system's fonts as the font menu lists them: every name but the first
 // and those that begin with "@".
@@ -49,6 +42,14 @@ QStringList fontMenuNames() {
 }
 
 }  // namespace
+
+void PreferencesWindow::setIconByName(BevelButton* b, const QString& name) {
+  b->setProperty("iconName", name);
+  if (PicturePtr pic = UiPicture(name))
+    b->setIcon(QIcon(QPixmap::fromImage(pic->image())));
+  else
+    b->setIcon(QIcon());
+}
 
 // ---- Event_Open -------------------------------------------------------------
 
@@ -87,6 +88,10 @@ void fillFontMenu(PopupMenu* menu) {
 
 void PreferencesWindow::FillFromSetup() {
   const SetupRecord& s = Setup;
+  // The font menu's Change names its row in the record as soon as the menu
+  // is built: keep the stored font to select it afterwards.
+  const QString storedFont = Setup.TypeFontName;
+  const qint32 storedFontRow = Setup.FontSelectionVal;
   SettingsNameText()->setText(s.SettingsName);
   PrintFolderText()->setText(s.PrintFolderName);
   chromacheckbox()->setChecked(s.ChromaCheck);
@@ -167,10 +172,8 @@ void PreferencesWindow::FillFromSetup() {
   // The stored font by its name; an index saved on a machine with other
   // fonts would name another one. Then the stored row, else the first.
   PopupMenu* fonts = FontMenu();
-  int row = Setup.TypeFontName.isEmpty() ? -1 : fonts->findText(Setup.TypeFontName, Qt::MatchExactly);
-  if (row < 0)
-    row =
-        (Setup.FontSelectionVal >= 0 && Setup.FontSelectionVal < fonts->count()) ? Setup.FontSelectionVal : 0;
+  int row = storedFont.isEmpty() ? -1 : fonts->findText(storedFont, Qt::MatchExactly);
+  if (row < 0) row = (storedFontRow >= 0 && storedFontRow < fonts->count()) ? storedFontRow : 0;
   fonts->setCurrentIndex(row);
 
   if (PrintFileNameBox()->isChecked()) {
@@ -456,12 +459,8 @@ void PreferencesWindow::UserNameField_Open() { UserNameField()->setText(Setup.Em
 void PreferencesWindow::PasswordField_Open() { PasswordField()->setText(Setup.EmailPassword); }
 void PreferencesWindow::EmailSendCheckbox_Open() {
   EmailSendCheckbox()->setChecked(Setup.EmailSend);
-  const bool on = EmailSendCheckbox()->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{ToFieldText(), FromFieldText(), SubjectFieldText(),
-                                                    BodyFieldText(), totxt(), fromtxt(), subjecttxt(),
-                                                    bodytxt(), MailServertxt(), ServerSettingsGroup()}) {
-    w->setEnabled(on);
-  }
+  // The send rule holds whether or not the value changed.
+  EmailSendCheckbox_Action();
 }
 
 void PreferencesWindow::PrintSizePop_Open() { PopulatePaperSize(); }
@@ -511,10 +510,8 @@ void PreferencesWindow::PortraitCropCheckbox_Open() {
 namespace {
 // QRGroupBox is enabled exactly while one of the two output boxes is ticked.
 void qrGroupRule(ClaimingCheckBox* changed, ClaimingCheckBox* other, QGroupBox* group) {
-  if (changed->isChecked())
-    group->setEnabled(true);
-  else if (!other->isChecked())
-    group->setEnabled(false);
+  group->setEnabled(
+      editor::rules::qrGroupEnabled(changed->isChecked(), other->isChecked(), group->isEnabled()));
 }
 }  // namespace
 
@@ -587,6 +584,6 @@ void PreferencesWindow::IncrementValPatch() {
     field->setText(QStringLiteral("0") + QString::number(v));
   else if (v >= 1 && v <= 9)
     field->setText(QStringLiteral("000") + QString::number(v));
-  else if (v == 0)
+  else if (v <= 0)
     field->setText(QStringLiteral("0001"));
 }
