@@ -584,6 +584,6 @@ void PreferencesWindow::IncrementValPatch() {
     field->setText(QStringLiteral("0") + QString::number(v));
   else if (v >= 1 && v <= 9)
     field->setText(QStringLiteral("000") + QString::number(v));
-  else if (v == 0)
+  else if (v <= 0)
     field->setText(QStringLiteral("0001"));
 }
