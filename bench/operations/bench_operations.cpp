@@ -309,6 +309,7 @@ void BM_ChromaPreview(benchmark::State& state) {
 }
 BENCHMARK(BM_ChromaPreview)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()  // the CPU column counts the row workers too
     ->UseRealTime()
     ->Iterations(smoke() ? 2 : 40)
     ->Repetitions(smoke() ? 1 : 5)
