@@ -1,7 +1,8 @@
 // Picture operations on print-size pictures: decode of a 6000 x 4000 camera
 // JPEG plus cover resize to 1800 x 1200 against the floor (the decode at the
 // same DCT scale and a copy of its result), the colour chain, white frame,
-// caption, QR code and chroma keying at 1800 x 1200; the test print's
+// caption, QR code and chroma keying at 1800 x 1200; the chroma window's
+// preview at 585 x 585; the test print's
 // composition of a 6000 x 4000 picture against the decodes of its pictures.
 //
 // BRISOLA_BENCH_SMOKE=1 shrinks every picture by 5 so a run takes seconds.
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "core/Setup.h"
+#include "engine/ChromaKeyModule.h"
 #include "engine/ImageAssembly.h"
 #include "engine/PrintTest.h"
 #include "platform/EffectBindings.h"
@@ -279,6 +281,34 @@ void BM_ChromaTarget(benchmark::State& state) {
   state.counters["ratio_to_colour_chain"] = chroma / chain;
 }
 BENCHMARK(BM_ChromaTarget)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(smoke() ? 2 : 20);
+
+// ---- the chroma window's preview ----------------------------------------------
+
+// One run of the chroma window's preview on its largest canvas, 585 x 585,
+// with every colour step on (target: median under 25 ms). The window fits
+// the sample and the background to the canvas once, so a run starts from
+// the fitted pictures, as here.
+void BM_ChromaPreview(benchmark::State& state) {
+  if (!effectsLoaded()) {
+    state.SkipWithError("effect plug-ins not loadable");
+    return;
+  }
+  const PicturePtr sample = ChromaKeyModule::ChromaThumbResize(greenScreen(), 585, 585);
+  const PicturePtr background = ChromaKeyModule::ChromaThumbResize(printPhoto(), 585, 585);
+  const ImageAssembly::ChromaKeyValues key = chromaSettings();
+  const ImageAssembly::ColorSettings colour = colourSettings();  // tone, levels, filter, contrast, brightness
+  for (auto _ : state) {
+    PicturePtr out = ChromaKeyModule::ChromaPreview(sample, background, key, colour);
+    if (!out) state.SkipWithError("the preview gave no picture");
+    benchmark::DoNotOptimize(out.get());
+  }
+}
+BENCHMARK(BM_ChromaPreview)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(smoke() ? 2 : 40)
+    ->Repetitions(smoke() ? 1 : 5)
+    ->ReportAggregatesOnly(true);
 
 // ---- the test print ----------------------------------------------------------
 

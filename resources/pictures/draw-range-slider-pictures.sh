@@ -3,15 +3,17 @@
 # strips. Run by hand after a change; the results are kept beside this script.
 #
 # A slider is 202 x 19 with a knob 19 wide, so the knob's left edge travels
-# 0 to 183 and its centre sits on column knobX + 9.5. Every gradient is drawn
-# over the whole 202 x 19 so it covers the strip of either layout (rows 9-17
-# under a top knob, rows 0-8 over a bottom knob), and column c shows the
-# value (c - 9.5) / 183, held at 0 and 1 beyond the travel: the colour under
-# the knob's centre is the colour of the value the knob stands for.
+# 0 to 183 and its centre sits on column knobX + 9.5. Every gradient is
+# 202 x 19, opaque over the strip of its layout (columns 7-193; rows 9-17
+# under a top knob, rows 0-8 over a bottom knob) and transparent elsewhere,
+# so it also serves as a plain picture of that half of the band. Column c
+# shows the value (c - 9.5) / 183, held at 0 and 1 beyond the travel: the
+# colour under the knob's centre is the colour of the value the knob stands
+# for.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# gradient FILE KIND: KIND hue (full saturation and value), value (black to
+# gradient FILE KIND TOP: KIND hue (full saturation and value), value (black to
 # white) or saturation (white to the green of a green screen). Written as a
 # plain PPM by awk, so every column is exact, then stored as PNG.
 gradient() {
@@ -34,15 +36,20 @@ gradient() {
         printf "%d %d %d\n", int(r * 255 + 0.5), int(g * 255 + 0.5), int(b * 255 + 0.5)
       }
     }
-  }' | convert ppm:- -strip "PNG24:$1"
+  }' >gradient.ppm
+  local rows='7,9 193,17'
+  [ "$3" = top ] || rows='7,0 193,8'
+  convert gradient.ppm \( -size 202x19 xc:black -fill white -draw "rectangle $rows" \) \
+    -alpha off -compose copy_opacity -composite -strip "PNG32:$1"
+  rm gradient.ppm
 }
 
-gradient color-top.png hue
-gradient Color-btm.png hue
-gradient Brightness-Top.png value
-gradient Brightness-Btm.png value
-gradient Saturation-Top.png saturation
-gradient Saturation-Btm.png saturation
+gradient color-top.png hue top
+gradient Color-btm.png hue bottom
+gradient Brightness-Top.png value top
+gradient Brightness-Btm.png value bottom
+gradient Saturation-Top.png saturation top
+gradient Saturation-Btm.png saturation bottom
 
 # The knobs, 19 x 19 with alpha. The top knob points down onto the strip
 # below it; the bottom knob (drawn two rows above the control's top) points

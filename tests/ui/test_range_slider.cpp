@@ -231,17 +231,22 @@ TEST(RangeSlider, EqualBoundsOrANarrowControlGiveFiniteValues) {
 }
 
 TEST(RangeSlider, GradientColumnsShowTheValueUnderTheKnobsCentre) {
-  const QImage hue = UiPicture("color-top")->image();
-  const QImage value = UiPicture("Brightness-Btm")->image();
-  const QImage saturation = UiPicture("Saturation-Top")->image();
+  // Each picture is opaque over the strip of its layout only.
+  const QImage hue = UiPicture("color-top")->toArgb();
+  const QImage value = UiPicture("Brightness-Btm")->toArgb();
+  const QImage saturation = UiPicture("Saturation-Top")->toArgb();
   for (const QImage& g : {hue, value, saturation}) ASSERT_EQ(g.size(), QSize(202, 19));
+  EXPECT_EQ(qAlpha(hue.pixel(100, 8)), 0);
+  EXPECT_EQ(qAlpha(hue.pixel(6, 12)), 0);
+  EXPECT_EQ(qAlpha(value.pixel(100, 9)), 0);
   for (int c = 7; c <= 193; c += 3) {
     const double v = std::clamp((c - 9.5) / 183, 0.0, 1.0);
-    for (int y : {0, 9, 18}) {
-      EXPECT_NEAR(QColor(value.pixel(c, y)).valueF(), v, 0.6 / 255) << c;
-      EXPECT_NEAR(QColor(saturation.pixel(c, y)).hsvSaturationF(), v, 1.0 / 255 + 1e-9) << c;
+    for (int row : {0, 4, 8}) {
+      EXPECT_EQ(qAlpha(value.pixel(c, row)), 255);
+      EXPECT_NEAR(QColor(value.pixel(c, row)).valueF(), v, 0.6 / 255) << c;
+      EXPECT_NEAR(QColor(saturation.pixel(c, row + 9)).hsvSaturationF(), v, 1.0 / 255 + 1e-9) << c;
       if (v > 0.005 && v < 0.995) {
-        EXPECT_NEAR(QColor(hue.pixel(c, y)).hsvHueF(), v, 0.006) << c;
+        EXPECT_NEAR(QColor(hue.pixel(c, row + 9)).hsvHueF(), v, 0.006) << c;
       }
     }
   }
