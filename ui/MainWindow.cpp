@@ -121,6 +121,7 @@ MainWindow::MainWindow()
   connect(&shell, &WindowSignals::showMainWindow, this, &QWidget::show);
   connect(&shell, &WindowSignals::hideMainWindow, this, &QWidget::hide);
   connect(&shell, &WindowSignals::resumeProcessing, this, &MainWindow::armPrintTimer);
+  connect(&shell, &WindowSignals::processListChanged, this, &MainWindow::searchdb);
   Layout();
   CreateControls();
   AddMenuHandlers();

@@ -17,6 +17,8 @@ class WindowSignals : public QObject {
   void hideMainWindow();
   // Processing goes on: PrintTimer is armed (the editor ended).
   void resumeProcessing();
+  // The processes changed (one saved or deleted): the list is read again.
+  void processListChanged();
   // The splash hands over: the main window is made, placed at top 120
   // centred on the first screen, and processing armed; before the splash goes.
   void splashHandOver();

@@ -28,6 +28,7 @@
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
+#include "ui/WindowSignals.h"
 #include "ui/editor/PreferencesWindow.h"
 
 namespace {
@@ -592,3 +593,20 @@ TEST_F(MainWindowTest, QuitAndCloseEndTheProgramWithExitCodeZero) {
 }
 
 #include "test_main_window.moc"
+
+TEST_F(MainWindowTest, OtherWindowsReachItThroughTheShellSignals) {
+  MainWindow* w = MainWindow::instance();
+  WindowSignals& shell = WindowSignals::instance();
+  emit shell.hideMainWindow();
+  EXPECT_FALSE(w->isVisible());
+  emit shell.showMainWindow();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_FALSE(w->PrintTimer()->isActive());
+  emit shell.resumeProcessing();
+  EXPECT_TRUE(w->PrintTimer()->isActive());
+  w->PrintTimer()->stop();
+  EXPECT_EQ(w->PrintListBox()->topLevelItemCount(), 0);
+  addProcess("Later", true);
+  emit shell.processListChanged();
+  EXPECT_EQ(w->PrintListBox()->topLevelItemCount(), 1);
+}

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "ui/MainWindow.h"
 #include "ui/UiPictures.h"
+#include "ui/chroma/ChromaWindow.h"
 #include "ui/kit/EventBinder.h"
 #include "ui/kit/WindowBuilder.h"
 
@@ -59,6 +60,7 @@ PreferencesWindow::PreferencesWindow() : QDialog(nullptr), anchors_(kDesignSize,
   CreateControls();
   BindEvents();
   BindPrintTestKey();
+  connect(&ChromaWindow::events(), &ChromaWindowEvents::saved, this, &PreferencesWindow::ChromaWindowSaved);
 }
 
 PreferencesWindow::~PreferencesWindow() = default;

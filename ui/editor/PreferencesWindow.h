@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "core/Setup.h"
+#include "engine/ImageAssembly.h"
 #include "platform/Picture.h"
 #include "ui/editor/PreferencesLayout.h"
 #include "ui/kit/BevelButton.h"
@@ -86,6 +87,15 @@ class PreferencesWindow : public QDialog {
   PicturePtr PrefsColorAdjustment(const PicturePtr& pic, bool useMask);
   void ChromaInit();
   void ChromaCall();
+
+  // ---- the chroma key window (ui/editor/PreferencesChroma.cpp)
+  // "Chromakey Controls...": opens the chroma window over the process's
+  // chroma backgrounds.
+  void CHromaKeyControlsBtn_Action();
+  // The chroma window's Save: its colour values into the colour controls
+  // (their handlers run as for the operator's change), then the chroma
+  // preview anew.
+  void ChromaWindowSaved(bool colourOn, const ImageAssembly::ColorSettings& colour);
 
   // ---- opening, checks and saving
   void Event_Open();

@@ -445,12 +445,22 @@ bool ControlEvents::eventFilter(QObject*, QEvent* ev) {
 
 }  // namespace
 
-EventBinder::EventBinder(const WindowBuilder& built) : built_(built) {}
+EventBinder::EventBinder(const WindowBuilder& built) : content_(built.content()), controls_(built.shared()) {}
+
+QObject* EventBinder::find(const QString& name) const {
+  for (const auto& [n, o] : *controls_)
+    if (n == name) return o;
+  return nullptr;
+}
+
+void EventBinder::logFailure(const QString& what) const {
+  if (content_) WindowBuilder::logFailure(content_, what);
+}
 
 bool EventBinder::on(QObject* control, Event event, Handler handler) {
   ControlEvents* events = ControlEvents::of(control, true);
   if (!events || !events->add(event, std::move(handler))) {
-    built_.logFailure(
+    logFailure(
         QStringLiteral("control \"%1\" cannot take a handler for %2")
             .arg(control ? control->objectName() : QString(), QString::fromLatin1(kEventNames[event])));
     return false;
@@ -461,10 +471,10 @@ bool EventBinder::on(QObject* control, Event event, Handler handler) {
 
 bool EventBinder::wire(std::span<const Wire> wires) {
   for (const Wire& w : wires) {
-    QObject* control = built_.find(QString::fromUtf8(w.control));
+    QObject* control = find(QString::fromUtf8(w.control));
     if (!control) {
-      built_.logFailure(QStringLiteral("a handler for %1 names no control \"%2\"")
-                            .arg(QString::fromLatin1(kEventNames[w.event]), QString::fromUtf8(w.control)));
+      logFailure(QStringLiteral("a handler for %1 names no control \"%2\"")
+                     .arg(QString::fromLatin1(kEventNames[w.event]), QString::fromUtf8(w.control)));
       return false;
     }
     if (!on(control, w.event, w.handler)) return false;

@@ -22,9 +22,14 @@
 // A wiring that names no control, or an event the control's kind lacks,
 // binds nothing and writes one log line.
 #include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "ui/kit/FileTypes1.h"
@@ -32,7 +37,6 @@
 
 class QMenu;
 class QObject;
-class QWidget;
 
 namespace kit {
 
@@ -46,6 +50,8 @@ struct Wire {
 
 class EventBinder {
  public:
+  // Finds controls in the builder's list, also those it builds later; the
+  // binder may outlive the builder.
   explicit EventBinder(const WindowBuilder& built);
 
   bool wire(std::span<const Wire> wires);
@@ -66,7 +72,11 @@ class EventBinder {
   static bool fire(QObject* control, Event event, EventArgs args = {});
 
  private:
-  const WindowBuilder& built_;
+  QObject* find(const QString& name) const;
+  void logFailure(const QString& what) const;
+
+  QPointer<QWidget> content_;
+  std::shared_ptr<const std::vector<std::pair<QString, QObject*>>> controls_;
   std::vector<QObject*> opened_;
 };
 

@@ -106,8 +106,8 @@ WindowBuilder::WindowBuilder(QWidget* content, WindowAnchors& anchors)
   anchors_.setRoot(content);
 }
 
-void WindowBuilder::logFailure(const QString& what) const {
-  QWidget* window = content_->window();
+void WindowBuilder::logFailure(QWidget* content, const QString& what) {
+  QWidget* window = content->window();
   const QString name = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
                                                       : window->objectName();
   Setup.LogFileWrite(name + QStringLiteral(": ") + what);
@@ -260,7 +260,7 @@ bool WindowBuilder::build(std::span<const ControlRow> rows) {
       applyCommon(w, r);
       anchors_.add(w, QRect(r.rect.left, r.rect.top, r.rect.width, r.rect.height), r.anchors);
     }
-    created_.emplace_back(name, made);
+    created_->emplace_back(name, made);
   }
   applyTabOrder(rows);
   return true;
@@ -287,7 +287,7 @@ void WindowBuilder::applyTabOrder(std::span<const ControlRow> rows) {
 }
 
 QObject* WindowBuilder::find(const QString& name) const {
-  for (const auto& [n, o] : created_)
+  for (const auto& [n, o] : *created_)
     if (n == name) return o;
   return nullptr;
 }

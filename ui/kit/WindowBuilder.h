@@ -38,6 +38,7 @@
 // class.
 #include <QString>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -65,7 +66,10 @@ class WindowBuilder {
   // The control (or timer) of that name; null when there is none.
   QObject* find(const QString& name) const;
   // The controls in creation order.
-  const std::vector<std::pair<QString, QObject*>>& created() const { return created_; }
+  using Controls = std::vector<std::pair<QString, QObject*>>;
+  const Controls& created() const { return *created_; }
+  // The same list, shared: it stays valid (and grows) after the builder is gone.
+  std::shared_ptr<const Controls> shared() const { return created_; }
   QWidget* content() const { return content_; }
 
   template <class T>
@@ -79,8 +83,9 @@ class WindowBuilder {
     return true;
   }
 
-  // Writes the one log line of a failed build or binding.
-  void logFailure(const QString& what) const;
+  // Writes the one log line of a failed build or binding, naming the window.
+  void logFailure(const QString& what) const { logFailure(content_, what); }
+  static void logFailure(QWidget* content, const QString& what);
 
  private:
   bool check(std::span<const ControlRow> rows) const;
@@ -90,7 +95,7 @@ class WindowBuilder {
 
   QWidget* content_;
   WindowAnchors& anchors_;
-  std::vector<std::pair<QString, QObject*>> created_;
+  std::shared_ptr<Controls> created_ = std::make_shared<Controls>();
 };
 
 }  // namespace kit
