@@ -339,15 +339,19 @@ bool ControlEvents::mouse(QEvent* ev) {
       if (me->button() != Qt::LeftButton || !widget()->isEnabled()) return false;
       pressPos_ = pos;
       if (toggleMode()) return false;
+      QPointer<ControlEvents> self(this);
       const bool claim = has(MouseDown) ? fire(MouseDown, at(pos)) : has(MouseUp);
+      if (!self) return true;  // the handler closed the control's window: the press is spent
       if (!claim) return false;
       claimed_ = true;
       if (button) button->setDown(true);
       return true;
     }
-    case QEvent::MouseMove:
-      if (claimed_) fire(MouseDrag, at(pos));
-      return claimed_;
+    case QEvent::MouseMove: {
+      if (!claimed_) return false;
+      fire(MouseDrag, at(pos));
+      return true;
+    }
     case QEvent::MouseButtonRelease:
       if (!claimed_ || me->button() != Qt::LeftButton) return false;
       claimed_ = false;
