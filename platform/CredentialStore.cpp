@@ -226,10 +226,9 @@ void KeyringWithFileCredentialStore::noteFallback(const QString& path, const QSt
     if (logged_) return;
     logged_ = true;
   }
-  platform::log(
-      QStringLiteral("The Secret Service cannot be used (%1); secrets are kept in the file \"%2\", "
-                     "readable only by this user.")
-          .arg(why, path));
+  platform::log(QStringLiteral("The Secret Service cannot be used (%1); secrets are kept in the file \"%2\", "
+                               "readable only by this user.")
+                    .arg(why, path));
 }
 
 bool KeyringWithFileCredentialStore::store(const QString& uuid, const QString& secret, const QString& label) {

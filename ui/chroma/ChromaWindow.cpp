@@ -527,6 +527,9 @@ void ChromaWindow::Event_Open() {
   const PicturePtr& sample = Setup.ChromaSample;
   ChromaBGSample = sample && sample->height() < sample->width() ? landscapeSample_ : portraitSample_;
   if (!ChromaBGSample) ChromaBGSample = UiPicture(QStringLiteral("holdaybg"));
+  // The composites carry the background's mask; fitted, every background
+  // has one, opaque unless the background had its own.
+  backgroundOpaque_ = ChromaBGSample && !ChromaBGSample->hasMask();
   NewImage();
   if (Setup.ColorAdjustCheck) {
     RedChannelSlider->setValue(Setup.RedSliderval);
@@ -625,10 +628,11 @@ void ChromaWindow::ChromaCall() {
 
 void ChromaWindow::ChromaSampleCanvas_Paint(QPainter& g) {
   if (!ChromaComposite) return;
-  if (ChromaComposite->hasMask())
-    g.drawImage(0, 0, ChromaComposite->toArgb());
-  else
+  // An opaque composite is drawn as it is, without a conversion per paint.
+  if (backgroundOpaque_ || !ChromaComposite->hasMask())
     g.drawImage(0, 0, ChromaComposite->image());
+  else
+    g.drawImage(0, 0, ChromaComposite->toArgb());
 }
 
 // ---- keying controls ------------------------------------------------------------------

@@ -180,6 +180,8 @@ class ChromaWindow : public QDialog {
   // The canvas's size as fitted to the background (the anchors know only
   // its designed size).
   QSize canvasSize_;
+  // The background (and so every composite) is opaque all over.
+  bool backgroundOpaque_ = true;
   int previewRuns_ = 0;
   static QPointer<ChromaWindow> instance_;
 };
