@@ -228,18 +228,10 @@ class ImageAssembly {
   PicturePtr QRPic;           // QR code with its quiet zone
 
   // ---- the processing pass (ImageAssemblyPass.cpp, ImageAssemblyOutput.cpp;
-  // its state in ImageAssemblyPass.h) ---------------------------------------------
+  // its state in ImageAssemblyPass.h; PassRunner runs it) ---------------------------------------------
 
   struct PassState;
   std::shared_ptr<PassState> Pass;  // the pass in hand; null outside a pass
-
-  // Starts one pass on its own thread and returns at once; `began` and
-  // `ended` are called on that thread. A pass still running makes this call
-  // end at once.
-  static void StartPass(PassReporter report, std::function<void()> began, std::function<void()> ended);
-  // At quit: releases a pass waiting for the operator and waits for it.
-  static void WaitForPass();
-  static bool PassRunning();
 
   void Event_Run();
   void Processing();
@@ -261,7 +253,8 @@ class ImageAssembly {
   // latter into the pass's settings snapshot.
   FBPropertiesRecord FBLoadAppSet(const QString& processID);
   void EmailLoadAppSet(const QString& processID);
-  void FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook);
+  // False when the photo could not be queued.
+  bool FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook);
   static QImage InterruptThumbResize(const PicturePtr& picture);
   bool PrintIt(const QImage& picture, const platform::PrinterPageSetup& setup, const QString& printer);
   // The picture enlarged by the bleed (plus the 50 pixels every print gets)
@@ -287,6 +280,8 @@ class ImageAssembly {
   OutputNaming::Settings NamingSettings() const;
   void NamingStep();
   void FinishPicture();
+  // Logs a failed write of the output journal (the output itself stands).
+  void JournalFailed(bool written);
   void DrawCaptionOn(const PicturePtr& picture);
   void DrawQROn(const PicturePtr& picture);
 };

@@ -3,13 +3,10 @@
 // print counter and the operator's approval.
 #include <QDir>
 #include <QFileInfo>
-#include <QMutex>
 #include <QPainter>
 #include <QSaveFile>
-#include <QSet>
 #include <QThread>
 #include <cmath>
-#include <csignal>
 
 #include "core/App.h"
 #include "core/FBProperties.h"
@@ -19,6 +16,7 @@
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
 #include "engine/OutputNaming.h"
+#include "engine/PassMemory.h"
 #include "engine/PrintStep.h"
 #include "engine/WatchFolderScan.h"
 #include "metadata/IMDModule.h"
@@ -31,16 +29,6 @@
 #include "sharing/QueueSender.h"
 
 namespace {
-
-// The printers reported missing this run, so each is reported once.
-bool firstReportOfPrinter(const QString& name) {
-  static QMutex mutex;
-  static QSet<QString> reported;
-  QMutexLocker lock(&mutex);
-  if (reported.contains(name)) return false;
-  reported.insert(name);
-  return true;
-}
 
 // The composite as it is seen: its own pixels when nothing of it is
 // transparent (no copy), else flattened over white.
@@ -101,39 +89,63 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
     return false;
   }
   const QString path = QDir(p.FolderPrint.filePath(QStringLiteral("Composites"))).filePath(CompositeFileName);
-  bool written = false;
-  if (p.IsPNGFormat) {
-    QSaveFile file(path);
-    written = file.open(QIODevice::WriteOnly) && picture->toArgb().save(&file, "PNG") && file.commit();
-  } else {
+  // A resumed picture whose composite is already there (written just before
+  // the stop, under the name its journal holds) is not written again.
+  const bool alreadyThere = p.Done.compositeDone || (p.Resumed && QFileInfo::exists(path));
+  const auto write = [&] {
+    if (p.IsPNGFormat) {
+      QSaveFile file(path);
+      return file.open(QIODevice::WriteOnly) && picture->toArgb().save(&file, "PNG") && file.commit();
+    }
     const QString comment = CompositeFileName.left(CompositeFileName.size() - 4);
     ImageMetaData::WriterTags tags;
     tags.shortVersion = QStringLiteral("%1.%2").arg(BRISOLA_VERSION_MAJOR).arg(BRISOLA_VERSION_MINOR);
     tags.artist = p.Snapshot.UsrEXIFArtist;
     tags.copyright = p.Snapshot.UsrEXIFCopyright;
-    written = IMDModule::SaveThumbsIMD(flat(picture), path, comment, p.CameraBytes, tags);
-  }
+    return IMDModule::SaveThumbsIMD(flat(picture), path, comment, p.CameraBytes, tags);
+  };
+  const bool written = alreadyThere || write();
   if (!written) {
     p.FailureReason = QStringLiteral("the composite \"%1\" could not be written").arg(path);
     return false;
   }
 
-  // The power-loss tests stop the program here, between the composite and
-  // the archive move.
-  if (qEnvironmentVariable("BRISOLA_TEST_KILL_POINT") == QLatin1String("after-composite")) ::raise(SIGKILL);
+  if (!p.Done.compositeDone) {
+    p.Done.compositeDone = true;
+    JournalFailed(p.Journal.recordComposite(p.JournalKey));
+    // A saved composite that is not printed counts as one print.
+    if (!p.Snapshot.PrintImage) PrintCounter();
+    killPointReached("after-composite");
+  }
 
   const QString name = QFileInfo(path).fileName();
+  const bool post = p.Facebook && !p.Done.posted;
+  const bool mail = p.PEmail && !p.Done.mailed;
+  if (!post && !mail) return true;
   // The process's Facebook and e-mail rows, for every saved composite; the
   // pass keeps them in its own copies.
   const FBPropertiesRecord facebook = FBLoadAppSet(processID);
   EmailLoadAppSet(processID);
-  if (p.Facebook) FBPosting(flat(picture), name, facebook);
-  if (p.PEmail) {
-    MediaQueueModule::OpenSendMedia();
-    if (QueueSender* sender = MediaQueueModule::SendMedia())
-      sender->QueueMail(flat(picture), name, p.Snapshot);
+  if (post) {
+    if (!FBPosting(flat(picture), name, facebook)) {
+      p.FailureReason = QStringLiteral("the Facebook photo could not be queued");
+      return false;
+    }
+    p.Done.posted = true;
+    JournalFailed(p.Journal.recordFacebook(p.JournalKey));
+    killPointReached("after-facebook");
   }
-  if (!p.Snapshot.PrintImage) PrintCounter();
+  if (mail) {
+    MediaQueueModule::OpenSendMedia();
+    QueueSender* sender = MediaQueueModule::SendMedia();
+    if (!sender || !sender->QueueMail(flat(picture), name, p.Snapshot)) {
+      p.FailureReason = QStringLiteral("the e-mail could not be queued");
+      return false;
+    }
+    p.Done.mailed = true;
+    JournalFailed(p.Journal.recordMail(p.JournalKey));
+    killPointReached("after-mail");
+  }
   return true;
 }
 
@@ -147,18 +159,25 @@ void ImageAssembly::EmailLoadAppSet(const QString& processID) {
   ProcessStore::loadEmail(processID, Pass->Snapshot);
 }
 
-void ImageAssembly::FBPosting(const QImage& picture, const QString& imageName,
+bool ImageAssembly::FBPosting(const QImage& picture, const QString& imageName,
                               const FBPropertiesRecord& facebook) {
   const QString albumID = facebook.IsAlbum ? facebook.AlbumID : QString();
   MediaQueueModule::OpenSendMedia();
-  if (QueueSender* sender = MediaQueueModule::SendMedia())
-    sender->QueueFacebook(facebook.Token, facebook.PageToken, albumID, picture, imageName, facebook);
+  QueueSender* sender = MediaQueueModule::SendMedia();
+  return sender &&
+         sender->QueueFacebook(facebook.Token, facebook.PageToken, albumID, picture, imageName, facebook);
 }
 
 // ---------------------------------------------------------------- approval
 
 void ImageAssembly::CheckforInterrupt(const PicturePtr& picture) {
   PassState& p = *Pass;
+  if (p.Done.approved) {
+    // Approved before the picture's road was cut short: not asked again.
+    p.InterruptCalled = true;
+    p.PrintDupCount = p.Done.copies;
+    return;
+  }
   const QString copies =
       p.PrintDup && platform::numberValue(p.PrintDupCount) > 1 ? p.PrintDupCount : QStringLiteral("1");
   const ApprovalGate::Answer answer = ApprovalGate::instance().ask(InterruptThumbResize(picture), copies);
@@ -166,6 +185,9 @@ void ImageAssembly::CheckforInterrupt(const PicturePtr& picture) {
   switch (answer.verdict) {
     case ApprovalGate::Verdict::Accept:
       p.PrintDupCount = answer.copies;
+      p.Done.approved = true;
+      p.Done.copies = answer.copies;
+      JournalFailed(p.Journal.recordApproval(p.JournalKey, answer.copies));
       break;
     case ApprovalGate::Verdict::Reject: {
       p.InterruptReject = true;
@@ -173,8 +195,8 @@ void ImageAssembly::CheckforInterrupt(const PicturePtr& picture) {
       const QString moved = OutputNaming::moveInto(p.ImagePath, p.FolderPrint, QStringLiteral("Rejected"),
                                                    QFileInfo(p.ImagePath).fileName(), &error);
       if (moved.isEmpty())
-        WatchFolderScan::shared().skipForRun(
-            p.ImagePath, QStringLiteral("The rejected picture could not be moved: ") + error);
+        p.memory->scan().skipForRun(p.ImagePath,
+                                    QStringLiteral("The rejected picture could not be moved: ") + error);
       break;
     }
     case ApprovalGate::Verdict::Abandoned:
@@ -194,7 +216,8 @@ void ImageAssembly::PrinterSelect() {
   const QString name = Pass->Snapshot.PrinterName;
   if (name.isEmpty()) return;
   QString error;
-  if (!platform::setDefaultPrinter(name, &error) && firstReportOfPrinter(QStringLiteral("lpoptions:") + name))
+  if (!platform::setDefaultPrinter(name, &error) &&
+      Pass->memory->firstReportOfPrinter(QStringLiteral("lpoptions:") + name))
     platform::log(QStringLiteral("The printer \"%1\" could not be made the default: %2").arg(name, error));
 }
 
@@ -205,10 +228,12 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
   if (p.Snapshot.QRCompositeOn) DrawQROn(picture);
   if (p.Interrupt && !p.InterruptCalled) CheckforInterrupt(picture);
   if (p.InterruptReject || p.InterruptAbandoned) return true;
+  const int copies = PrintStep::copiesFrom(p.PrintDupCount);
+  if (p.Done.printed >= copies) return true;  // every copy printed before the stop
 
   const QString printer = PrintStep::printerFor(p.Snapshot.PrinterName, setup);
   if (!platform::printerExists(printer)) {
-    if (firstReportOfPrinter(printer)) {
+    if (Pass->memory->firstReportOfPrinter(printer)) {
       platform::log(
           QStringLiteral("The printer \"%1\" of process \"%2\" does not exist.").arg(printer, p.ProcessName));
       platform::messageBox(
@@ -220,6 +245,17 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
     p.FailureReason = QStringLiteral("the printer \"%1\" does not exist").arg(printer);
     return false;
   }
+  if (platform::printerStopped(printer)) {
+    // A job sent to a stopped queue would wait there and print whenever the
+    // queue is started, beside the copy the next run prints.
+    if (Pass->memory->firstReportOfPrinter(QStringLiteral("stopped:") + printer))
+      platform::log(
+          QStringLiteral("The printer \"%1\" of process \"%2\" is stopped; its pictures stay in the "
+                         "watch folder until it is started and the program restarted.")
+              .arg(printer, p.ProcessName));
+    p.FailureReason = QStringLiteral("the printer \"%1\" is stopped").arg(printer);
+    return false;
+  }
 
   const PicturePtr copy = BleedCopy(picture, p.Snapshot.PrintMainBleed);
   if (!copy) {
@@ -227,8 +263,11 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
     return false;
   }
   const QImage image = flat(copy);
-  for (int k = 1; k <= PrintStep::copiesFrom(p.PrintDupCount); ++k) {
+  for (int k = p.Done.printed + 1; k <= copies; ++k) {
     if (!PrintIt(image, setup, printer)) return false;
+    p.Done.printed = k;
+    JournalFailed(p.Journal.recordPrinted(p.JournalKey, k));
+    killPointReached(QStringLiteral("after-print-%1").arg(k).toLatin1().constData());
     QThread::yieldCurrentThread();
   }
   return true;

@@ -12,17 +12,14 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QThread>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include "core/App.h"
 #include "engine/ApprovalGate.h"
 #include "engine/ImageAssembly.h"
 #include "engine/Orientation.h"
+#include "engine/PassMemory.h"
 #include "engine/WatchFolderScan.h"
 #include "metadata/ImageMetaData.h"
 #include "metadata/TIFFDataObject.h"
@@ -47,66 +44,13 @@ QString passColumns() {
   return names.join(QStringLiteral(", "));
 }
 
-struct PassThread {
-  ~PassThread() {
-    if (thread.joinable()) thread.join();
-  }
-  std::mutex mutex;
-  std::thread thread;
-  std::atomic<bool> running{false};
-};
-
-PassThread& passThread() {
-  static PassThread t;
-  return t;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the thread
 
-void ImageAssembly::StartPass(PassReporter report, std::function<void()> began, std::function<void()> ended) {
-  PassThread& t = passThread();
-  std::lock_guard lock(t.mutex);
-  if (t.running.exchange(true)) {
-    // One pass at a time, whatever armed the timer.
-    if (ended) ended();
-    return;
-  }
-  if (t.thread.joinable()) t.thread.join();
-  t.thread = std::thread([report = std::move(report), began = std::move(began), ended = std::move(ended)] {
-    if (began) began();
-    {
-      ImageAssembly pass;
-      pass.Pass = std::make_shared<PassState>();
-      pass.Pass->report = report;
-      pass.Event_Run();
-    }
-    passThread().running = false;
-    if (ended) ended();
-  });
-}
-
-void ImageAssembly::WaitForPass() {
-  ApprovalGate::instance().shutDown();
-  PassThread& t = passThread();
-  std::lock_guard lock(t.mutex);
-  if (!t.thread.joinable()) return;
-  // A pass may itself wait for the GUI thread (a message box) that is
-  // waiting here: after a while it is left to end with the program.
-  for (int i = 0; i < 200 && t.running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (t.running) {
-    platform::log(QStringLiteral("A processing pass was still running when the program quit."));
-    t.thread.detach();
-    return;
-  }
-  t.thread.join();
-}
-
-bool ImageAssembly::PassRunning() { return passThread().running; }
-
 void ImageAssembly::Event_Run() {
   if (!Pass) Pass = std::make_shared<PassState>();
+  if (!Pass->memory) Pass->memory = std::make_shared<PassMemory>();
   try {
     Processing();
   } catch (...) {
@@ -122,13 +66,12 @@ void ImageAssembly::Processing() {
   platform::RecordSet rs = App::BsSettingsDB->select(
       QStringLiteral("SELECT %1 FROM Setup WHERE Enabled = ?").arg(passColumns()), {QStringLiteral("True")});
   // Logged once until the processes can be read again, not every 250 ms.
-  static std::atomic<bool> readFailed{false};
   if (!rs.isValid()) {
-    if (!readFailed.exchange(true))
+    if (Pass->memory->firstReadFailure())
       platform::log(QStringLiteral("The processes could not be read: ") + App::BsSettingsDB->errorMessage());
     return;
   }
-  readFailed = false;
+  Pass->memory->readSucceeded();
   while (!rs.eof()) {
     try {
       ServeProcess(rs);
@@ -204,6 +147,11 @@ void ImageAssembly::ServeProcess(const platform::RecordSet& row) {
   p.InterruptCalled = p.InterruptReject = p.InterruptAbandoned = false;
   p.OutputFailed = false;
   p.FailureReason.clear();
+  p.Journal = OutputJournal(App::BsLogDB.get());
+  p.JournalKey = OutputJournal::keyOf(picture.path, picture.size, picture.modified);
+  p.Done = p.Journal.load(p.JournalKey);
+  p.Resumed = p.Done.found;
+  JournalFailed(p.Journal.lastError().isEmpty());
   TextTag.reset();
   TextTagMask.reset();
   QRPic.reset();
@@ -231,7 +179,7 @@ bool ImageAssembly::CheckFolderImages(ScannedPicture* out) {
   options.qtInstalled = App::QTInstalled;
   options.coverSize = PrintSizeFor(QSize(2, 1), s.PInchW, s.PInchH);
   options.yield = yieldPoint;
-  WatchFolderScan& scan = WatchFolderScan::shared();
+  WatchFolderScan& scan = p.memory->scan();
   const auto outcome = scan.scan(p.Snapshot.PrintFolder, options, out);
   if (outcome == WatchFolderScan::Outcome::MissingFolder) {
     if (scan.firstReportOfMissingFolder(p.ProcessID)) {
@@ -400,6 +348,12 @@ OutputNaming::Settings ImageAssembly::NamingSettings() const {
 
 void ImageAssembly::NamingStep() {
   PassState& p = *Pass;
+  if (p.Resumed && !p.Done.filename.isEmpty()) {
+    // A picture resumed keeps the names its first outputs were made under.
+    p.Filename = p.Done.filename;
+    CompositeFileName = p.Done.compositeFileName;
+    return;
+  }
   const OutputNaming::Settings n = NamingSettings();
   OutputNaming::Names names =
       OutputNaming::makeNames(QFileInfo(p.ImagePath).fileName(), p.FolderPrint, n, yieldPoint);
@@ -407,13 +361,22 @@ void ImageAssembly::NamingStep() {
   p.Filename = names.filename;
   CompositeFileName = names.compositeFileName;
   if (p.AutoInc) p.FiletypeSuffix = names.filetypeSuffix;
+  // Recorded before the first output, so a picture cut short is resumed
+  // under these names.
+  JournalFailed(p.Journal.recordNames(p.JournalKey, p.Filename, CompositeFileName));
+}
+
+void ImageAssembly::JournalFailed(bool written) {
+  if (written) return;
+  platform::log(QStringLiteral("The output journal of \"%1\" could not be written: %2")
+                    .arg(Pass->ImagePath, Pass->Journal.lastError()));
 }
 
 void ImageAssembly::AutoIncFileName() { NamingStep(); }
 
 void ImageAssembly::FinishPicture() {
   PassState& p = *Pass;
-  WatchFolderScan& scan = WatchFolderScan::shared();
+  WatchFolderScan& scan = p.memory->scan();
   if (p.InterruptAbandoned) {
     // Nobody answered (the program is quitting, or no window can ask): the
     // picture waits in the watch folder for the next run.
@@ -422,20 +385,29 @@ void ImageAssembly::FinishPicture() {
                         .arg(QFileInfo(p.ImagePath).fileName(), p.ProcessName));
     return;
   }
-  if (p.InterruptReject) return;  // already in "Rejected" (or skipped when that failed)
+  if (p.InterruptReject) {
+    // Already in "Rejected" (or skipped when that failed).
+    if (!QFileInfo::exists(p.ImagePath)) JournalFailed(p.Journal.remove(p.JournalKey));
+    return;
+  }
   if (p.OutputFailed) {
     scan.skipForRun(p.ImagePath, QStringLiteral("The picture \"%1\" of process \"%2\" was not finished: %3")
                                      .arg(QFileInfo(p.ImagePath).fileName(), p.ProcessName, p.FailureReason));
     return;
   }
+  killPointReached("before-archive");
   if (p.Snapshot.ArchiveFolder) {
     QString error;
     if (OutputNaming::moveInto(p.ImagePath, p.FolderPrint, QStringLiteral("Archive"), p.Filename, &error)
-            .isEmpty())
+            .isEmpty()) {
       scan.skipForRun(p.ImagePath, QStringLiteral("The picture could not be archived: ") + error);
+      return;
+    }
   } else if (!QFile::remove(p.ImagePath)) {
     scan.skipForRun(p.ImagePath, QStringLiteral("The picture \"%1\" could not be deleted.").arg(p.ImagePath));
+    return;
   }
+  JournalFailed(p.Journal.remove(p.JournalKey));
 }
 
 // ---------------------------------------------------------------- settings of the steps

@@ -8,14 +8,18 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/Setup.h"
 #include "engine/ImageAssembly.h"
+#include "engine/OutputJournal.h"
 #include "engine/OutputNaming.h"
 #include "platform/Picture.h"
 #include "platform/PrinterPageSetup.h"
 
 // What a pass reports to the GUI side; each callable from any thread.
+class PassMemory;
+
 struct PassReporter {
   std::function<void(bool)> busy;          // busy light
   std::function<void()> processesChanged;  // a process was disabled: reload the list
@@ -23,6 +27,7 @@ struct PassReporter {
 
 struct ImageAssembly::PassState {
   PassReporter report;
+  std::shared_ptr<PassMemory> memory;  // the run's memory, shared by every pass
 
   // ---- the process in hand (reloaded for every row)
   SetupRecord Snapshot;  // the row, typed as the settings record
@@ -52,4 +57,10 @@ struct ImageAssembly::PassState {
   // Outputs of the picture: the original is archived only when all succeeded.
   bool OutputFailed = false;
   QString FailureReason;
+  // What of them is already done (an earlier pass or run that was cut short),
+  // so that only what is missing is done now.
+  OutputJournal Journal{nullptr};
+  OutputJournal::Key JournalKey;
+  OutputJournal::Entry Done;
+  bool Resumed = false;  // the journal knew the picture when it was taken
 };

@@ -18,11 +18,6 @@ bool endsWithCI(const QString& name, const char* tail) {
 
 }  // namespace
 
-WatchFolderScan& WatchFolderScan::shared() {
-  static WatchFolderScan instance;
-  return instance;
-}
-
 bool WatchFolderScan::hasJpegName(const QString& name) {
   return endsWithCI(name, "jpg") || endsWithCI(name, "jpeg") || endsWithCI(name, "jpe");
 }
@@ -157,6 +152,8 @@ WatchFolderScan::Outcome WatchFolderScan::scan(const QString& folderPath, const 
       out->image = std::move(image);
       out->fullSize = stored;
       out->isJpeg = jpeg;
+      out->size = size;
+      out->modified = mtime;
     }
     QMutexLocker lock(&mutex_);
     seen_.remove(path);

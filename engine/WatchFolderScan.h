@@ -5,7 +5,8 @@
 // A camera or its software may still be writing a file when a pass looks, so
 // a file is taken only when it is complete: its size and modification time
 // are unchanged since the previous scan saw it, and a JPEG ends in its
-// end-of-image marker. The scan remembers, for the whole run, what it saw at
+// end-of-image marker. The scan object remembers, for the whole run (the
+// run's PassMemory holds it), what it saw at
 // the previous pass, the files that failed (they are skipped for the run
 // instead of being read again every 250 ms) and the processes whose missing
 // folder has already been reported.
@@ -25,6 +26,8 @@ struct ScannedPicture {
   QImage image;      // its picture, RGB32, never auto-rotated
   QSize fullSize;    // the picture's size as stored in the file
   bool isJpeg = false;
+  qint64 size = -1;  // the file's size and modification time when it was taken
+  QDateTime modified;
 };
 
 class WatchFolderScan {
@@ -39,9 +42,6 @@ class WatchFolderScan {
     QSize coverSize;
     std::function<void()> yield;
   };
-
-  // The memory of the whole run, shared by every pass.
-  static WatchFolderScan& shared();
 
   // Scans one folder; on Found, `out` holds the picture taken.
   Outcome scan(const QString& folderPath, const Options& options, ScannedPicture* out);

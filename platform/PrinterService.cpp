@@ -15,6 +15,12 @@ bool printerExists(const QString& name) {
   return !name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name);
 }
 
+bool printerStopped(const QString& name) {
+  const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+  // Qt reports CUPS's "stopped" printer state as an error state.
+  return !info.isNull() && info.state() == QPrinter::Error;
+}
+
 QString defaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
 
 std::optional<QSizeF> defaultPaperSize(const QString& printerName) {

@@ -19,6 +19,10 @@ namespace platform {
 
 QStringList printerNames();
 bool printerExists(const QString& name);
+// True when the printing system holds the queue stopped (disabled by the
+// administrator, or stopped after its device failed): a job sent there waits
+// and prints whenever the queue is started again.
+bool printerStopped(const QString& name);
 QString defaultPrinterName();
 
 // The paper a printer uses when a job asks for none, as the printing system

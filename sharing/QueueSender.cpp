@@ -439,10 +439,10 @@ bool QueueSender::DeleteRow(const QString& table, const platform::RecordSet& row
   return true;
 }
 
-void QueueSender::QueueMail(const QImage& picture, const QString& imageName, const SetupRecord& settings) {
+bool QueueSender::QueueMail(const QImage& picture, const QString& imageName, const SetupRecord& settings) {
   if (!db_) {
     platform::log(QStringLiteral("No media queue: the e-mail of %1 was not queued.").arg(imageName));
-    return;
+    return false;
   }
   bool kept = true;
   const QString credential =
@@ -471,21 +471,23 @@ void QueueSender::QueueMail(const QImage& picture, const QString& imageName, con
   record.setColumn(QStringLiteral("DateAdded"), today());
   if (extraColumns_)
     record.setColumn(QStringLiteral("PasswordCredential"), kept ? credential : unreadableReference());
-  if (!db_->insertRecord(QStringLiteral("EmailQueue"), record)) {
+  const bool stored = db_->insertRecord(QStringLiteral("EmailQueue"), record);
+  if (!stored) {
     platform::credentials::removeReferenced(credential);
     App::DisplayDatabaseError(true, db_.get());
     platform::messageBox(QStringLiteral("There was a problem saving your settings."));
   }
   db_->commit();
   RowQueued();
+  return stored;
 }
 
-void QueueSender::QueueFacebook(const QString& token, const QString& pageToken, const QString& albumID,
+bool QueueSender::QueueFacebook(const QString& token, const QString& pageToken, const QString& albumID,
                                 const QImage& picture, const QString& imageName,
                                 const FBPropertiesRecord& facebook) {
   if (!db_) {
     platform::log(QStringLiteral("No media queue: the Facebook photo %1 was not queued.").arg(imageName));
-    return;
+    return false;
   }
   const QString date = today();
   const QImage reduced = MediaQueueModule::MasterResize(picture, 960, 960);
@@ -526,7 +528,8 @@ void QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
                      pageKept ? pageCredential : unreadableReference());
     record.setColumn(QStringLiteral("FBAcctName"), facebook.FBAcctName);
   }
-  if (!db_->insertRecord(QStringLiteral("FBQueue"), record)) {
+  const bool stored = db_->insertRecord(QStringLiteral("FBQueue"), record);
+  if (!stored) {
     platform::credentials::removeReferenced(tokenCredential);
     platform::credentials::removeReferenced(pageCredential);
     App::DisplayDatabaseErrorFB(true, db_.get());
@@ -534,4 +537,5 @@ void QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
   }
   db_->commit();
   RowQueued();
+  return stored;
 }

@@ -55,10 +55,12 @@ class QueueSender : public QObject {
 
   // Queues the picture as an e-mail of the process whose settings are given
   // (the mail fields and SMTP settings of the record) and wakes the sender.
-  void QueueMail(const QImage& picture, const QString& imageName, const SetupRecord& settings);
+  // False when the row could not be stored.
+  bool QueueMail(const QImage& picture, const QString& imageName, const SetupRecord& settings);
   // Queues the picture, reduced to cover 960 by 960, as a Facebook photo
   // and wakes the sender. albumID is empty when the photo goes to no album.
-  void QueueFacebook(const QString& token, const QString& pageToken, const QString& albumID,
+  // False when the row could not be stored.
+  bool QueueFacebook(const QString& token, const QString& pageToken, const QString& albumID,
                      const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook);
   // The MMS queue is never filled.
   void QueueMMS() {}

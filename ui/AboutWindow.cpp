@@ -89,23 +89,23 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
   setPalette(p);
   setAutoFillBackground(true);
 
-  StaticText1_ =
+  StaticText1 =
       makeLabel(this, "StaticText1", QRect(133, 161, 155, 20), QString(), 11, false, Qt::AlignLeft, true);
-  StaticText3_ = makeLabel(this, "StaticText3", QRect(149, 268, 222, 20), webSiteAddress(), 0, true,
-                           Qt::AlignLeft, true);
-  StaticText4_ = makeLabel(this, "StaticText4", QRect(203, 69, 238, 20),
-                           "For more information, please contact", 12, false, Qt::AlignLeft, false);
-  StaticText5_ = makeLabel(this, "StaticText5", QRect(219, 88, 225, 20), contactAddress(), 12, true,
-                           Qt::AlignLeft, true);
-  Label1_ = makeLabel(this, "Label1", QRect(0, 293, 520, 20),
-                      QStringLiteral("Brisola™ event photo printing. All rights reserved."), 11, false,
-                      Qt::AlignHCenter, false);
-  StaticText3_->installEventFilter(this);
-  StaticText5_->installEventFilter(this);
+  StaticText3 = makeLabel(this, "StaticText3", QRect(149, 268, 222, 20), webSiteAddress(), 0, true,
+                          Qt::AlignLeft, true);
+  StaticText4 = makeLabel(this, "StaticText4", QRect(203, 69, 238, 20),
+                          "For more information, please contact", 12, false, Qt::AlignLeft, false);
+  StaticText5 = makeLabel(this, "StaticText5", QRect(219, 88, 225, 20), contactAddress(), 12, true,
+                          Qt::AlignLeft, true);
+  Label1 = makeLabel(this, "Label1", QRect(0, 293, 520, 20),
+                     QStringLiteral("Brisola™ event photo printing. All rights reserved."), 11, false,
+                     Qt::AlignHCenter, false);
+  StaticText3->installEventFilter(this);
+  StaticText5->installEventFilter(this);
   StaticText1_Open();
 }
 
-void AboutWindow::StaticText1_Open() { StaticText1_->setText(versionText()); }
+void AboutWindow::StaticText1_Open() { StaticText1->setText(versionText()); }
 
 void AboutWindow::Event_Open() {
   backdrop_ = aboutPicture();
@@ -120,11 +120,11 @@ void AboutWindow::paintEvent(QPaintEvent* event) {
 }
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == StaticText3_ || watched == StaticText5_) {
+  if (watched == StaticText3 || watched == StaticText5) {
     if (event->type() == QEvent::MouseButtonPress) return true;  // the label keeps the click
     if (event->type() == QEvent::MouseButtonRelease) {
       // Opens the link wherever the pointer is at the release.
-      if (watched == StaticText3_)
+      if (watched == StaticText3)
         QDesktopServices::openUrl(QUrl(webSiteAddress()));
       else
         QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + contactAddress()));

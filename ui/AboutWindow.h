@@ -4,6 +4,8 @@
 // on the box brings the main window back and closes the box.
 #include <QWidget>
 
+#include "ui/kit/Control.h"
+
 class QLabel;
 
 class AboutWindow : public QWidget {
@@ -19,11 +21,11 @@ class AboutWindow : public QWidget {
   // "<long version> Build <build number>".
   static QString versionText();
 
-  QLabel* StaticText1() const { return StaticText1_; }
-  QLabel* StaticText3() const { return StaticText3_; }
-  QLabel* StaticText4() const { return StaticText4_; }
-  QLabel* StaticText5() const { return StaticText5_; }
-  QLabel* Label1() const { return Label1_; }
+  kit::Control<QLabel> StaticText1;
+  kit::Control<QLabel> StaticText3;
+  kit::Control<QLabel> StaticText4;
+  kit::Control<QLabel> StaticText5;
+  kit::Control<QLabel> Label1;
 
   // A press on the window itself.
   bool Event_MouseDown(int x, int y);
@@ -40,10 +42,5 @@ class AboutWindow : public QWidget {
   void Event_Open();
   void StaticText1_Open();
 
-  QLabel* StaticText1_ = nullptr;
-  QLabel* StaticText3_ = nullptr;
-  QLabel* StaticText4_ = nullptr;
-  QLabel* StaticText5_ = nullptr;
-  QLabel* Label1_ = nullptr;
   QImage backdrop_;
 };

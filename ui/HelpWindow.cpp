@@ -33,10 +33,10 @@ HelpWIndow::HelpWIndow()
   setObjectName("HelpWIndow");
   setAttribute(Qt::WA_DeleteOnClose, true);
   setFixedSize(720, 448);
-  HTML_ = new QTextBrowser(this);
-  HTML_->setObjectName("HTML");
-  HTML_->setGeometry(0, 0, 720, 436);
-  HTML_->setOpenExternalLinks(true);
+  HTML = new QTextBrowser(this);
+  HTML->setObjectName("HTML");
+  HTML->setGeometry(0, 0, 720, 436);
+  HTML->setOpenExternalLinks(true);
   HTML_Open();
   Event_Open();
 }
@@ -44,10 +44,10 @@ HelpWIndow::HelpWIndow()
 void HelpWIndow::HTML_Open() {
   const QString path = pagePath();
   if (QFileInfo(path).isFile()) {
-    HTML_->setSource(QUrl::fromLocalFile(path));
+    HTML->setSource(QUrl::fromLocalFile(path));
   } else {
     // Without its page the window still opens and says what is missing.
-    HTML_->setPlainText(QStringLiteral("The help page could not be found:\n%1").arg(path));
+    HTML->setPlainText(QStringLiteral("The help page could not be found:\n%1").arg(path));
   }
 }
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/kit/Control.h"
+
 class QTextBrowser;
 
 class HelpWIndow : public QWidget {
@@ -14,7 +16,7 @@ class HelpWIndow : public QWidget {
   static HelpWIndow* instance();
   static bool exists();
 
-  QTextBrowser* HTML() const { return HTML_; }
+  kit::Control<QTextBrowser> HTML;
   // The page the window shows: help/help.html beside the program.
   static QString pagePath();
 
@@ -22,6 +24,4 @@ class HelpWIndow : public QWidget {
   HelpWIndow();
   void HTML_Open();
   void Event_Open();
-
-  QTextBrowser* HTML_ = nullptr;
 };

@@ -277,14 +277,17 @@ void MainWindow::CreateControls() {
   // back through the hooks, and a process it switches off refills the list.
   QPointer<MainWindow> self(this);
   controller_.setPassStarter([self](const PassHooks& hooks) {
+    if (!self) return;
     PassReporter report;
     report.busy = hooks.busy;
     report.processesChanged = [self] {
       if (self) QMetaObject::invokeMethod(self.data(), "searchdb", Qt::QueuedConnection);
     };
-    ImageAssembly::StartPass(report, hooks.began, hooks.ended);
+    self->controller_.runner().start(report, hooks.began, hooks.ended);
   });
   connect(&controller_, &ProcessingController::busyChanged, this, &MainWindow::setIndicator);
+  // Quitting releases a pass waiting for the operator and waits for it.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { controller_.runner().waitForEnd(); });
 
   // Creation order is the stacking order: the list lies over the backdrop.
   UpdateText->raise();

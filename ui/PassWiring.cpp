@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "engine/ImageAssembly.h"
 #include "ui/InterruptWindow.h"
 
 namespace PassWiring {
@@ -12,7 +11,6 @@ void install() {
   if (installed) return;
   installed = true;
   InterruptWindow::attachToGate();
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { ImageAssembly::WaitForPass(); });
 }
 
 }  // namespace PassWiring

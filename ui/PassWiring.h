@@ -1,8 +1,8 @@
 #pragma once
 // Connects the processing passes to the rest of the GUI: the approval window
-// answers them, and quitting releases and waits for a pass. The main window
-// itself starts the passes from its heartbeat and points the print counter
-// at the log database.
+// answers them. The main window itself starts the passes from its heartbeat
+// (its controller's runner, which quitting releases and waits for) and
+// points the print counter at the log database.
 
 namespace PassWiring {
 

@@ -7,9 +7,16 @@
 // (each safe to call from any thread; they reach the controller queued):
 // began() first, busy(true) when it takes a picture, busy(false) when its
 // loop is over, and ended() last, also when it failed.
+//
+// The controller also owns the run's pass memory (what passes remember from
+// one to the next) and the runner that starts every pass with it.
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
+
+#include "engine/PassMemory.h"
+#include "engine/PassRunner.h"
 
 struct PassHooks {
   std::function<void()> began;
@@ -31,6 +38,8 @@ class ProcessingController : public QObject {
   void setEditorOpen(std::function<bool()> editorOpen) { editorOpen_ = std::move(editorOpen); }
 
   QTimer* PrintTimer() { return &timer_; }
+  PassMemory& memory() { return *memory_; }
+  PassRunner& runner() { return runner_; }
   bool passRunning() const { return running_; }
   bool busy() const { return busy_; }
 
@@ -52,6 +61,8 @@ class ProcessingController : public QObject {
 
  private:
   QTimer timer_;
+  std::shared_ptr<PassMemory> memory_ = std::make_shared<PassMemory>();
+  PassRunner runner_{memory_};
   PassStarter starter_;
   std::function<bool()> editorOpen_;
   bool running_ = false;

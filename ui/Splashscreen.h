@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/Picture.h"
+#include "ui/kit/Control.h"
 
 class Splashscreen : public QWidget {
   Q_OBJECT
@@ -17,8 +18,8 @@ class Splashscreen : public QWidget {
 
   PicturePtr Pic;  // the window's copy of App::SplashScreenBG, with its mask
 
-  QTimer* Timer1 = nullptr;
-  QLabel* StaticText1 = nullptr;
+  kit::Control<QTimer> Timer1;
+  kit::Control<QLabel> StaticText1;
 
   void InitSplash();
   void Timer1_Action();

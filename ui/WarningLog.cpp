@@ -36,20 +36,20 @@ WarningLog::WarningLog()
   setMinimumSize(64, 64);
   setMaximumSize(32000, 32000);
 
-  ErrorText_ = new QTextEdit(this);
-  ErrorText_->setObjectName("ErrorText");
-  anchors_.add(ErrorText_, QRect(0, 0, 339, 150), WindowAnchors::All);
-  ErrorText_->setAcceptRichText(false);
-  ErrorText_->setTabChangesFocus(true);
-  ErrorText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ErrorText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  ErrorText_->setLineWrapMode(QTextEdit::WidgetWidth);
+  ErrorText = new QTextEdit(this);
+  ErrorText->setObjectName("ErrorText");
+  anchors_.add(ErrorText, QRect(0, 0, 339, 150), WindowAnchors::All);
+  ErrorText->setAcceptRichText(false);
+  ErrorText->setTabChangesFocus(true);
+  ErrorText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ErrorText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ErrorText->setLineWrapMode(QTextEdit::WidgetWidth);
 
-  BevelButton1_ = new QPushButton("Close", this);
-  BevelButton1_->setObjectName("BevelButton1");
-  anchors_.add(BevelButton1_, QRect(259, 154, 60, 22), WindowAnchors::Right | WindowAnchors::Bottom);
-  BevelButton1_->setFocusPolicy(Qt::NoFocus);
-  connect(BevelButton1_, &QPushButton::clicked, this, &WarningLog::BevelButton1_Action);
+  BevelButton1 = new QPushButton("Close", this);
+  BevelButton1->setObjectName("BevelButton1");
+  anchors_.add(BevelButton1, QRect(259, 154, 60, 22), WindowAnchors::Right | WindowAnchors::Bottom);
+  BevelButton1->setFocusPolicy(Qt::NoFocus);
+  connect(BevelButton1, &QPushButton::clicked, this, &WarningLog::BevelButton1_Action);
 
   // The window has no close box; Escape takes the "Close" path.
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -82,7 +82,7 @@ QString WarningLog::sendFailureEntry(const QDateTime& when, int code, const QStr
 }
 
 void WarningLog::appendEntry(const QString& entry) {
-  QTextCursor c(ErrorText_->document());
+  QTextCursor c(ErrorText->document());
   c.movePosition(QTextCursor::End);
   c.insertText(entry);  // plain text: server replies are never markup
 }

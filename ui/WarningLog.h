@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include "ui/kit/Control.h"
 #include "ui/kit/WindowAnchors.h"
 
 class QPushButton;
@@ -17,8 +18,8 @@ class WarningLog : public QWidget {
   static WarningLog* instance();
   static bool exists();
 
-  QTextEdit* ErrorText() const { return ErrorText_; }
-  QPushButton* BevelButton1() const { return BevelButton1_; }
+  kit::Control<QTextEdit> ErrorText;
+  kit::Control<QPushButton> BevelButton1;
 
   // The four-line entries, each line ended by a line end.
   static QString messageSentEntry(const QDateTime& when);
@@ -39,7 +40,5 @@ class WarningLog : public QWidget {
   WarningLog();
   void Event_Open();
 
-  QTextEdit* ErrorText_ = nullptr;
-  QPushButton* BevelButton1_ = nullptr;
   WindowAnchors anchors_{QSize(339, 188)};
 };

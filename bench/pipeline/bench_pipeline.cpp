@@ -83,7 +83,7 @@ void runProcess(benchmark::State& state, int kind) {
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir folder;
-    WatchFolderScan::shared().reset();
+    passfixture::memory().reset();
     App::BsSettingsDB->execute(QStringLiteral("DELETE FROM Setup"));
     SetupRecord r = passfixture::plainProcess(QStringLiteral("Bench"), folder.path());
     if (kind == 1) {

@@ -18,14 +18,14 @@
 namespace testengine {
 
 PassStation::PassStation() {
-  WatchFolderScan::shared().reset();
+  passfixture::memory().reset();
   EXPECT_TRUE(App::Event_Open());
   PrintCounter::instance().setDatabase(App::BsLogDB.get());
   PrintCounter::instance().Load();
 }
 
 PassStation::~PassStation() {
-  ImageAssembly::WaitForPass();
+  passfixture::runner().waitForEnd();
   keepComposites(tmp.path());
   ApprovalGate::instance().reopen();
   App::Reset();

@@ -43,9 +43,16 @@ void printOn(SetupRecord& r, const QString& printer) {
   r.PrinterSetupSettings = setup.toBase64();
 }
 
-void runPass(bool processEvents) {
+PassRunner& runner() {
+  static PassRunner r(std::make_shared<PassMemory>());
+  return r;
+}
+
+PassMemory& memory() { return runner().memory(); }
+
+void runPass(bool processEvents, PassRunner* with) {
   std::promise<void> done;
-  ImageAssembly::StartPass({}, {}, [&] { done.set_value(); });
+  (with ? *with : runner()).start({}, {}, [&] { done.set_value(); });
   auto f = done.get_future();
   if (!processEvents) {
     f.wait();

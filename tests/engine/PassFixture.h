@@ -7,6 +7,8 @@
 #include <QString>
 
 #include "core/Setup.h"
+#include "engine/PassMemory.h"
+#include "engine/PassRunner.h"
 #include "platform/Database.h"
 
 namespace passfixture {
@@ -20,9 +22,15 @@ SetupRecord plainProcess(const QString& name, const QString& folder);
 // Makes the process print on `printer`, on 4 x 6 inch paper laid landscape.
 void printOn(SetupRecord& r, const QString& printer);
 
+// The runner of the test process's passes and the memory they share, as the
+// controller owns them in the program.
+PassRunner& runner();
+PassMemory& memory();
+
 // Runs one pass, as the timer starts it, and waits for its end; with
 // processEvents the GUI thread's events are served meanwhile (every 5 ms).
-void runPass(bool processEvents = true);
+// `with` runs it on another runner (another run of the program).
+void runPass(bool processEvents = true, PassRunner* with = nullptr);
 
 // A picture's bytes in `format` ("PNG", "JPG"), at `quality` (-1 for the
 // writer's default): the overlays, backgrounds and camera files of a process.

@@ -21,6 +21,7 @@
 #include "core/Setup.h"
 #include "platform/Database.h"
 #include "platform/PrinterPageSetup.h"
+#include "support/PeerSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -94,6 +95,21 @@ SetupRecord sixByFour(const QString& folder, bool print) {
   return r;
 }
 
+// The program's daily logs, for a failure's message.
+std::string programLogs() {
+  std::string out;
+  QDirIterator it(testsupport::homeDir(), {QStringLiteral("Brisola 1.5 Log*")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) out += testsupport::readFile(it.next()).toStdString();
+  return out;
+}
+
+// Jobs the private cupsd holds for `queue`.
+int lpstatJobs(const QString& queue) {
+  const QByteArray out = testsupport::runProgram(QStringLiteral("lpstat"), {"-o", queue});
+  return int(out.count('\n'));
+}
+
 QSize sizeOf(const QString& path) {
   QImageReader r(path);
   r.setAutoTransform(false);
@@ -158,3 +174,144 @@ TEST(EndToEnd, PowerLossBetweenCompositeAndArchiveLosesNothing) {
   EXPECT_FALSE(QFileInfo::exists(w.filePath("IMG_0001.JPG")));
   testengine::keepComposites(watch.path());
 }
+
+// ---------------------------------------------------------------- exactly once
+
+namespace {
+
+// A process that saves, e-mails to a recipient of its own and prints
+// `copies` copies on `printer`; its e-mail row names the SMTP peer with the
+// peer's password as a plain old value.
+struct MailingBooth {
+  QTemporaryDir watch;
+  QDir w{watch.path()};
+  QString tag = peers::uniqueTag();
+  QString recipient = tag + QStringLiteral("@example.invalid");
+
+  void add(const QString& printer, int copies) {
+    SetupRecord r = sixByFour(watch.path(), true);
+    passfixture::printOn(r, printer);
+    r.EmailSend = true;
+    r.PrintDuplicate = copies > 1;
+    r.PrintDuplicateCount = QString::number(copies);
+    const QString id = addProcess(r);
+    platform::Database db(App::PrefsFile(QStringLiteral("EmailSettings")));
+    ASSERT_TRUE(
+        waitFor([&] { return db.connect() && db.tableNames().contains(QStringLiteral("Settings")); }));
+    ASSERT_TRUE(db.execute(
+        QStringLiteral(
+            "INSERT INTO Settings (ProcessID, ToField, FromField, TheSubject, TheBody, EmailUserName, "
+            "EmailPassword, EmailSMTPServer, EmailSMTPPort, EmailSSL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?)"),
+        {id, recipient, "booth@example.invalid", "Your photo", "Hello", peers::kSmtpUser,
+         peers::kSmtpPassword, "127.0.0.1", QString::number(peers::smtpPort()), "True"}))
+        << db.errorMessage().toStdString();
+  }
+  QStringList composites() const { return QDir(w.filePath("Composites")).entryList(QDir::Files); }
+  // Mails the peer received for this booth plus those still queued.
+  int mailsDelivered() const { return peers::smtpMails(tag).size(); }
+  int mailsQueued() const {
+    platform::Database db(App::PrefsFile(QStringLiteral("MediaQueue")));
+    if (!db.connect()) return -1;
+    platform::RecordSet rs =
+        db.select(QStringLiteral("SELECT COUNT(*) AS n FROM EmailQueue WHERE ToAddress = ?"), {recipient});
+    return rs.isValid() && !rs.eof() ? rs.text(QStringLiteral("n")).toInt() : -1;
+  }
+  static int journalRows() {
+    platform::Database db(App::PrefsFile(QStringLiteral("Brisola Log.db")));
+    if (!db.connect()) return -1;
+    platform::RecordSet rs = db.select(QStringLiteral("SELECT COUNT(*) AS n FROM OutputJournal"));
+    return rs.isValid() && !rs.eof() ? rs.text(QStringLiteral("n")).toInt() : -1;
+  }
+};
+
+QStringList peerNetwork() {
+  return {QStringLiteral("BRISOLA_NETCHECK_HOSTS=127.0.0.1,127.0.0.2"),
+          QStringLiteral("BRISOLA_CA_FILE=") + peers::smtpCert()};
+}
+
+void lp(const QString& program, const QStringList& args) {
+  int rc = -1;
+  const QByteArray out = testsupport::runProgram(program, args, &rc);
+  ASSERT_EQ(rc, 0) << program.toStdString() << ": " << out.toStdString();
+}
+
+}  // namespace
+
+TEST(EndToEnd, StoppedPrinterThenRestartPrintsOnceAndMailsOnce) {
+  // A second queue of the private cupsd, stopped as an administrator (or a
+  // failed device) leaves it.
+  const QString queue = QStringLiteral("Stopped") + peers::uniqueTag();
+  lp(QStringLiteral("lpadmin"),
+     {"-p", queue, "-E", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"});
+  lp(QStringLiteral("cupsdisable"), {queue});
+  const QDateTime since = QDateTime::currentDateTime();
+  MailingBooth booth;
+  const QByteArray camera = cameraJpeg(1200, 800);
+  {
+    Program program(peerNetwork());
+    booth.add(queue, 1);
+    ASSERT_TRUE(testsupport::writeFile(booth.w.filePath("IMG_0001.JPG"), camera));
+    ASSERT_TRUE(waitFor([&] { return booth.mailsDelivered() == 1; }));
+    QTest::qWait(2000);  // passes go on meanwhile: nothing more may happen
+  }
+  EXPECT_EQ(booth.composites(), QStringList{"IMG_0001.jpg"});
+  EXPECT_EQ(booth.mailsDelivered(), 1);
+  EXPECT_TRUE(pdfsSince(since).isEmpty());
+  EXPECT_EQ(testsupport::readFile(booth.w.filePath("IMG_0001.JPG")), camera);  // left in place
+  EXPECT_EQ(lpstatJobs(queue), 0);
+
+  lp(QStringLiteral("cupsenable"), {queue});
+  {
+    Program again(peerNetwork());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(booth.w.filePath("Archive/IMG_0001.JPG")); }))
+        << programLogs();
+    EXPECT_EQ(testengine::waitForPdfs(since, 1).size(), 1);
+  }
+  EXPECT_EQ(booth.composites(), QStringList{"IMG_0001.jpg"});
+  EXPECT_EQ(booth.mailsDelivered(), 1);
+  EXPECT_EQ(booth.mailsQueued(), 0);
+  EXPECT_EQ(MailingBooth::journalRows(), 0);
+  EXPECT_EQ(counter(), QStringLiteral("1"));
+  lp(QStringLiteral("lpadmin"), {"-x", queue});
+}
+
+// The program is killed between two outputs of a picture; the next run does
+// only what is missing. The network gate stays closed, so the queued mail is
+// counted in the queue.
+class KilledBetweenOutputs : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KilledBetweenOutputs, NextRunDoesOnlyWhatIsMissing) {
+  const QDateTime since = QDateTime::currentDateTime();
+  MailingBooth booth;
+  const QByteArray camera = cameraJpeg(1200, 800);
+  {
+    Program program({QStringLiteral("BRISOLA_TEST_KILL_POINT=") + QLatin1String(GetParam())});
+    booth.add(QStringLiteral("PDF"), 2);
+    ASSERT_TRUE(testsupport::writeFile(booth.w.filePath("IMG_0001.JPG"), camera));
+    ASSERT_TRUE(program.process.waitForFinished(60000));
+    ASSERT_EQ(program.process.exitStatus(), QProcess::CrashExit);
+  }
+  EXPECT_TRUE(QFileInfo::exists(booth.w.filePath("IMG_0001.JPG")));
+  {
+    Program again;
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(booth.w.filePath("Archive/IMG_0001.JPG")); }))
+        << programLogs();
+    EXPECT_EQ(testengine::waitForPdfs(since, 2).size(), 2);
+  }
+  EXPECT_EQ(booth.composites(), QStringList{"IMG_0001.jpg"});
+  EXPECT_EQ(QDir(booth.w.filePath("Archive")).entryList(QDir::Files), QStringList{"IMG_0001.JPG"});
+  EXPECT_EQ(booth.mailsQueued() + booth.mailsDelivered(), 1);
+  EXPECT_EQ(MailingBooth::journalRows(), 0);
+  EXPECT_EQ(counter(), QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, KilledBetweenOutputs,
+                         ::testing::Values("after-composite", "after-mail", "after-print-1", "after-print-2",
+                                           "before-archive"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });

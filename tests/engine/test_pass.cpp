@@ -166,7 +166,16 @@ TEST(Pass, FailedPictureStaysAndTheNextProcessIsServed) {
   EXPECT_TRUE(QFileInfo::exists(QDir(second.path()).filePath("Composites/IMG_0002.jpg")));
   EXPECT_TRUE(QFileInfo::exists(QDir(second.path()).filePath("Archive/IMG_0002.JPG")));
   // Skipped for the run, not read again every pass.
-  EXPECT_TRUE(WatchFolderScan::shared().isSkipped(st.watch.absoluteFilePath("IMG_0001.JPG")));
+  EXPECT_TRUE(passfixture::memory().scan().isSkipped(st.watch.absoluteFilePath("IMG_0001.JPG")));
+
+  // The skip list belongs to the run: the next run, with a memory of its
+  // own, takes the picture again once its folder can be written.
+  ASSERT_TRUE(QFile::remove(st.watch.filePath("Composites")));
+  st.pass();
+  EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("IMG_0001.JPG")));
+  PassRunner nextRun(std::make_shared<PassMemory>());
+  for (int i = 0; i < 2; ++i) passfixture::runPass(true, &nextRun);
+  EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
 }
 
 TEST(Pass, RejectedPictureGoesToRejectedWithNothingSavedOrCounted) {

@@ -1,0 +1,41 @@
+#pragma once
+// Runs the processing passes of one run, one at a time, each on a thread of
+// its own, all with the same PassMemory. The GUI-side controller owns the
+// runner; nothing about a running pass lives in a static.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "engine/ImageAssemblyPass.h"
+#include "engine/PassMemory.h"
+
+class PassRunner {
+ public:
+  explicit PassRunner(std::shared_ptr<PassMemory> memory);
+  ~PassRunner();
+  PassRunner(const PassRunner&) = delete;
+  PassRunner& operator=(const PassRunner&) = delete;
+
+  PassMemory& memory() { return *memory_; }
+
+  // Starts one pass on its own thread and returns at once; `began` and
+  // `ended` are called on that thread. While a pass runs, a second start
+  // only calls `ended`.
+  void start(PassReporter report, std::function<void()> began = {}, std::function<void()> ended = {});
+  // At quit: releases a pass waiting for the operator and waits for it (a
+  // pass still waiting on the GUI thread after ten seconds is left to end
+  // with the program).
+  void waitForEnd();
+  bool running() const { return state_->running; }
+
+ private:
+  struct State {
+    std::atomic<bool> running{false};
+  };
+  std::shared_ptr<PassMemory> memory_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  std::mutex mutex_;
+  std::thread thread_;
+};
