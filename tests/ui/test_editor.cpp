@@ -676,3 +676,37 @@ TEST_F(EditorTest, AWatchFolderGoneKeepsTheEditorOpenAndTheRowUnchanged) {
   EXPECT_EQ(::Setup.WindowChecker, 1);
   EXPECT_FALSE(FBProperties.Token.isEmpty());  // emptied only when the editor has closed
 }
+
+TEST_F(EditorTest, OddStoredValuesAreShownAsTheRulesSay) {
+  SetupRecord r;
+  r.ClearSet();
+  r.SettingsName = "Odd";
+  r.PrintSize = "4x6 (4R)";
+  r.TextAlign = "";
+  r.QRCorrectionValue = "L";
+  r.QRDotSize = 2;
+  r.QRMarginSize = 0;
+  r.FileNameAppend = false;
+  r.FilePrefix = "p";
+  r.FileSuffix = "s";
+  r.PrintFileName = false;
+  r.IncludeExtension = true;
+  qint32 id = 0;
+  ASSERT_TRUE(ProcessStore::insertProcess(r, &id).ok());
+  PreferencesWindow* e = openStored(id);
+  EXPECT_TRUE(e->AlignCenterBtn()->isChecked());
+  EXPECT_EQ(e->AlignCenterBtn()->property("iconName").toString(), "center_align_on_icon");
+  EXPECT_FALSE(e->AlignLeftBtn()->isChecked());
+  EXPECT_EQ(e->CorrectionLevel()->currentText(), "M");
+  EXPECT_EQ(e->DotSizeText()->text(), "3");
+  EXPECT_EQ(e->MarginSizeText()->text(), "1");
+  EXPECT_FALSE(e->PrefixTextField()->isEnabled());
+  EXPECT_EQ(e->PrefixTextField()->text(), "p");
+  EXPECT_EQ(e->SuffixTextField()->text(), "s");
+  EXPECT_FALSE(e->IncludeExtensionBox()->isEnabled());
+  EXPECT_FALSE(e->IncludeExtensionBox()->isChecked());
+  EXPECT_EQ(e->accesstokentxt()->text(), "Not Set");
+  EXPECT_EQ(e->accesstokentxt()->palette().color(QPalette::WindowText), QColor(183, 0, 0));
+  EXPECT_TRUE(e->TokenReqText()->isHidden());
+  EXPECT_FALSE(e->QRGroupBox()->isEnabled());  // neither QR output is on
+}
