@@ -21,6 +21,7 @@
 #include "platform/EffectBindings.h"
 #include "platform/Log.h"
 #include "platform/PrinterPageSetup.h"
+#include "platform/PrinterService.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -240,4 +241,50 @@ TEST(PrintTestPrint, ReadOnlyLogDatabaseShowsBothCountBoxesAndThePageIsPrinted) 
   EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Database Error: "))) << texts[0].toStdString();
   EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Something went wrong. Print Count")))
       << texts[1].toStdString();
+}
+
+TEST(PrintTestPrint, ACaptionWithNothingLeftToShowIsSkipped) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  // A name of three characters loses them all to "Exclude Extension".
+  const QString bare = QDir(testsupport::homeDir()).filePath(QStringLiteral("IMG"));
+  ASSERT_TRUE(QFile::copy(fixture("testprint_landscape.jpg"), bare));
+  SetupRecord r = Station::process(bare);
+  r.PrintFileName = true;
+  r.IncludeExtension = true;
+  r.FontSize = QStringLiteral("20");
+  r.CyanVal = r.MagentaVal = r.YellowVal = 100;
+  const QDateTime since = QDateTime::currentDateTime();
+  PrintTest t(r);
+  ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
+  EXPECT_FALSE(t.TextTag);
+  const QStringList pdfs = waitForPdfs(since, 1, 300);
+  ASSERT_EQ(pdfs.size(), 1);
+  EXPECT_TRUE(blackBox(render(pdfs[0])).isEmpty());
+  EXPECT_EQ(st.dialogs.count(), 0);
+}
+
+TEST(PrintTestPrint, WithoutAPageSetupOfOursThePrintersDefaultPaperIsUsed) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  SetupRecord r = Station::process(fixture("testprint_landscape.jpg"));
+  r.PrinterSetupSettings.clear();
+  const std::optional<QSizeF> paper = platform::defaultPaperSize(QStringLiteral("PDF"));
+  ASSERT_TRUE(paper);
+  const QDateTime since = QDateTime::currentDateTime();
+  PrintTest t(r);
+  ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
+  const QStringList pdfs = waitForPdfs(since, 1, 300);
+  ASSERT_EQ(pdfs.size(), 1);
+  // The queue's own paper, portrait; the picture stretched over it, turned.
+  const QImage page = render(pdfs[0]);
+  const QSize dots(qRound(paper->width() * 300 / 72), qRound(paper->height() * 300 / 72));
+  ASSERT_NEAR(page.width(), dots.width(), 2);
+  ASSERT_NEAR(page.height(), dots.height(), 2);
+  const int w = page.width(), h = page.height();
+  // A quarter turn counter-clockwise: top-right to top-left, top-left to
+  // bottom-left, bottom-left to bottom-right.
+  EXPECT_EQ(colourAt(page, 20, 20), 'G');
+  EXPECT_EQ(colourAt(page, 20, h - 20), 'R');
+  EXPECT_EQ(colourAt(page, w - 20, h - 20), 'B');
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include "platform/Log.h"
 #include "support/PeerSupport.h"
 #include "support/TestSupport.h"
+#include "ui/MenuBar1.h"
 #include "ui/editor/PreferencesWindow.h"
 #include "ui/facebook/CreateAlbumWindow.h"
 #include "ui/facebook/FBBatchProgressWindow.h"
@@ -147,6 +149,31 @@ TEST_F(SignIn, APageThatCannotLoadShowsItsErrorAndTheWindowStays) {
   EXPECT_TRUE(texts[0].startsWith("Error! -")) << texts[0].toStdString();
   EXPECT_GT(texts[0].section(' ', 2).size(), 0) << texts[0].toStdString();
   EXPECT_TRUE(FBAuthWindow::exists());
+}
+
+TEST_F(SignIn, TheWindowKeepsItsLimitsAndEditActsOnThePage) {
+  FBAuthWindow* w = FBAuthWindow::instance();
+  bool loaded = false;
+  QObject::connect(w->FBViewer, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+  w->FBViewer->setHtml("<html><body><p>hello page</p></body></html>");
+  ASSERT_TRUE(peers::waitFor([&] { return loaded; }, 30000));
+  for (const QSize asked : {QSize(2000, 2000), QSize(100, 100)}) {
+    w->resize(asked);
+    QTest::qWait(50);
+    const QSize content = w->centralWidget()->size();
+    EXPECT_LE(content.width(), 900);
+    EXPECT_LE(content.height(), 900);
+    EXPECT_GE(content.width(), 645);
+    EXPECT_GE(content.height(), 364);
+    EXPECT_EQ(w->FBViewer->geometry(), QRect(QPoint(0, 0), content));
+  }
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  MenuBar1::instance().item("EditSelectAll")->trigger();
+  MenuBar1::instance().item("EditCopy")->trigger();
+  EXPECT_TRUE(
+      peers::waitFor([] { return QGuiApplication::clipboard()->text().contains("hello page"); }, 10000))
+      << QGuiApplication::clipboard()->text().toStdString();
 }
 
 // The four Facebook windows as drawn, kept as pictures beside the build.
