@@ -24,8 +24,35 @@ bool WatchFolderScan::hasJpegName(const QString& name) {
 
 bool WatchFolderScan::isExcludedName(const QString& name) { return endsWithCI(name, "tmp"); }
 
-bool WatchFolderScan::endsWithEoi(const QByteArray& bytes) {
-  return bytes.size() >= 4 && bytes.endsWith(QByteArrayLiteral("\xFF\xD9"));
+bool WatchFolderScan::hasEndOfImage(const QByteArray& bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const qsizetype n = bytes.size();
+  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+  qsizetype pos = 2;
+  while (pos + 1 < n) {
+    if (b[pos] != 0xFF) return false;  // not at a marker: damaged
+    const unsigned char m = b[pos + 1];
+    if (m == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    if (m == 0xD9) return true;
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {  // markers without a segment
+      pos += 2;
+      continue;
+    }
+    if (pos + 3 >= n) return false;
+    const qsizetype length = (qsizetype(b[pos + 2]) << 8) | b[pos + 3];
+    if (length < 2 || pos + 2 + length > n) return false;
+    pos += 2 + length;
+    if (m != 0xDA) continue;
+    // Entropy-coded data: up to the next marker that is neither a stuffed
+    // zero nor a restart marker.
+    while (pos + 1 < n &&
+           !(b[pos] == 0xFF && b[pos + 1] != 0x00 && !(b[pos + 1] >= 0xD0 && b[pos + 1] <= 0xD7)))
+      ++pos;
+  }
+  return false;
 }
 
 int WatchFolderScan::reductionFor(QSize stored, QSize cover) {
@@ -47,14 +74,17 @@ int WatchFolderScan::reductionFor(QSize stored, QSize cover) {
   return best;
 }
 
-QImage WatchFolderScan::decode(const QByteArray& bytes, QSize cover, QSize* storedSize) {
+QImage WatchFolderScan::decode(const QByteArray& bytes, QSize cover, QSize* storedSize, bool* complete) {
   // A JPEG goes through the picture services' TurboJPEG decode at the
   // reduced scale; what that cannot read (other formats, CMYK JPEGs) through
   // Qt's readers.
   QSize jpegStored;
+  bool early = false;
+  if (complete) *complete = true;
   if (const PicturePtr pic = platform::decodeJpegAtScale(
-          bytes, [&cover](QSize stored) { return 8 / reductionFor(stored, cover); }, &jpegStored)) {
+          bytes, [&cover](QSize stored) { return 8 / reductionFor(stored, cover); }, &jpegStored, &early)) {
     if (storedSize) *storedSize = jpegStored;
+    if (complete) *complete = !early;
     return pic->image();
   }
   platform::raiseAllocationLimit();  // camera files of up to 100 megapixels must decode
@@ -68,6 +98,7 @@ QImage WatchFolderScan::decode(const QByteArray& bytes, QSize cover, QSize* stor
   const int d = reductionFor(stored, cover);
   if (d > 1 && reader.format() == "jpeg")
     reader.setScaledSize(QSize((stored.width() + d - 1) / d, (stored.height() + d - 1) / d));
+  if (complete && reader.format() == "jpeg") *complete = hasEndOfImage(bytes);
   QImage image = reader.read();
   if (image.isNull()) return {};
   if (storedSize && !stored.isValid()) *storedSize = image.size();
@@ -119,6 +150,7 @@ WatchFolderScan::Outcome WatchFolderScan::scan(const QString& folderPath, const 
     }
     QByteArray bytes = file.readAll();
     file.close();
+    QString refusal;  // why an undecodable or incomplete file is refused
     bool refuse = false;
     QImage image;
     QSize stored;
@@ -129,20 +161,31 @@ WatchFolderScan::Outcome WatchFolderScan::scan(const QString& folderPath, const 
       continue;
     }
     if (jpeg) {
-      if (!endsWithEoi(bytes))
-        refuse = true;
-      else
-        image = decode(bytes, options.coverSize, &stored);
+      bool complete = true;
+      image = decode(bytes, options.coverSize, &stored, &complete);
+      if (image.isNull())
+        refusal = QStringLiteral("its JPEG data cannot be decoded");
+      else if (!complete)
+        refusal = QStringLiteral("its JPEG data ends before the picture does (an incomplete copy)");
     } else {
       QBuffer probe(&bytes);
       probe.open(QIODevice::ReadOnly);
-      if (QImageReader(&probe).canRead()) image = decode(bytes, QSize(), &stored);
+      if (QImageReader(&probe).canRead()) {
+        image = decode(bytes, QSize(), &stored);
+        if (image.isNull()) refusal = QStringLiteral("its picture data cannot be decoded");
+      }
       bytes.clear();
     }
-    if (!refuse && (image.isNull() || stored.width() < 10 || stored.height() < 10)) refuse = true;
+    refuse = !refusal.isEmpty() || image.isNull() || stored.width() < 10 || stored.height() < 10;
     if (refuse) {
-      QMutexLocker lock(&mutex_);
-      seen_[path].refused = true;
+      {
+        QMutexLocker lock(&mutex_);
+        seen_[path].refused = true;
+      }
+      // Once for this size and time: a refused file is not read again until it changes.
+      if (!refusal.isEmpty())
+        platform::log(QStringLiteral("The camera file \"%1\" is not taken: %2. It is left in place.")
+                          .arg(path, refusal));
       if (options.yield) options.yield();
       continue;
     }

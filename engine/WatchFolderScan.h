@@ -4,12 +4,13 @@
 //
 // A camera or its software may still be writing a file when a pass looks, so
 // a file is taken only when it is complete: its size and modification time
-// are unchanged since the previous scan saw it, and a JPEG ends in its
-// end-of-image marker. The scan object remembers, for the whole run (the
-// run's PassMemory holds it), what it saw at
-// the previous pass, the files that failed (they are skipped for the run
-// instead of being read again every 250 ms) and the processes whose missing
-// folder has already been reported.
+// are unchanged since the previous scan saw it, and a JPEG decodes without
+// its data ending early (whatever follows its end-of-image marker: phones
+// and cards append their own data). A file refused as incomplete or
+// undecodable is logged once, with the reason, and left in place. The scan object remembers, for the whole
+// run (the run's PassMemory holds it), what it saw at the previous pass, the files that failed (they are
+// skipped for the run instead of being read again every 250 ms) and the processes whose missing folder has
+// already been reported.
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -60,11 +61,14 @@ class WatchFolderScan {
   // Helpers, public for tests.
   static bool hasJpegName(const QString& name);
   static bool isExcludedName(const QString& name);
-  static bool endsWithEoi(const QByteArray& bytes);
+  // Whether a JPEG's entropy-coded data is followed by its end-of-image
+  // marker (the check for JPEGs the TurboJPEG decode cannot read).
+  static bool hasEndOfImage(const QByteArray& bytes);
   // The power-of-two reduction (1, 2, 4 or 8) still covering `cover`.
   static int reductionFor(QSize stored, QSize cover);
   // Decodes picture bytes (never auto-rotated); `reduceTo` as coverSize.
-  static QImage decode(const QByteArray& bytes, QSize cover, QSize* storedSize);
+  // *complete is false when a JPEG's data ends before its picture does.
+  static QImage decode(const QByteArray& bytes, QSize cover, QSize* storedSize, bool* complete = nullptr);
 
  private:
   struct Seen {

@@ -64,7 +64,8 @@ bool isPicture(const QString& path) {
 }
 
 PicturePtr decodeJpegAtScale(const QByteArray& bytes, const std::function<int(QSize)>& eighthsFor,
-                             QSize* storedSize) {
+                             QSize* storedSize, bool* prematureEnd) {
+  if (prematureEnd) *prematureEnd = false;
   if (bytes.isEmpty()) return nullptr;
   tjhandle tj = tjInitDecompress();
   if (!tj) return nullptr;
@@ -87,6 +88,11 @@ PicturePtr decodeJpegAtScale(const QByteArray& bytes, const std::function<int(QS
         if (rc == 0 || tjGetErrorCode(tj) == TJERR_WARNING) {
           result = std::make_shared<Picture>(std::move(image));
           if (storedSize) *storedSize = QSize(w, h);
+          // libjpeg's warnings when the data ends before the picture does
+          // ("Premature end of JPEG file", "... premature end of data
+          // segment"); bytes after the end-of-image marker raise none.
+          if (rc != 0 && prematureEnd)
+            *prematureEnd = QByteArray(tjGetErrorStr2(tj)).toLower().contains("premature end");
         }
       }
     }

@@ -42,9 +42,10 @@ PicturePtr decodeJpegCovering(const QByteArray& bytes, int width, int height);
 // eighthsFor(stored size) eighths (1 to 8; each side rounded up); the size in
 // the file is put in *storedSize. Null, and nothing put, when TurboJPEG cannot
 // decode the bytes (no JPEG, CMYK or YCCK, or above about 110 megapixels once
-// scaled): the caller picks its own fallback.
+// scaled): the caller picks its own fallback. *prematureEnd tells whether the
+// data ended before the picture did (the rest of it is grey).
 PicturePtr decodeJpegAtScale(const QByteArray& bytes, const std::function<int(QSize)>& eighthsFor,
-                             QSize* storedSize = nullptr);
+                             QSize* storedSize = nullptr, bool* prematureEnd = nullptr);
 
 // The one JPEG encoder of the program: baseline JPEG at quality 0..100 (the
 // mask is not stored: JPEG has none). Any pixel format is written as its

@@ -190,3 +190,27 @@ TEST(PassPrint, BleedBeyondTwiceThePrintIsLeftOutWithOneLogLine) {
   EXPECT_EQ(lines.filter(QStringLiteral("bleed")).size(), 1) << lines.join('\n').toStdString();
   EXPECT_EQ(st.counter(), QStringLiteral("1"));
 }
+
+TEST(PassPrint, PaddedCameraFileIsPrintedATruncatedOneIsLoggedOnceAndLeft) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  // After the start-up, which installs the daily log.
+  QStringList logged;
+  platform::setLogSink([&logged](const QString& text) { logged << text; });
+  st.add(st.process(QStringLiteral("PDF")));
+  const QByteArray camera = testengine::taggedCameraJpeg(QImage(600, 400, QImage::Format_RGB32));
+  // Kilobytes after the end-of-image marker, as phones and cards leave them.
+  const QByteArray padded = camera + QByteArray(3000, '\x5A') + QByteArray(1000, '\0');
+  const QByteArray truncated = camera.left(camera.size() - 700);
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), padded));
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0002.JPG"), truncated));
+  const QDateTime since = QDateTime::currentDateTime();
+  for (int i = 0; i < 6; ++i) st.pass();
+  EXPECT_EQ(waitForPdfs(since, 1).size(), 1);
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("Archive/IMG_0001.JPG")), padded);
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("IMG_0002.JPG")), truncated);
+  const QStringList refusals = logged.filter(QStringLiteral("IMG_0002.JPG"));
+  ASSERT_EQ(refusals.size(), 1) << logged.join('\n').toStdString();
+  EXPECT_TRUE(refusals[0].contains(QLatin1String("ends before"))) << refusals[0].toStdString();
+  platform::setLogSink({});
+}

@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include "engine/WatchFolderScan.h"
+#include "platform/Log.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -147,4 +149,45 @@ TEST(Scan, MissingFolderAndReducedDecode) {
   ASSERT_EQ(scanTwice(scan, f.dir.path(), o, &pic), WatchFolderScan::Outcome::Found);
   EXPECT_EQ(pic.fullSize, QSize(2000, 1000));
   EXPECT_EQ(pic.image.size(), QSize(1000, 500));
+}
+
+TEST(Scan, BytesAfterTheEndOfImageAreTakenATruncatedFileIsLoggedOnce) {
+  QStringList logged;
+  platform::setLogSink([&logged](const QString& text) { logged << text; });
+  Folder f;
+  const QByteArray whole = encode(300, 200);
+  // A phone's motion photo or a card's padding: kilobytes after the marker.
+  QByteArray padded = whole + QByteArray(4096, '\0');
+  padded.append("trailing data of another program");
+  f.put("IMG_0001.JPG", padded);
+  f.put("IMG_0002.JPG", whole.left(whole.size() * 2 / 3));
+  WatchFolderScan scan;
+  ScannedPicture pic;
+  ASSERT_EQ(scanTwice(scan, f.dir.path(), {}, &pic), WatchFolderScan::Outcome::Found);
+  EXPECT_EQ(QFileInfo(pic.path).fileName(), QStringLiteral("IMG_0001.JPG"));
+  EXPECT_EQ(pic.bytes, padded);
+  ASSERT_TRUE(QFile::remove(pic.path));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(scan.scan(f.dir.path(), {}, &pic), WatchFolderScan::Outcome::NoPicture);
+  ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+  EXPECT_TRUE(logged[0].contains(QLatin1String("IMG_0002.JPG")) &&
+              logged[0].contains(QLatin1String("ends before")))
+      << logged[0].toStdString();
+  EXPECT_TRUE(QFileInfo::exists(f.dir.filePath("IMG_0002.JPG")));
+  platform::setLogSink({});
+}
+
+TEST(Scan, EndOfImageFollowsTheEntropyCodedData) {
+  const QByteArray whole = encode(64, 48);
+  EXPECT_TRUE(WatchFolderScan::hasEndOfImage(whole));
+  EXPECT_TRUE(WatchFolderScan::hasEndOfImage(whole + QByteArray(3000, 'x')));
+  EXPECT_FALSE(WatchFolderScan::hasEndOfImage(whole.left(whole.size() - 2)));
+  EXPECT_FALSE(WatchFolderScan::hasEndOfImage(whole.left(whole.size() / 2)));
+  // A marker inside a segment (an embedded thumbnail's) is not the end.
+  QByteArray withThumb = whole;
+  const QByteArray app = QByteArray("\xFF\xE1\x00\x08", 4) + QByteArray("Th\xFF\xD9\xFF\xD9", 6);
+  withThumb.insert(2, app);
+  EXPECT_TRUE(WatchFolderScan::hasEndOfImage(withThumb));
+  EXPECT_FALSE(WatchFolderScan::hasEndOfImage(withThumb.left(withThumb.size() / 2)));
+  EXPECT_FALSE(WatchFolderScan::hasEndOfImage(QByteArray("\xFF\xD8\xFF\xD9", 2)));
 }

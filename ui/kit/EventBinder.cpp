@@ -64,8 +64,8 @@ EventBinder::MenuRunner& menuRunner() {
   return runner;
 }
 
-// The key as the handlers compare it: its text, or the control character
-// that stands for a key without text (arrows 28 to 31).
+}  // namespace
+
 QString keyText(const QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Left:
@@ -92,6 +92,8 @@ QString keyText(const QKeyEvent* e) {
       return e->text();
   }
 }
+
+namespace {
 
 EventArgs at(QPoint p) {
   EventArgs a;

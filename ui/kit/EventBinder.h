@@ -35,12 +35,17 @@
 #include "ui/kit/FileTypes1.h"
 #include "ui/kit/Handler.h"
 
+class QKeyEvent;
 class QMenu;
 class QObject;
 
 namespace kit {
 
 class WindowBuilder;
+
+// The key as the handlers compare it: its text, or the control character
+// that stands for a key without text (arrows 28 to 31).
+QString keyText(const QKeyEvent* e);
 
 struct Wire {
   const char* control;
