@@ -26,8 +26,11 @@
 #include "engine/ChromaKeyModule.h"
 #include "engine/ImageAssembly.h"
 #include "engine/PrintTest.h"
+#include "platform/DialogService.h"
 #include "platform/EffectBindings.h"
 #include "platform/PictureServices.h"
+#include "ui/placement/LandscapeCropWindow.h"
+#include "ui/placement/QRLandscapeWindow.h"
 
 namespace {
 
@@ -448,6 +451,93 @@ BENCHMARK(BM_TestPrintComposeTarget)
     ->Iterations(smoke() ? 2 : 10);
 
 }  // namespace
+
+// ---- the placement windows -----------------------------------------------------
+
+// One drag step of the crop and the QR window, painted, on a 6 x 4 page whose border
+// and watermark are 3000 x 2000 pictures, the editor's colour adjustment
+// on: the target is a median under 8 ms. The framed, colour-adjusted photo,
+// the silhouette page and the page-scaled overlays are kept between steps,
+// so a step composes the preview from them.
+PlacementInputs placementInputs() {
+  PlacementInputs in;
+  in.BorderCheckbox = true;
+  in.WatermarkPrintsCheck = true;
+  if (effectsLoaded()) {
+    const auto c = colourSettings();
+    in.colourAdjust = [c](const PicturePtr& p) { return ImageAssembly::ColorAdjustment(p, c); };
+  }
+  in.qrPicture = ImageAssembly::RenderQR(QStringLiteral("https://example.org/booth/0001"), {}).QRPic;
+  return in;
+}
+
+void placementSetup() {
+  static const QByteArray overlay = [] {
+    QImage im(3000 / scaleDown(), 2000 / scaleDown(), QImage::Format_ARGB32);
+    im.fill(Qt::transparent);
+    QPainter p(&im);
+    p.fillRect(QRect(0, 0, im.width(), im.height() / 10), QColor(20, 40, 160));
+    p.end();
+    return platform::encodePng(*Picture::fromImage(im));
+  }();
+  Setup.ClearSet();
+  Setup.PaperWidth = 6;
+  Setup.Paperheight = 4;
+  Setup.BordersLandscape = overlay;
+  Setup.WatermarkLandscape = overlay;
+}
+
+template <class W>
+void dragSteps(benchmark::State& state, W* w, QPoint grab) {
+  if (!w || !w->CropCanvas_MouseDown(grab.x(), grab.y())) {
+    state.SkipWithError("the window did not open");
+    return;
+  }
+  w->show();
+  int i = 0;
+  for (auto _ : state) {
+    const int dx = (i++ % 40) - 20;
+    w->CropCanvas_MouseDrag(grab.x() + dx, grab.y() + dx / 2);
+    w->CropCanvas->repaint();  // the step as it reaches the screen
+    benchmark::DoNotOptimize(w->CropRefreshPic.constBits());
+  }
+  w->PushButton2_Action();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_PlacementCropDragStep(benchmark::State& state) {
+  placementSetup();
+  QTemporaryDir dir;
+  const QString sample = dir.filePath(QStringLiteral("sample.jpg"));
+  QFile f(sample);
+  if (!f.open(QIODevice::WriteOnly) ||
+      f.write(platform::encodeJpeg(Picture(cameraLike(3000 / scaleDown(), 2000 / scaleDown())), 90)) < 0) {
+    state.SkipWithError("no sample");
+    return;
+  }
+  f.close();
+  platform::DialogRecorder dialogs;
+  dialogs.queuePath(sample);
+  LandscapeCropWindow* w = LandscapeCropWindow::instance(placementInputs());
+  if (w) w->WhiteSpaceSlider->setValue(80);
+  dragSteps(state, w, QPoint(200, 200));
+}
+BENCHMARK(BM_PlacementCropDragStep)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+void BM_PlacementQRDragStep(benchmark::State& state) {
+  placementSetup();
+  QRLandscapeWindow* w = QRLandscapeWindow::instance(placementInputs());
+  dragSteps(state, w, w ? w->corner() + QPoint(5, 5) : QPoint());
+}
+BENCHMARK(BM_PlacementQRDragStep)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",

@@ -39,6 +39,7 @@
 #include "ui/kit/TabPanel.h"
 #include "ui/kit/UpDownArrows.h"
 #include "ui/kit/WindowAnchors.h"
+#include "ui/placement/PagePlacementWindow.h"
 
 namespace kit {
 class EventBinder;
@@ -209,6 +210,17 @@ class PreferencesWindow : public QDialog {
   void FBAppIDText_Open();
   void WhitespaceFrameCanvas_Open();
 
+  // ---- the placement windows' boxes and what they take (PreferencesPlacement.cpp)
+  void PrefsQRGenerate();
+  bool LandScapeCropCheckbox_MouseDown(int x, int y);
+  bool LandScapeCropCheckbox_MouseUp(int x, int y);
+  bool PortraitCropCheckbox_MouseDown(int x, int y);
+  bool PortraitCropCheckbox_MouseUp(int x, int y);
+  bool QRLandscapeCheckbox_MouseDown(int x, int y);
+  bool QRLandscapeCheckbox_MouseUp(int x, int y);
+  bool QRPortraitCheckbox_MouseDown(int x, int y);
+  bool QRPortraitCheckbox_MouseUp(int x, int y);
+
   // The file types each control accepts for dropping ("image/png",
   // "image/jpeg", "special/folder"); set by the Open handlers.
   QStringList acceptedDropTypes(const QString& controlName) const { return dropTypes_.value(controlName); }
@@ -233,6 +245,11 @@ class PreferencesWindow : public QDialog {
   // FacebookGroup on or off (the Facebook selection timer's two steps).
   void EnableFBControls();
   void DisableFBControls();
+  // A placement box released: unticked, or ticked with its window opened.
+  PlacementInputs placementInputs(bool withQR);
+  void placementBoxReleased(ClaimingCheckBox* box, bool& windowSwitch,
+                            PagePlacementWindow* (*open)(const PlacementInputs&), bool withQR);
+  bool qrPlacementRefused() const;
   // The record that a save writes, from the controls and the record.
   SetupRecord composeRecord(bool forInsert) const;
 

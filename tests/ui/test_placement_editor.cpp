@@ -1,0 +1,120 @@
+// The settings editor with its placement windows, end to end: the QR code
+// placed in its window and saved, the editor saved, a camera picture taken
+// through the process, zbarimg finding the code where it was placed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include "core/App.h"
+#include "core/FBProperties.h"
+#include "core/ProcessStore.h"
+#include "core/Setup.h"
+#include "engine/EngineTestSupport.h"
+#include "engine/ImageAssembly.h"
+#include "engine/PassFixture.h"
+#include "support/TestSupport.h"
+#include "ui/MainWindow.h"
+#include "ui/editor/PreferencesWindow.h"
+#include "ui/placement/LandscapeCropWindow.h"
+#include "ui/placement/QRLandscapeWindow.h"
+
+namespace {
+
+// What zbarimg reads in a picture file.
+QByteArray decoded(const QString& path) {
+  return testsupport::runProgram(QStringLiteral("zbarimg"), {"-q", "--raw", path}).trimmed();
+}
+
+bool near(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+         std::abs(a.blue() - b.blue()) < 40;
+}
+
+TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
+  testengine::PassStation st;
+  SetupRecord r = passfixture::plainProcess(QStringLiteral("Booth"), st.watch.absolutePath());
+  r.PrintSize = QStringLiteral("4x6 (4R)");  // stored 4 wide, 6 high: the longer side rules
+  r.QRCompositeOn = true;
+  r.QRStringVal = QStringLiteral("https://example.invalid/booth");
+  r.QRCorrectionValue = QStringLiteral("M");
+  r.QRDotSize = 6;
+  r.QRMarginSize = 2;
+  ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow()));
+  const int id = int(App::BsSettingsDB->lastInsertRowId());
+
+  MainWindow::instance()->searchdb();
+  ::Setup.ClearSet();
+  ASSERT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok());
+  ::Setup.IsNewSetup = false;
+  PreferencesWindow* e = PreferencesWindow::instance();
+  ASSERT_TRUE(e);
+
+  // A crop box whose sample dialog is cancelled opens nothing and stays off.
+  e->LandScapeCropCheckbox->setEnabled(true);
+  e->TabPanel1->setValue(0);
+  QTest::mouseClick(e->LandScapeCropCheckbox(), Qt::LeftButton);
+  EXPECT_FALSE(LandscapeCropWindow::exists());
+  EXPECT_FALSE(e->LandScapeCropCheckbox->isChecked());
+  EXPECT_FALSE(::Setup.LandscapeCrop);
+
+  // The QR box opens the window with the code of the QR Code tab.
+  e->TabPanel1->setValue(6);
+  QTest::mouseClick(e->QRLandscapeCheckbox(), Qt::LeftButton);
+  ASSERT_TRUE(QRLandscapeWindow::exists()) << st.dialogs.texts().join(" | ").toStdString();
+  QRLandscapeWindow* w = QRLandscapeWindow::instance({});
+  EXPECT_TRUE(e->QRLandscapeCheckbox->isChecked());
+  EXPECT_TRUE(::Setup.QRLandscapeCrop);
+  EXPECT_EQ(w->parentWidget(), e);
+  EXPECT_EQ(w->windowModality(), Qt::WindowModal);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  // The default corner: 5 pixels inside the page's left and bottom edges.
+  EXPECT_EQ(w->StartLeft, 5);
+  EXPECT_EQ(w->StartTop + w->LandScapeImage->height() + 5, 267);
+  const QPoint grab = w->corner() + QPoint(10, 10), to = grab + QPoint(10 - w->StartLeft, 20 - w->StartTop);
+  QTest::mousePress(w->CropCanvas(), Qt::LeftButton, {}, grab);
+  QTest::mouseMove(w->CropCanvas(), to);
+  QTest::mouseRelease(w->CropCanvas(), Qt::LeftButton, {}, to);
+  EXPECT_EQ(w->PositionTxt->text().toStdString(), "X=10 Y=20");
+  QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+  EXPECT_FALSE(QRLandscapeWindow::exists());
+  EXPECT_TRUE(e->QRLandscapeCheckbox->isChecked());
+
+  // Ok stores the placement with the process.
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(PreferencesWindow::exists()) << st.dialogs.texts().join(" | ").toStdString();
+
+  QImage photo(3000, 2000, QImage::Format_RGB32);
+  photo.fill(QColor(150, 160, 170));
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath(QStringLiteral("IMG_0001.JPG")),
+                                     testengine::taggedCameraJpeg(photo)));
+  st.pass();
+  st.pass();
+  const QString composite = st.watch.filePath(QStringLiteral("Composites/IMG_0001.jpg"));
+  ASSERT_EQ(QImage(composite).size(), QSize(1800, 1200));
+  EXPECT_EQ(decoded(composite), QByteArray("https://example.invalid/booth"));
+  // The code's picture at (10, 20) x 1800 / 400 = (45, 90): its quiet zone
+  // of dot x dot x margin pixels starts there, the photo left of and above
+  // it, and the code alone, cut out there, still reads.
+  ImageAssembly::QRSettings qs;
+  qs.QRCorrectionValue = QStringLiteral("M");
+  qs.QRDotSize = 6;
+  qs.QRMarginSize = 2;
+  const PicturePtr qr = ImageAssembly::RenderQR(r.QRStringVal, qs).QRPic;
+  ASSERT_TRUE(qr);
+  const QImage out(composite);
+  const QColor grey(150, 160, 170);
+  EXPECT_TRUE(near(out.pixelColor(42, 200), grey));
+  EXPECT_TRUE(near(out.pixelColor(48, 200), Qt::white));
+  EXPECT_TRUE(near(out.pixelColor(100, 87), grey));
+  EXPECT_TRUE(near(out.pixelColor(100, 93), Qt::white));
+  const int quiet = 6 * 6 * 2;
+  EXPECT_TRUE(near(out.pixelColor(45 + quiet + 3, 90 + quiet + 3), Qt::black));
+  const QString cut = st.tmp.filePath(QStringLiteral("cut.png"));
+  ASSERT_TRUE(out.copy(45, 90, qr->width(), qr->height()).save(cut));
+  EXPECT_EQ(decoded(cut), QByteArray("https://example.invalid/booth"));
+}
+
+}  // namespace

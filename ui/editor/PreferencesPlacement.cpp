@@ -1,0 +1,111 @@
+// The settings editor's side of the placement windows (ui/placement/): the
+// four boxes that open them act on the release of a press, and each window
+// takes the editor's overlay boxes, its colour adjustment and, for the QR
+// windows, the QR code made from the QR Code tab as it stands.
+#include "core/Setup.h"
+#include "engine/ImageAssembly.h"
+#include "platform/DialogService.h"
+#include "platform/NumberText.h"
+#include "ui/editor/PreferencesWindow.h"
+#include "ui/placement/LandscapeCropWindow.h"
+#include "ui/placement/PortraitCropWindow.h"
+#include "ui/placement/QRLandscapeWindow.h"
+#include "ui/placement/QRPortraitWindow.h"
+
+void PreferencesWindow::PrefsQRGenerate() {
+  ImageAssembly::QRSettings s;
+  s.QRStringVal = ValueText()->toPlainText();
+  s.QRCorrectionValue = CorrectionLevel()->currentText();
+  s.QRDotSize = platform::wholeNumberValue(DotSizeText()->text());
+  s.QRMarginSize = platform::wholeNumberValue(MarginSizeText()->text());
+  // The symbol as the print draws it: inside its quiet zone.
+  const ImageAssembly::QRPicture qr = ImageAssembly::RenderQR(s.QRStringVal, s);
+  PQR = qr.PQR;
+  PrefsQRPic = qr.QRPic;
+}
+
+PlacementInputs PreferencesWindow::placementInputs(bool withQR) {
+  PlacementInputs in;
+  in.editor = this;
+  in.BorderCheckbox = BorderCheckbox()->isChecked();
+  in.WatermarkPrintsCheck = WatermarkPrintsCheck()->isChecked();
+  in.WatermarkSaveCheckbox = WatermarkSaveCheckbox()->isChecked();
+  in.colourAdjust = [this](const PicturePtr& p) { return PrefsColorAdjustment(p, false); };
+  if (withQR) {
+    PrefsQRGenerate();
+    in.qrPicture = PrefsQRPic;
+  }
+  return in;
+}
+
+void PreferencesWindow::placementBoxReleased(ClaimingCheckBox* box, bool& windowSwitch,
+                                             PagePlacementWindow* (*open)(const PlacementInputs&),
+                                             bool withQR) {
+  if (box->isChecked()) {
+    windowSwitch = false;
+    box->setChecked(false);
+    return;
+  }
+  windowSwitch = true;
+  box->setChecked(true);
+  PagePlacementWindow* w = open(placementInputs(withQR));
+  if (!w) {
+    // The window closed itself while opening (no sample photo) and cleared
+    // its switch.
+    box->setChecked(false);
+    return;
+  }
+  connect(w, &PagePlacementWindow::cancelled, box, [box] { box->setChecked(false); });
+  w->show();
+}
+
+bool PreferencesWindow::LandScapeCropCheckbox_MouseDown(int, int) { return true; }
+bool PreferencesWindow::LandScapeCropCheckbox_MouseUp(int, int) {
+  placementBoxReleased(
+      LandScapeCropCheckbox(), Setup.LandscapeCrop,
+      [](const PlacementInputs& in) -> PagePlacementWindow* { return LandscapeCropWindow::instance(in); },
+      false);
+  return false;
+}
+
+bool PreferencesWindow::PortraitCropCheckbox_MouseDown(int, int) { return true; }
+bool PreferencesWindow::PortraitCropCheckbox_MouseUp(int, int) {
+  placementBoxReleased(
+      PortraitCropCheckbox(), Setup.PortraitCrop,
+      [](const PlacementInputs& in) -> PagePlacementWindow* { return PortraitCropWindow::instance(in); },
+      false);
+  return false;
+}
+
+// The QR boxes take every press, so a refused one cannot tick the box by
+// itself; without an output size the release does nothing.
+bool PreferencesWindow::qrPlacementRefused() const {
+  return PrintSizePop()->currentText() == QLatin1String("Select Size...");
+}
+
+bool PreferencesWindow::QRLandscapeCheckbox_MouseDown(int, int) {
+  if (qrPlacementRefused())
+    platform::messageBox(QStringLiteral("Output Size must be set before positioning your QR Code."));
+  return true;
+}
+bool PreferencesWindow::QRLandscapeCheckbox_MouseUp(int, int) {
+  if (qrPlacementRefused()) return false;
+  placementBoxReleased(
+      QRLandscapeCheckbox(), Setup.QRLandscapeCrop,
+      [](const PlacementInputs& in) -> PagePlacementWindow* { return QRLandscapeWindow::instance(in); },
+      true);
+  return false;
+}
+
+bool PreferencesWindow::QRPortraitCheckbox_MouseDown(int, int) {
+  if (qrPlacementRefused())
+    platform::messageBox(QStringLiteral("Output Size must be set before positioning your QR Code."));
+  return true;
+}
+bool PreferencesWindow::QRPortraitCheckbox_MouseUp(int, int) {
+  if (qrPlacementRefused()) return false;
+  placementBoxReleased(
+      QRPortraitCheckbox(), Setup.QRPortraitCrop,
+      [](const PlacementInputs& in) -> PagePlacementWindow* { return QRPortraitWindow::instance(in); }, true);
+  return false;
+}
