@@ -4,8 +4,11 @@
 // colour-adjusted with border and caption, and chroma-keyed. Each reports the
 // median time per picture; the floor, measured in the same run, is decoding
 // the camera JPEG at the reduced scale plus encoding the 1800 x 1200
-// composite; "times_floor" is the ratio (targets: plain 1.5, chroma-keyed
-// 3). Peak memory should stay under 8 full-size pictures (768 MB).
+// composite; "times_floor" is the ratio (targets: plain 1.2, chroma-keyed
+// 2.5). Peak memory should stay under 8 full-size pictures (768 MB).
+// BM_OutputJournal is what the output journal adds to every picture of a
+// plain process (its names, the composite, and the removal at the archive:
+// three transactions on the log database), included in the processes' times.
 // BRISOLA_BENCH_SMOKE=1 makes it short.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -26,6 +29,7 @@
 #include "core/Setup.h"
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
+#include "engine/OutputJournal.h"
 #include "engine/WatchFolderScan.h"
 #include "platform/EffectBindings.h"
 #include "platform/PictureServices.h"
@@ -162,11 +166,31 @@ void BM_Floor(benchmark::State& state) {
   state.counters["median_ms"] = g_floorMs;
 }
 
+void BM_OutputJournal(benchmark::State& state) {
+  std::vector<double> times;
+  int n = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    OutputJournal journal(App::BsLogDB.get());
+    const OutputJournal::Key key = OutputJournal::keyOf(QStringLiteral("/bench/IMG_%1.JPG").arg(++n), 7835816,
+                                                        QDateTime::currentDateTimeUtc());
+    journal.load(key);
+    journal.recordNames(key, QStringLiteral("IMG.JPG"), QStringLiteral("IMG.jpg"));
+    journal.recordComposite(key);
+    journal.remove(key);
+    times.push_back(t.nsecsElapsed() / 1e6);
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["median_ms_per_picture"] = times[times.size() / 2];
+}
+
 void BM_PlainProcess(benchmark::State& s) { runProcess(s, 0); }
 void BM_ColourBorderCaption(benchmark::State& s) { runProcess(s, 1); }
 void BM_ChromaKeyed(benchmark::State& s) { runProcess(s, 2); }
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutputJournal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainProcess)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ColourBorderCaption)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ChromaKeyed)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -19,6 +19,7 @@
 #include "ui/editor/PreferencesWindow.h"
 #include "ui/placement/LandscapeCropWindow.h"
 #include "ui/placement/QRLandscapeWindow.h"
+#include "ui/placement/QRPortraitWindow.h"
 
 namespace {
 
@@ -59,8 +60,15 @@ TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
   EXPECT_FALSE(e->LandScapeCropCheckbox->isChecked());
   EXPECT_FALSE(::Setup.LandscapeCrop);
 
-  // The QR box opens the window with the code of the QR Code tab.
+  // The QR box opens the window with the code of the QR Code tab; the
+  // window's Cancel unticks it.
   e->TabPanel1->setValue(6);
+  QTest::mouseClick(e->QRLandscapeCheckbox(), Qt::LeftButton);
+  ASSERT_TRUE(QRLandscapeWindow::exists());
+  QTest::mouseClick(QRLandscapeWindow::instance({})->PushButton2(), Qt::LeftButton);
+  EXPECT_FALSE(QRLandscapeWindow::exists());
+  EXPECT_FALSE(e->QRLandscapeCheckbox->isChecked());
+  EXPECT_FALSE(::Setup.QRLandscapeCrop);
   QTest::mouseClick(e->QRLandscapeCheckbox(), Qt::LeftButton);
   ASSERT_TRUE(QRLandscapeWindow::exists()) << st.dialogs.texts().join(" | ").toStdString();
   QRLandscapeWindow* w = QRLandscapeWindow::instance({});
@@ -115,6 +123,28 @@ TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
   const QString cut = st.tmp.filePath(QStringLiteral("cut.png"));
   ASSERT_TRUE(out.copy(45, 90, qr->width(), qr->height()).save(cut));
   EXPECT_EQ(decoded(cut), QByteArray("https://example.invalid/booth"));
+}
+
+TEST(PlacementEditor, QRBoxWithoutAnOutputSizeOpensNothing) {
+  testengine::PassStation st;
+  MainWindow* m = MainWindow::instance();
+  m->searchdb();
+  QTest::mousePress(m->AddPrinterBtn(), Qt::LeftButton);
+  QTest::mouseRelease(m->AddPrinterBtn(), Qt::LeftButton);
+  PreferencesWindow* e = PreferencesWindow::existing();
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->PrintSizePop->currentText(), "Select Size...");
+  e->TabPanel1->setValue(6);
+  e->QRGroupBox->setEnabled(true);  // as a ticked QR output box leaves it
+  ASSERT_TRUE(e->QRPortraitCheckbox->isEnabled());
+  st.dialogs.clear();
+  QTest::mouseClick(e->QRPortraitCheckbox(), Qt::LeftButton);
+  EXPECT_EQ(st.dialogs.texts(), QStringList{"Output Size must be set before positioning your QR Code."});
+  EXPECT_FALSE(e->QRPortraitCheckbox->isChecked());
+  EXPECT_FALSE(::Setup.QRPortraitCrop);
+  EXPECT_FALSE(QRPortraitWindow::exists());
+  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
