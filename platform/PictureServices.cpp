@@ -523,7 +523,49 @@ PicturePtr boxBlur(const Picture& pic, int radius) {
 
 void boxBlurPlane(uchar* plane, int width, int height, qsizetype stride, int radius) {
   if (!plane || width < 1 || height < 1 || radius < 1) return;
-  blurDispatch<1>(plane, stride, plane, stride, width, height, radius);
+  // A large plane is worked in bands of rows on several threads. Each band
+  // is blurred from a copy of its rows and the radius's rows around it, all
+  // copied before any band is written, so every row comes out as the blur of
+  // the whole plane gives it.
+  const int bands = std::min(8, height / std::max(64, 4 * radius));
+  if (qint64(width) * height < (qint64(1) << 20) || bands < 2) {
+    blurDispatch<1>(plane, stride, plane, stride, width, height, radius);
+    return;
+  }
+  struct Band {
+    int y0, y1, from, to;
+    std::vector<uchar> rows;
+  };
+  std::vector<Band> band(static_cast<size_t>(bands));
+  for (int k = 0; k < bands; ++k) {
+    Band& b = band[size_t(k)];
+    b.y0 = int(qint64(height) * k / bands);
+    b.y1 = int(qint64(height) * (k + 1) / bands);
+    b.from = std::max(0, b.y0 - radius);
+    b.to = std::min(height, b.y1 + radius);
+  }
+  parallelFor(
+      bands,
+      [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+          Band& b = band[size_t(k)];
+          b.rows.resize(size_t(b.to - b.from) * size_t(width));
+          for (int y = b.from; y < b.to; ++y)
+            std::memcpy(&b.rows[size_t(y - b.from) * size_t(width)], plane + y * stride, size_t(width));
+        }
+      },
+      1);
+  parallelFor(
+      bands,
+      [&](int begin, int end) {
+        for (int k = begin; k < end; ++k) {
+          Band& b = band[size_t(k)];
+          blurDispatch<1>(b.rows.data(), width, b.rows.data(), width, width, b.to - b.from, radius);
+          for (int y = b.y0; y < b.y1; ++y)
+            std::memcpy(plane + y * stride, &b.rows[size_t(y - b.from) * size_t(width)], size_t(width));
+        }
+      },
+      1);
 }
 
 // Automatic levels, defined here once: each of red, green and blue is

@@ -71,6 +71,34 @@ TEST(PictureServices, BoxBlurMatchesTheSquareMeanWithRepeatedEdges) {
     ASSERT_EQ(plane[i], qRed(blurredByDefinition(grey->image(), i % 13, i / 13, 3)));
 }
 
+TEST(PictureServices, LargeGreyPlaneIsBlurredInBandsAsAWhole) {
+  // Planes above a megapixel are worked in bands; every row must come out
+  // as the interleaved blur of the whole picture gives it, band edges and
+  // picture edges alike, with a stride wider than the rows.
+  const int w = 1500, h = 1000, stride = w + 3;
+  std::mt19937 rng(9);
+  std::vector<uchar> source(size_t(stride) * h);
+  for (auto& v : source) v = uchar(rng() & 255);
+  auto grey = Picture::create(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uchar v = source[size_t(y) * stride + x];
+      grey->image().setPixel(x, y, qRgb(v, v, v));
+    }
+  for (int r : {1, 3, 20}) {
+    std::vector<uchar> plane = source;
+    boxBlurPlane(plane.data(), w, h, stride, r);
+    const auto whole = boxBlur(*grey, r);
+    for (int y = 0; y < h; ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(whole->image().constScanLine(y));
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(plane[size_t(y) * stride + x], qRed(row[x])) << "r" << r << " at " << x << "," << y;
+      for (int x = w; x < stride; ++x)
+        ASSERT_EQ(plane[size_t(y) * stride + x], source[size_t(y) * stride + x]);
+    }
+  }
+}
+
 TEST(PictureServices, BoxBlurBelowRadiusOneIsAnUnchangedCopyKeepingTheMask) {
   auto pic = noise(8, 8, 1);
   pic->ensureMask();
