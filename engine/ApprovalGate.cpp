@@ -6,11 +6,6 @@
 #include "core/Setup.h"
 #include "platform/Log.h"
 
-ApprovalGate& ApprovalGate::instance() {
-  static ApprovalGate gate;
-  return gate;
-}
-
 ApprovalGate::Answer ApprovalGate::ask(const QImage& preview, const QString& copiesText) {
   if (!isSignalConnected(QMetaMethod::fromSignal(&ApprovalGate::showRequested))) {
     platform::log(QStringLiteral("A picture needs approval, but there is no window to ask the operator."));

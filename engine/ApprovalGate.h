@@ -3,7 +3,8 @@
 // pass asks (and blocks on a condition) until the operator answers in the
 // window on the GUI thread; the answer carries accept or reject and the
 // number of copies. At quit a waiting pass is released without a verdict, so
-// its picture stays where it is.
+// its picture stays where it is. The pass runner owns the gate of its passes
+// (made on the GUI thread); the approval window attaches to it.
 #include <QImage>
 #include <QObject>
 #include <QRect>
@@ -19,8 +20,6 @@ class ApprovalGate : public QObject {
     Verdict verdict = Verdict::Abandoned;
     QString copies;  // the copies field as the operator left it
   };
-
-  static ApprovalGate& instance();
 
   // Processing thread: shows `preview` with `copiesText` in the copies field
   // and waits for the operator. Without a window to ask (nothing connected

@@ -265,7 +265,8 @@ QString ImageAssembly::QRContent(const QRSettings& s, const QString& compositeFi
   return s.QRAppendName ? s.QRStringVal + QLatin1Char('/') + compositeFileName : s.QRStringVal;
 }
 
-ImageAssembly::QRPicture ImageAssembly::RenderQR(const QString& content, const QRSettings& s) {
+ImageAssembly::QRPicture ImageAssembly::RenderQR(const QString& content, const QRSettings& s,
+                                                 std::optional<double> border) {
   QRPicture out;
   platform::QREncoder enc;
   enc.content = content.toUtf8();
@@ -287,25 +288,27 @@ ImageAssembly::QRPicture ImageAssembly::RenderQR(const QString& content, const Q
     return out;
   }
   const qint64 P = qint64(enc.modules()) * dot;
-  const qint64 D = qint64(dot) * dot * marginFactor;
-  const qint64 side = P + 2 * D;
+  const double B = border ? std::max(0.0, *border) : double(dot) * dot * marginFactor;
+  const double sideReal = double(P) + 2 * B;
   // Far beyond any print; refused rather than allocating gigabytes.
-  if (side > 20000) {
+  if (!(sideReal <= 20000)) {
     platform::log(
         QStringLiteral("No QR code drawn: a dot size of %1 and a margin of %2 make a code of %3 pixels.")
             .arg(s.QRDotSize)
             .arg(s.QRMarginSize)
-            .arg(side));
+            .arg(sideReal));
     return out;
   }
+  const int side = int(sideReal);  // each made whole, fraction dropped
+  const int D = int(B);
   out.version = enc.version();
   out.modules = enc.modules();
   // The symbol's canvas is the symbol itself, so no symbol is ever clipped.
   out.PQR = Picture::create(int(P), int(P));
   enc.paint(*out.PQR, 0, 0, false);
   out.PQR->ensureMask();  // opaque over the whole symbol
-  out.QRPic = Picture::create(int(side), int(side));
-  enc.paint(*out.QRPic, int(D), int(D), false);
+  out.QRPic = Picture::create(side, side);
+  enc.paint(*out.QRPic, D, D, false);
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/Picture.h"
 
@@ -197,7 +198,12 @@ class ImageAssembly {
   // file name when QRAppendName is set.
   static QString QRContent(const QRSettings& s, const QString& compositeFileName);
   // Null pictures (and one log line) when the content cannot be encoded.
-  static QRPicture RenderQR(const QString& content, const QRSettings& s);
+  // The quiet zone is QRDotSize x QRDotSize x QRMarginSize pixels on each
+  // side; the editor's preview gives it as a real number instead (from the
+  // typed dot size), the picture then trunc(symbol + 2 x border) wide with
+  // the symbol at trunc(border).
+  static QRPicture RenderQR(const QString& content, const QRSettings& s,
+                            std::optional<double> border = std::nullopt);
   // Sets PQR and QRPic for CompositeFileName.
   void QRGenerate(const QRSettings& s);
 

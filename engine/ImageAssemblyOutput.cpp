@@ -180,7 +180,7 @@ void ImageAssembly::CheckforInterrupt(const PicturePtr& picture) {
   }
   const QString copies =
       p.PrintDup && platform::numberValue(p.PrintDupCount) > 1 ? p.PrintDupCount : QStringLiteral("1");
-  const ApprovalGate::Answer answer = ApprovalGate::instance().ask(InterruptThumbResize(picture), copies);
+  const ApprovalGate::Answer answer = p.gate->ask(InterruptThumbResize(picture), copies);
   p.InterruptCalled = true;
   switch (answer.verdict) {
     case ApprovalGate::Verdict::Accept:

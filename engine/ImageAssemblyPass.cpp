@@ -51,6 +51,8 @@ QString passColumns() {
 void ImageAssembly::Event_Run() {
   if (!Pass) Pass = std::make_shared<PassState>();
   if (!Pass->memory) Pass->memory = std::make_shared<PassMemory>();
+  // Without a gate of the runner's nobody can answer: approval is abandoned.
+  if (!Pass->gate) Pass->gate = std::make_shared<ApprovalGate>();
   try {
     Processing();
   } catch (...) {

@@ -18,6 +18,7 @@
 #include "platform/PrinterPageSetup.h"
 
 // What a pass reports to the GUI side; each callable from any thread.
+class ApprovalGate;
 class PassMemory;
 
 struct PassReporter {
@@ -28,6 +29,7 @@ struct PassReporter {
 struct ImageAssembly::PassState {
   PassReporter report;
   std::shared_ptr<PassMemory> memory;  // the run's memory, shared by every pass
+  std::shared_ptr<ApprovalGate> gate;  // where the operator is asked
 
   // ---- the process in hand (reloaded for every row)
   SetupRecord Snapshot;  // the row, typed as the settings record

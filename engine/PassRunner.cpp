@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "engine/ApprovalGate.h"
 #include "platform/Log.h"
 
 PassRunner::PassRunner(std::shared_ptr<PassMemory> memory) : memory_(std::move(memory)) {
@@ -28,7 +27,7 @@ void PassRunner::start(PassReporter report, std::function<void()> began, std::fu
   if (thread_.joinable()) thread_.join();
   // The thread keeps the memory and its own flag alive, so a pass left
   // running at quit never touches a destroyed runner.
-  thread_ = std::thread([memory = memory_, state = state_, report = std::move(report),
+  thread_ = std::thread([memory = memory_, gate = gate_, state = state_, report = std::move(report),
                          began = std::move(began), ended = std::move(ended)] {
     if (began) began();
     {
@@ -36,6 +35,7 @@ void PassRunner::start(PassReporter report, std::function<void()> began, std::fu
       pass.Pass = std::make_shared<ImageAssembly::PassState>();
       pass.Pass->report = report;
       pass.Pass->memory = memory;
+      pass.Pass->gate = gate;
       pass.Event_Run();
     }
     state->running = false;
@@ -44,7 +44,7 @@ void PassRunner::start(PassReporter report, std::function<void()> began, std::fu
 }
 
 void PassRunner::waitForEnd() {
-  ApprovalGate::instance().shutDown();
+  gate_->shutDown();
   std::lock_guard lock(mutex_);
   if (!thread_.joinable()) return;
   // A pass may itself wait for the GUI thread (a message box) that is

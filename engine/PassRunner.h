@@ -1,6 +1,6 @@
 #pragma once
 // Runs the processing passes of one run, one at a time, each on a thread of
-// its own, all with the same PassMemory. The GUI-side controller owns the
+// its own, all with the same PassMemory and approval gate. The GUI-side controller owns the
 // runner; nothing about a running pass lives in a static.
 #include <atomic>
 #include <functional>
@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/ApprovalGate.h"
 #include "engine/ImageAssemblyPass.h"
 #include "engine/PassMemory.h"
 
@@ -19,6 +20,8 @@ class PassRunner {
   PassRunner& operator=(const PassRunner&) = delete;
 
   PassMemory& memory() { return *memory_; }
+  // Where the passes ask the operator for approval.
+  ApprovalGate& gate() { return *gate_; }
 
   // Starts one pass on its own thread and returns at once; `began` and
   // `ended` are called on that thread. While a pass runs, a second start
@@ -35,6 +38,7 @@ class PassRunner {
     std::atomic<bool> running{false};
   };
   std::shared_ptr<PassMemory> memory_;
+  std::shared_ptr<ApprovalGate> gate_ = std::make_shared<ApprovalGate>();
   std::shared_ptr<State> state_ = std::make_shared<State>();
   std::mutex mutex_;
   std::thread thread_;

@@ -14,6 +14,7 @@
 #include "ui/kit/WindowBuilder.h"
 
 QPointer<InterruptWindow> InterruptWindow::instance_;
+QPointer<ApprovalGate> InterruptWindow::gate_;
 
 namespace {
 
@@ -81,8 +82,8 @@ InterruptWindow* InterruptWindow::InterruptWindowInstance() {
 
 InterruptWindow* InterruptWindow::current() { return instance_; }
 
-void InterruptWindow::attachToGate() {
-  ApprovalGate& gate = ApprovalGate::instance();
+void InterruptWindow::attachToGate(ApprovalGate& gate) {
+  gate_ = &gate;
   QObject::connect(
       &gate, &ApprovalGate::showRequested, qApp,
       [](const QImage& preview, const QString& copies) {
@@ -95,7 +96,7 @@ void InterruptWindow::attachToGate() {
         if (instance_) instance_->closeAnswered();
       },
       Qt::QueuedConnection);
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &gate, [] { ApprovalGate::instance().shutDown(); });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &gate, [&gate] { gate.shutDown(); });
 }
 
 void InterruptWindow::present(const QImage& preview, const QString& copiesText) {
@@ -117,9 +118,13 @@ bool InterruptWindow::AllowBtn_MouseDown() {
   return true;
 }
 
-void InterruptWindow::AllowBtn_MouseUp() { ApprovalGate::instance().answer(1, printDuplicateCount_); }
+void InterruptWindow::AllowBtn_MouseUp() {
+  if (gate_) gate_->answer(1, printDuplicateCount_);
+}
 
-void InterruptWindow::RejectBtn_MouseUp() { ApprovalGate::instance().answer(2, printDuplicateCount_); }
+void InterruptWindow::RejectBtn_MouseUp() {
+  if (gate_) gate_->answer(2, printDuplicateCount_);
+}
 
 void InterruptWindow::PrintDuplicateArrows_Down() {
   const double v = platform::numberValue(PrintDuplicateField->text());
@@ -144,7 +149,7 @@ void InterruptWindow::PrintDuplicateField_LostFocus() {
 void InterruptWindow::closeEvent(QCloseEvent* e) {
   // Any close but the one after an answer is a rejection, so a waiting pass
   // is never left without a verdict.
-  if (!answeredClose_ && ApprovalGate::instance().isWaiting()) ApprovalGate::instance().answer(2, {});
+  if (!answeredClose_ && gate_ && gate_->isWaiting()) gate_->answer(2, {});
   e->accept();
   // The next approval builds a new window from the designed state.
   if (instance_ == this) instance_ = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/kit/UpDownArrows.h"
 #include "ui/kit/WindowAnchors.h"
 
+class ApprovalGate;
 class QLabel;
 
 class InterruptWindow : public QWidget {
@@ -25,7 +26,7 @@ class InterruptWindow : public QWidget {
   static InterruptWindow* current();
 
   // Connects the approval gate to this window (GUI thread, once at start-up).
-  static void attachToGate();
+  static void attachToGate(ApprovalGate& gate);
 
   kit::Control<QLabel> StaticText1;
   kit::Control<PictureCanvas> InterruptCanvas;
@@ -60,4 +61,5 @@ class InterruptWindow : public QWidget {
   QString printDuplicateCount_ = QStringLiteral("1");
   bool answeredClose_ = false;
   static QPointer<InterruptWindow> instance_;
+  static QPointer<ApprovalGate> gate_;  // the gate the window answers
 };

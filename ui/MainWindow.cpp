@@ -31,6 +31,7 @@
 #include "ui/AboutWindow.h"
 #include "ui/AutoUpdater.h"
 #include "ui/HelpWindow.h"
+#include "ui/InterruptWindow.h"
 #include "ui/MenuBar1.h"
 #include "ui/UiPictures.h"
 #include "ui/WarningLog.h"
@@ -286,6 +287,8 @@ void MainWindow::CreateControls() {
     self->controller_.runner().start(report, hooks.began, hooks.ended);
   });
   connect(&controller_, &ProcessingController::busyChanged, this, &MainWindow::setIndicator);
+  // The approval window answers this window's passes.
+  InterruptWindow::attachToGate(controller_.runner().gate());
   // Quitting releases a pass waiting for the operator and waits for it.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { controller_.runner().waitForEnd(); });
 

@@ -5,7 +5,6 @@
 #include "core/App.h"
 #include "ui/DBUpdateWindow.h"
 #include "ui/MainWindow.h"
-#include "ui/PassWiring.h"
 #include "ui/Splashscreen.h"
 #include "ui/facebook/FacebookWiring.h"
 
@@ -23,7 +22,6 @@ bool start() {
     throw;
   }
   if (!started) return false;
-  PassWiring::install();
   FacebookWiring::install();
   QApplication::setQuitOnLastWindowClosed(true);
   static bool connected = false;

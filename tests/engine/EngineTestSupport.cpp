@@ -27,7 +27,7 @@ PassStation::PassStation() {
 PassStation::~PassStation() {
   passfixture::runner().waitForEnd();
   keepComposites(tmp.path());
-  ApprovalGate::instance().reopen();
+  passfixture::runner().gate().reopen();
   App::Reset();
 }
 

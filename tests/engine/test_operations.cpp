@@ -272,6 +272,28 @@ TEST(QRPicture, SizeQuietZoneAndContent) {
   }
 }
 
+TEST(QRPicture, ARealBorderIsMadeWholeAndHugeMarginsGiveNoPicture) {
+  ImageAssembly::QRSettings s;
+  s.QRCorrectionValue = "L";
+  s.QRDotSize = 4;
+  s.QRMarginSize = 2;
+  // The editor's border from a typed dot size of 4.5: 4.5 x 4.5 x 2 = 40.5.
+  const auto qr = ImageAssembly::RenderQR("https://brisola.test", s, 40.5);
+  ASSERT_TRUE(qr.QRPic);
+  EXPECT_EQ(qr.QRPic->image().size(), QSize(100 + 81, 100 + 81));
+  EXPECT_EQ(boxOf(qr.QRPic->image(), [](QRgb p) { return qRed(p) == 0; }), QRect(40, 40, 100, 100));
+  // A negative border is none.
+  EXPECT_EQ(ImageAssembly::RenderQR("https://brisola.test", s, -7.0).QRPic->image().size(), QSize(100, 100));
+
+  // Dot size and margin whose product leaves every integer type: refused.
+  LogCapture log;
+  s.QRDotSize = 2000000000;
+  s.QRMarginSize = 2000000000;
+  EXPECT_FALSE(ImageAssembly::RenderQR("x", s).QRPic);
+  s.QRDotSize = 4;
+  EXPECT_FALSE(ImageAssembly::RenderQR("x", s, 1e300).QRPic);
+}
+
 TEST(QRPicture, LargeSymbolsAreNotClippedAndZbarReadsThem) {
   ImageAssembly ia;
   ia.CompositeFileName = "IMG_0001.jpg";

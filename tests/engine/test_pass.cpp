@@ -185,8 +185,8 @@ TEST(Pass, RejectedPictureGoesToRejectedWithNothingSavedOrCounted) {
   st.add(r);
   // The operator's side: reject whatever is asked.
   QObject::connect(
-      &ApprovalGate::instance(), &ApprovalGate::showRequested, qApp,
-      [] { ApprovalGate::instance().answer(2, {}); }, Qt::QueuedConnection);
+      &passfixture::runner().gate(), &ApprovalGate::showRequested, qApp,
+      [] { passfixture::runner().gate().answer(2, {}); }, Qt::QueuedConnection);
   const QByteArray camera = cameraJpeg(600, 400);
   st.drop(QStringLiteral("IMG_0001.JPG"), camera);
   st.pass();

@@ -15,13 +15,19 @@
 
 namespace {
 
+// The gate these passes-in-miniature ask, as a runner owns one.
+ApprovalGate& gate() {
+  static ApprovalGate g;
+  return g;
+}
+
 // Runs the asking side on its own thread, as a pass does, while the test
 // drives the window on the GUI thread.
 struct Asker {
   std::future<ApprovalGate::Answer> result;
   void start(const QImage& picture, const QString& copies) {
     result = std::async(std::launch::async, [picture, copies] {
-      return ApprovalGate::instance().ask(ApprovalGate::previewFor(picture, {465, 465}), copies);
+      return gate().ask(ApprovalGate::previewFor(picture, {465, 465}), copies);
     });
   }
   InterruptWindow* window() {
@@ -46,7 +52,7 @@ class Approval : public ::testing::Test {
  protected:
   void SetUp() override {
     static bool attached = false;
-    if (!attached) InterruptWindow::attachToGate();
+    if (!attached) InterruptWindow::attachToGate(gate());
     attached = true;
   }
 };
@@ -72,7 +78,7 @@ TEST_F(Approval, WindowLayoutAndAcceptWithCopies) {
   // The Return key gives no answer.
   QTest::keyClick(w->AllowBtn, Qt::Key_Return);
   QTest::qWait(20);
-  EXPECT_TRUE(ApprovalGate::instance().isWaiting());
+  EXPECT_TRUE(gate().isWaiting());
 
   w->PrintDuplicateField->setText(QStringLiteral("5"));
   // Pressed on Accept and released outside it still accepts.
@@ -108,11 +114,11 @@ TEST_F(Approval, QuitReleasesAWaitingPass) {
   Asker a;
   a.start(picture(100, 100), QStringLiteral("1"));
   ASSERT_NE(a.window(), nullptr);
-  ApprovalGate::instance().shutDown();
+  gate().shutDown();
   EXPECT_EQ(a.finish().verdict, ApprovalGate::Verdict::Abandoned);
   // After quit no pass waits any more.
-  EXPECT_EQ(ApprovalGate::instance().ask(QImage(), "1").verdict, ApprovalGate::Verdict::Abandoned);
-  ApprovalGate::instance().reopen();
+  EXPECT_EQ(gate().ask(QImage(), "1").verdict, ApprovalGate::Verdict::Abandoned);
+  gate().reopen();
 }
 
 TEST_F(Approval, CopiesFieldRules) {

@@ -21,6 +21,7 @@
 #include "engine/ApprovalGate.h"
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
+#include "engine/OutputJournal.h"
 #include "engine/WatchFolderScan.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
@@ -84,10 +85,10 @@ TEST(PassPrint, AcceptWithFiveCopiesPrintsFive) {
   st.add(r);
   QStringList asked;
   QObject::connect(
-      &ApprovalGate::instance(), &ApprovalGate::showRequested, qApp,
+      &passfixture::runner().gate(), &ApprovalGate::showRequested, qApp,
       [&](const QImage&, const QString& copies) {
         asked << copies;
-        ApprovalGate::instance().answer(1, QStringLiteral("5"));
+        passfixture::runner().gate().answer(1, QStringLiteral("5"));
       },
       Qt::QueuedConnection);
   const QDateTime since = QDateTime::currentDateTime();
@@ -213,4 +214,43 @@ TEST(PassPrint, PaddedCameraFileIsPrintedATruncatedOneIsLoggedOnceAndLeft) {
   ASSERT_EQ(refusals.size(), 1) << logged.join('\n').toStdString();
   EXPECT_TRUE(refusals[0].contains(QLatin1String("ends before"))) << refusals[0].toStdString();
   platform::setLogSink({});
+}
+
+TEST(PassPrint, ResumedPictureKeepsItsApprovalAndPrintsOnlyTheMissingCopies) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  SetupRecord r = st.process(QStringLiteral("PDF"));
+  r.PrintInterrupt = true;
+  st.add(r);
+  int asked = 0;
+  QObject::connect(
+      &passfixture::runner().gate(), &ApprovalGate::showRequested, qApp,
+      [&](const QImage&, const QString&) {
+        ++asked;
+        passfixture::runner().gate().answer(2, {});
+      },
+      Qt::QueuedConnection);
+  // An earlier run saved the composite, was approved for three copies and
+  // printed one before it stopped.
+  const QString camera = st.watch.absoluteFilePath("IMG_0001.JPG");
+  ASSERT_TRUE(testsupport::writeFile(camera, cameraJpeg(600, 400)));
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("Composites/IMG_0001.jpg"), "the earlier composite"));
+  const QFileInfo fi(camera);
+  const OutputJournal::Key key = OutputJournal::keyOf(camera, fi.size(), fi.lastModified());
+  OutputJournal journal(App::BsLogDB.get());
+  ASSERT_TRUE(journal.recordNames(key, QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0001.jpg")));
+  ASSERT_TRUE(journal.recordComposite(key));
+  ASSERT_TRUE(journal.recordApproval(key, QStringLiteral("3")));
+  ASSERT_TRUE(journal.recordPrinted(key, 1));
+
+  const QDateTime since = QDateTime::currentDateTime();
+  st.pass();
+  st.pass();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(waitForPdfs(since, 2).size(), 2);
+  EXPECT_EQ(st.counter(), QStringLiteral("2"));
+  EXPECT_EQ(QDir(st.watch.filePath("Composites")).entryList(QDir::Files), QStringList{"IMG_0001.jpg"});
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("Composites/IMG_0001.jpg")), "the earlier composite");
+  EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
+  EXPECT_FALSE(journal.load(key).found);
 }

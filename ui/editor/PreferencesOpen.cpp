@@ -22,6 +22,8 @@
 #include "ui/MainWindow.h"
 #include "ui/UiPictures.h"
 #include "ui/editor/PreferencesWindow.h"
+#include "ui/kit/EventBinder.h"
+#include "ui/kit/FileTypes1.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ void PreferencesWindow::Event_Open() {
     FBCheckBox()->setChecked(true);
     FacebookGroup()->setEnabled(true);
   }
+  OverlaySwitchesAfterOpening();
   stupidprintnotification = 1;
   ChromaInit();
 }
@@ -350,7 +353,12 @@ void PreferencesWindow::ChromaCall() {
 void PreferencesWindow::acceptDrops(const char* controlName, const QString& type) {
   const QString name = QString::fromLatin1(controlName);
   dropTypes_[name] << type;
-  if (auto* w = qobject_cast<QWidget*>(control(name))) w->setAcceptDrops(true);
+  if (auto* w = qobject_cast<QWidget*>(control(name))) {
+    w->setAcceptDrops(true);
+    // The kit delivers a drop only of a kind the control names.
+    for (const FileType* t : {&FileTypes1::pSpecialFolder, &FileTypes1::pImagePng, &FileTypes1::pImageJpeg})
+      if (t->Name == type) kit::EventBinder::acceptFileDrop(w, *t);
+  }
 }
 
 void PreferencesWindow::BorderLandscapeText_Open() {

@@ -46,6 +46,9 @@ class EventBinder;
 class WindowBuilder;
 }  // namespace kit
 
+class QAction;
+class QMenu;
+class QPainter;
 class QWidget;
 
 class PreferencesWindow : public QDialog {
@@ -97,6 +100,100 @@ class PreferencesWindow : public QDialog {
   // (their handlers run as for the operator's change), then the chroma
   // preview anew.
   void ChromaWindowSaved(bool colourOn, const ImageAssembly::ColorSettings& colour);
+
+  // ---- the Border Graphics tab (ui/editor/PreferencesBorderTab.cpp)
+  void BorderLandscapeText_DropObject(const QString& path);
+  bool BorderLandscapeText_ConstructContextualMenu(QMenu* menu);
+  bool BorderLandscapeText_ContextualMenuAction(QAction* item);
+  void BorderPortraitText_DropObject(const QString& path);
+  bool BorderPortraitText_ConstructContextualMenu(QMenu* menu);
+  bool BorderPortraitText_ContextualMenuAction(QAction* item);
+  bool BorderLandscapeBtn_MouseDown(int x, int y);
+  bool BorderLandscapeBtn_MouseUp(int x, int y);
+  bool BorderPortraitBtn_MouseDown(int x, int y);
+  bool BorderPortraitBtn_MouseUp(int x, int y);
+  void BorderLandscapeCanvas_DropObject(const QString& path);
+  bool BorderLandscapeCanvas_ConstructContextualMenu(QMenu* menu);
+  bool BorderLandscapeCanvas_ContextualMenuAction(QAction* item);
+  void BorderPortraitCanvas_DropObject(const QString& path);
+  bool BorderPortraitCanvas_ConstructContextualMenu(QMenu* menu);
+  bool BorderPortraitCanvas_ContextualMenuAction(QAction* item);
+  void WatermarkLandscapeText_DropObject(const QString& path);
+  bool WatermarkLandscapeText_ConstructContextualMenu(QMenu* menu);
+  bool WatermarkLandscapeText_ContextualMenuAction(QAction* item);
+  void WatermarkPortraitText_DropObject(const QString& path);
+  bool WatermarkPortraitText_ConstructContextualMenu(QMenu* menu);
+  bool WatermarkPortraitText_ContextualMenuAction(QAction* item);
+  bool watermarkLandscapeBtn_MouseDown(int x, int y);
+  bool watermarkLandscapeBtn_MouseUp(int x, int y);
+  bool watermarkPortraitBtn_MouseDown(int x, int y);
+  bool watermarkPortraitBtn_MouseUp(int x, int y);
+  void watermarkLandscapeCanvas_DropObject(const QString& path);
+  bool watermarkLandscapeCanvas_ConstructContextualMenu(QMenu* menu);
+  bool watermarkLandscapeCanvas_ContextualMenuAction(QAction* item);
+  void watermarkPortraitCanvas_DropObject(const QString& path);
+  bool watermarkPortraitCanvas_ConstructContextualMenu(QMenu* menu);
+  bool watermarkPortraitCanvas_ContextualMenuAction(QAction* item);
+  void BorderCheckbox_Action();
+  void WatermarkPrintsCheck_Action();
+  void WatermarkSaveCheckbox_Action();
+  // At the end of the opening: the overlay groups and the outputs the
+  // watermarks need, as the boxes then show them (no notice).
+  void OverlaySwitchesAfterOpening();
+
+  // ---- the Chroma Key tab (ui/editor/PreferencesChromaTab.cpp)
+  void ChromaSampleCanvas_Paint();
+  void chromacheckbox_Action();
+  void LandscapeGroup_DropObject(const QString& path);
+  void PortraitGroup_DropObject(const QString& path);
+  bool ChromaLandscapeText_ConstructContextualMenu(QMenu* menu);
+  bool ChromaLandscapeText_ContextualMenuAction(QAction* item);
+  bool ChromaLandscapeCanvas_ConstructContextualMenu(QMenu* menu);
+  bool ChromaLandscapeCanvas_ContextualMenuAction(QAction* item);
+  bool ChromaLandscapeBtn_MouseDown(int x, int y);
+  bool ChromaLandscapeBtn_MouseUp(int x, int y);
+  bool ChromaPortraitText_ConstructContextualMenu(QMenu* menu);
+  bool ChromaPortraitText_ContextualMenuAction(QAction* item);
+  bool ChromaPortraitCanvas_ConstructContextualMenu(QMenu* menu);
+  bool ChromaPortraitCanvas_ContextualMenuAction(QAction* item);
+  bool ChromaPortraitBtn_MouseDown(int x, int y);
+  bool ChromaPortraitBtn_MouseUp(int x, int y);
+  bool ChromaSampleBtn_MouseDown(int x, int y);
+  bool ChromaSampleBtn_MouseUp(int x, int y);
+
+  // ---- the Color Adjust tab (ui/editor/PreferencesColorTab.cpp)
+  // "Reset Values": the six sliders to 0, both tones off.
+  void ColorAdjustReset();
+  // The preview of the sample through the tab's colour chain, anew.
+  void ColorPreviewRefresh();
+  bool colorsamplebtn_MouseDown(int x, int y);
+  bool colorsamplebtn_MouseUp(int x, int y);
+  void ColorAdjustCheck_Action();
+  void grayscalecheck_Action();
+  void sepiacheck_Action();
+  void AutoLevelsCheckBox_Action();
+  void AutoColorCheckBox_Action();
+  void ResetValBtn_Action();
+  void Colorsamplecanvas_Paint();
+  void brightnessslider_ValueChanged();
+  void contrastslider_ValueChanged();
+  void RedChannelSlider_ValueChanged();
+  void GreenChannelSlider_ValueChanged();
+  void BlueChannelSlider_ValueChanged();
+  void Saturationslider_ValueChanged();
+  void TextFieldBrightness_LostFocus();
+  void TextFieldContrast_LostFocus();
+  void RedTextField_LostFocus();
+  void GreenTextField_LostFocus();
+  void BlueTextField_LostFocus();
+  void TextFieldSaturation_LostFocus();
+
+  // ---- the framing group (ui/editor/PreferencesFramingTab.cpp)
+  void WhiteSpaceText_LostFocus();
+  void WhiteSpaceSlider_ValueChanged();
+  void WhiteSpaceInchText_LostFocus();
+  void EvenBorderscheckbox_Action();
+  void WhitespaceFrameCanvas_Paint();
 
   // ---- opening, checks and saving
   void Event_Open();
