@@ -11,6 +11,7 @@
 
 #include "core/App.h"
 #include "ui/WindowSignals.h"
+#include "ui/kit/TextSize.h"
 
 namespace {
 // The About picture held from start-up; none gives the background colour.
@@ -37,7 +38,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, QRect rect, const QString& 
   l->setGeometry(rect);
   l->setAlignment(align | Qt::AlignVCenter);
   QFont f = l->font();
-  if (size > 0) f.setPointSize(size);
+  if (size > 0) kit::applyTextSize(f, size);
   f.setUnderline(underline);
   l->setFont(f);
   QPalette p = l->palette();

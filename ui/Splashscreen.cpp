@@ -8,6 +8,7 @@
 #include "platform/Graphics.h"
 #include "ui/UiPictures.h"
 #include "ui/WindowSignals.h"
+#include "ui/kit/TextSize.h"
 
 namespace {
 Splashscreen* current = nullptr;
@@ -61,7 +62,7 @@ Splashscreen::~Splashscreen() {
 
 void Splashscreen::StaticText1_Open() {
   QFont f = StaticText1->font();
-  f.setPointSize(10);
+  kit::applyTextSize(f, 10);
   StaticText1->setFont(f);
   StaticText1->setText(QStringLiteral("%1.%2 Build %3")
                            .arg(BRISOLA_VERSION_MAJOR)

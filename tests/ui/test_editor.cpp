@@ -316,6 +316,9 @@ void EditorTest::storedProcessRoundTrip() {
 
   PreferencesWindow* e = openStored(id);
   ASSERT_NE(e, nullptr);
+  // A process that deletes its originals says so while it opens.
+  EXPECT_EQ(dialogs.texts(), QStringList({"Caution!\nYour images will be deleted once printed."}));
+  dialogs.clear();
   // The filling, control by control.
   EXPECT_EQ(e->SettingsNameText()->text(), "Booth \"A\" it's");
   EXPECT_EQ(e->PrintFolderText()->text(), "watch");

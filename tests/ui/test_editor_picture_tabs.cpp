@@ -343,6 +343,7 @@ TEST_F(EditorPictureTabs, AStoredWatermarkOpensWithoutNoticeAndWithItsOutput) {
   r.WatermarkCheck = true;
   r.PrintImage = false;
   r.CompositeSave = true;
+  r.ArchiveFolder = true;  // an archiving process: no deletion caution while it opens
   r.BorderCheck = false;
   r.BordersLandscape = encoded(QImage(8, 8, QImage::Format_ARGB32), "PNG");
   r.BorderLandscapeName = "b.png";

@@ -43,6 +43,8 @@ class FacebookWindows : public ::testing::Test {
     recorder = std::make_unique<platform::DialogRecorder>();
     FacebookWiring::install();
     FBProperties.Token = "EAAuser1";
+    // An archiving process: no deletion caution while the editor opens.
+    ::Setup.ArchiveFolder = true;
   }
   void TearDown() override {
     GraphRequest::shutdown();

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "core/FBProperties.h"
+#include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
 #include "support/PeerSupport.h"
@@ -39,6 +40,8 @@ class SignIn : public ::testing::Test {
     FacebookWiring::install();
     FBPropertiesRecord::GetTokenHook = &FBAuthWindow::GetToken;
     FBProperties.IDKey = "4711\n";  // as read from a key file
+    // An archiving process: no deletion caution while the editor opens.
+    ::Setup.ArchiveFolder = true;
   }
   void TearDown() override {
     platform::setLogSink({});

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QFile>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include "ui/kit/PictureCanvas.h"
 #include "ui/kit/PopupMenu.h"
 #include "ui/kit/TabPanel.h"
+#include "ui/kit/TextSize.h"
 #include "ui/kit/UpDownArrows.h"
 #include "ui/kit/WindowBuilder.h"
 
@@ -188,7 +190,7 @@ TEST(WindowBuilder, MakesEveryKindNamedPlacedAndSet) {
   EXPECT_EQ(label->text(), "Hello");
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_TRUE(label->font().bold());
-  EXPECT_EQ(label->font().pointSizeF(), 11);
+  EXPECT_EQ(label->font().pixelSize(), 11);
   EXPECT_TRUE(label->alignment() & Qt::AlignRight);
   EXPECT_EQ(t.get<LabelAutoSize>("PrintFolderText")->text(), "Folder");
   EXPECT_EQ(t.get<QLineEdit>("TimerField")->text(), "8");
@@ -245,6 +247,27 @@ TEST(WindowBuilder, MakesEveryKindNamedPlacedAndSet) {
   Control<QSlider> ClickMe;
   EXPECT_FALSE(KIT_BIND(t.built, ClickMe));  // a label is no slider
   EXPECT_EQ(ClickMe.get(), nullptr);
+}
+
+// Layout sizes count one point as one pixel, whatever the screen's dpi: an
+// 11 drawn at 96 dpi as typographic points would be 15 pixels and clip.
+TEST(WindowBuilder, ALayoutTextSizeIsThatManyPixels) {
+  const int system = QFontInfo(QApplication::font()).pixelSize();
+  struct Case {
+    double size;
+    int pixels;
+  } cases[] = {{11, 11}, {10, 10}, {9.5, 10}, {9.4, 9}, {36, 36}, {0.2, 1}, {0, system}};
+  for (const Case& c : cases) {
+    TestWindow t;
+    ASSERT_TRUE(t.built.build({{Kind::Label, "L", nullptr, 0, {0, 0, 80, 20}, LT, -1, c.size, "Hg"},
+                               {Kind::PushButton, "B", nullptr, 0, {0, 30, 80, 20}, LT, -1, c.size, "Ok"}}));
+    for (const char* name : {"L", "B"}) {
+      const QWidget* w = t.get<QWidget>(name);
+      EXPECT_EQ(QFontInfo(w->font()).pixelSize(), c.pixels) << name << " at " << c.size;
+      EXPECT_EQ(textSizeOf(w->font()), c.pixels) << name << " at " << c.size;
+    }
+  }
+  EXPECT_GT(system, 0);
 }
 
 TEST(WindowBuilder, ATableMistakeBuildsNothingAndLogsOneLine) {

@@ -9,6 +9,7 @@
 
 #include "ui/kit/ClickLabel.h"
 #include "ui/kit/LabelAutoSize.h"
+#include "ui/kit/TextSize.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 int widthAt(const LabelAutoSize& label, const QString& text, int points) {
   static QImage scratch(1, 1, QImage::Format_RGB32);
   QFont f(label.font().family());
-  f.setPointSize(points);
+  kit::applyTextSize(f, points);
   f.setBold(label.font().bold());
   return static_cast<int>(std::floor(QFontMetricsF(f, &scratch).horizontalAdvance(text)));
 }
@@ -26,10 +27,10 @@ struct Fixture {
   Fixture(int width, int size) {
     label.resize(width, 20);
     QFont f = label.font();
-    f.setPointSize(size);
+    kit::applyTextSize(f, size);
     label.setFont(f);
   }
-  int size() const { return label.font().pointSize(); }
+  int size() const { return label.font().pixelSize(); }
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <clocale>
 #include <memory>
 #include <thread>
@@ -380,6 +381,9 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
             if (c.kind == SetupColumnKind::FolderPath) {
               EXPECT_EQ(::Setup.PrintFolder, QDir::cleanPath(folder));
               EXPECT_EQ(::Setup.PrintFolderName, "Watch Folder");
+            } else if (name == QLatin1String("TypeFontName")) {
+              // The editor's font menu names the font from its opening on.
+              EXPECT_EQ(::Setup.*member, PreferencesWindow::existing()->FontMenu()->currentText());
             } else if (c.kind == SetupColumnKind::Text) {
               EXPECT_EQ(::Setup.*member, v.toString()) << c.name;
             }
@@ -392,7 +396,11 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
               EXPECT_EQ(::Setup.*member, v.toString() == "True") << c.name;
             }
           } else if constexpr (std::is_same_v<M, qint32 SetupRecord::*>) {
-            if (c.kind != SetupColumnKind::Key) {
+            if (name == QLatin1String("CyanVal") || name == QLatin1String("MagentaVal") ||
+                name == QLatin1String("YellowVal")) {
+              // The caption sliders hold their percent range.
+              EXPECT_EQ(::Setup.*member, std::clamp(c.number * 7 - 300, 0, 100)) << c.name;
+            } else if (c.kind != SetupColumnKind::Key) {
               EXPECT_EQ(::Setup.*member, c.number * 7 - 300) << c.name;
             }
           } else {

@@ -19,13 +19,19 @@ bool PreferencesWindow::FBCheckBox_MouseDown(int, int) {
   return false;
 }
 
-void PreferencesWindow::EnableFBControls() { FacebookGroup->setEnabled(true); }
-void PreferencesWindow::DisableFBControls() { FacebookGroup->setEnabled(false); }
+// Posting on with the tab's controls, or off without them.
+void PreferencesWindow::EnableFBControls() {
+  FacebookGroup->setEnabled(true);
+  Setup.FBPost = true;
+}
+void PreferencesWindow::DisableFBControls() {
+  FacebookGroup->setEnabled(false);
+  Setup.FBPost = false;
+}
 
 void PreferencesWindow::FBSelectTimer_Action() {
   if (!FBCheckBox->isChecked()) {
     DisableFBControls();
-    Setup.FBPost = false;
     return;
   }
   EnableFBControls();
@@ -34,9 +40,7 @@ void PreferencesWindow::FBSelectTimer_Action() {
     // Returns at once: the sign-in window shows the editor again when it
     // closes.
     FBProperties.GetToken();
-    if (!FBProperties.Token.isEmpty()) EnableFBControls();
   }
-  Setup.FBPost = true;
 }
 
 bool PreferencesWindow::TokenReqText_MouseDown(int, int) { return true; }

@@ -29,14 +29,6 @@ namespace {
 
 QImage backdropOf(const PicturePtr& pic) { return pic ? pic->toArgb() : QImage(); }
 
-void setIconByName(BevelButton* b, const QString& name) {
-  b->setProperty("iconName", name);
-  if (PicturePtr pic = UiPicture(name))
-    b->setIcon(QIcon(QPixmap::fromImage(pic->image())));
-  else
-    b->setIcon(QIcon());
-}
-
 // The system's fonts as the font menu lists them: every name but the first
 // and those that begin with "@".
 QStringList fontMenuNames() {
@@ -49,6 +41,14 @@ QStringList fontMenuNames() {
 }
 
 }  // namespace
+
+void PreferencesWindow::setIconByName(BevelButton* b, const QString& name) {
+  b->setProperty("iconName", name);
+  if (PicturePtr pic = UiPicture(name))
+    b->setIcon(QIcon(QPixmap::fromImage(pic->image())));
+  else
+    b->setIcon(QIcon());
+}
 
 // ---- Event_Open -------------------------------------------------------------
 
@@ -87,6 +87,10 @@ void fillFontMenu(PopupMenu* menu) {
 
 void PreferencesWindow::FillFromSetup() {
   const SetupRecord& s = Setup;
+  // The font menu's Change names its row in the record as soon as the menu
+  // is built: keep the stored font to select it afterwards.
+  const QString storedFont = Setup.TypeFontName;
+  const qint32 storedFontRow = Setup.FontSelectionVal;
   SettingsNameText()->setText(s.SettingsName);
   PrintFolderText()->setText(s.PrintFolderName);
   chromacheckbox()->setChecked(s.ChromaCheck);
@@ -167,10 +171,8 @@ void PreferencesWindow::FillFromSetup() {
   // The stored font by its name; an index saved on a machine with other
   // fonts would name another one. Then the stored row, else the first.
   PopupMenu* fonts = FontMenu();
-  int row = Setup.TypeFontName.isEmpty() ? -1 : fonts->findText(Setup.TypeFontName, Qt::MatchExactly);
-  if (row < 0)
-    row =
-        (Setup.FontSelectionVal >= 0 && Setup.FontSelectionVal < fonts->count()) ? Setup.FontSelectionVal : 0;
+  int row = storedFont.isEmpty() ? -1 : fonts->findText(storedFont, Qt::MatchExactly);
+  if (row < 0) row = (storedFontRow >= 0 && storedFontRow < fonts->count()) ? storedFontRow : 0;
   fonts->setCurrentIndex(row);
 
   if (PrintFileNameBox()->isChecked()) {
@@ -460,12 +462,8 @@ void PreferencesWindow::UserNameField_Open() { UserNameField()->setText(Setup.Em
 void PreferencesWindow::PasswordField_Open() { PasswordField()->setText(Setup.EmailPassword); }
 void PreferencesWindow::EmailSendCheckbox_Open() {
   EmailSendCheckbox()->setChecked(Setup.EmailSend);
-  const bool on = EmailSendCheckbox()->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{ToFieldText(), FromFieldText(), SubjectFieldText(),
-                                                    BodyFieldText(), totxt(), fromtxt(), subjecttxt(),
-                                                    bodytxt(), MailServertxt(), ServerSettingsGroup()}) {
-    w->setEnabled(on);
-  }
+  // The send rule holds whether or not the value changed.
+  EmailSendCheckbox_Action();
 }
 
 void PreferencesWindow::PrintSizePop_Open() { PopulatePaperSize(); }

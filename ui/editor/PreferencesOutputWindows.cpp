@@ -24,7 +24,10 @@ void PreferencesWindow::WebcamSettingsBtn1_MouseUp(int, int) {
 
 void PreferencesWindow::PrintSizePop_Change() {
   PopupMenu* menu = PrintSizePop();
-  if (!menu || menu->currentText() != QLatin1String("Add/Remove...")) return;
+  if (!menu) return;
+  // The crop boxes, "Ok", the page size and the test-print button.
+  PrintSizeRules();
+  if (menu->currentText() != QLatin1String("Add/Remove...")) return;
   const bool opening = PaperSizeDeleteWindow::current() == nullptr;
   PaperSizeDeleteWindow* manager = PaperSizeDeleteWindow::instance(this);
   if (opening) connect(manager, &PaperSizeDeleteWindow::closedWithOk, this, [this] { PopulatePaperSize(); });

@@ -24,11 +24,13 @@
 #include <QSlider>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "core/Setup.h"
 #include "engine/ImageAssembly.h"
 #include "platform/Picture.h"
 #include "ui/editor/PreferencesLayout.h"
+#include "ui/editor/PreferencesTabRules.h"
 #include "ui/kit/BevelButton.h"
 #include "ui/kit/ClaimingCheckBox.h"
 #include "ui/kit/Control.h"
@@ -233,6 +235,87 @@ class PreferencesWindow : public QDialog {
   void AlbumEditText_MouseUp(int x, int y);
   void batchpostBtn_Action();
 
+  // ---- the General, Text, Facebook and Email tabs
+  // (ui/editor/Preferences{General,Text,Facebook,Email}Tab.cpp)
+  void SetFolder();
+  void PrinterSelect();
+  bool PrinterSettingsDialog();
+  QString PrintStringReplacement(const QString& text);
+  QString CheckStringNumberOnly(const QString& text);
+  void TextColor();
+  void DrawText();
+  // The caption preview as last drawn.
+  PicturePtr TextPreview;
+  void PrintFolderText_DropObject(const QString& path);
+  bool SelectFolderBtn_MouseDown(int x, int y);
+  bool SelectFolderBtn_MouseUp(int x, int y);
+  bool PrintImagesCheckbox_MouseDown(int x, int y);
+  bool CompositeSaveCheckbox_MouseDown(int x, int y);
+  void ArchiveFolderCheckbox_Action();
+  void PrintDuplicateCheckBox_Action();
+  bool PrintDuplicateCheckBox_MouseDown(int x, int y);
+  void PrintDuplicateField_LostFocus();
+  void PrintDuplicateArrows_Up();
+  void PrintDuplicateArrows_Down();
+  bool PrintDuplicateArrows_KeyDown(const QString& key);
+  void PrintDuplicateArrows_KeyUp(const QString& key);
+  bool PrinterPop_MouseDown(int x, int y);
+  void PrinterPop_Change();
+  bool PrintSetupBtn_MouseDown(int x, int y);
+  bool PrintSetupBtn_MouseUp(int x, int y);
+  bool PrintTestBtn_MouseUp(int x, int y);
+  void SourceRestraintCheckbox_Action();
+  void PrefixTextField_TextChange();
+  void SuffixTextField_TextChange();
+  bool AppendFileNameCheckbox_MouseDown(int x, int y);
+  void AutoIncrementCheckBox_Action();
+  bool IncludeExtensionBox_MouseDown(int x, int y);
+  void AutoIncrementArrows_Up();
+  void AutoIncrementArrows_Down();
+  bool AutoIncrementArrows_KeyDown(const QString& key);
+  void AutoIncrementArrows_KeyUp(const QString& key);
+  void AutoIncrementTextField_LostFocus();
+  void PrintFileNameBox_Action();
+  void CyanSlider_ValueChanged();
+  void MagentaSlider_ValueChanged();
+  void YellowSlider_ValueChanged();
+  void RedField_LostFocus();
+  void GreenField_LostFocus();
+  void BlueField_LostFocus();
+  bool RedField_KeyDown(const QString& key);
+  bool GreenField_KeyDown(const QString& key);
+  bool BlueField_KeyDown(const QString& key);
+  void TextColorCanvas_Open();
+  void FontMenu_Change();
+  void FontSizeField_TextChange();
+  bool FontSizeField_KeyDown(const QString& key);
+  void FontSizeField_LostFocus();
+  void FontSizeArrows_Up();
+  void FontSizeArrows_Down();
+  void TextBackingCheck_Action();
+  void BoldBtn_Action();
+  void UnderlineBtn_Action();
+  void ItalicBtn_Action();
+  void AlignLeftBtn_Action();
+  void AlignCenterBtn_Action();
+  void AlignRightBtn_Action();
+  void AlignLeftBtn1_Action();
+  void AlignCenterBtn1_Action();
+  void AlignRightBtn1_Action();
+  void EmailSendCheckbox_Action();
+  void CustomTokenField_TextChange();
+  void TokenTimer_Action();
+  void OptOutCheckbox_Action();
+  void AdvDisclosure_Action();
+  bool AdvancedStatic_MouseDown(int x, int y);
+  void AdvancedStatic_MouseUp(int x, int y);
+  // The nine controls of the advanced Facebook section.
+  std::vector<QWidget*> advancedFacebookControls() const;
+  // The print-size menu's rules for its current row: crop boxes, "Ok",
+  // the page size from the presets, the test-print button.
+  void PrintSizeRules();
+  static void setIconByName(BevelButton* button, const QString& name);
+
   // ---- handlers: the test print, print offsets and paper presets
   bool PrintTestBtn_MouseDown(int x, int y);
   bool WebcamSettingsBtn1_MouseDown(int x, int y);
@@ -342,6 +425,17 @@ class PreferencesWindow : public QDialog {
   // FacebookGroup on or off (the Facebook selection timer's two steps).
   void EnableFBControls();
   void DisableFBControls();
+  // Helpers of the tabs' handlers.
+  void takeFolder(const QString& path);
+  editor::rules::OutputBoxes outputBoxes() const;
+  void setOutputBoxes(const editor::rules::OutputBoxes& boxes, bool duplicatesToo);
+  bool editPageSetup(bool at300dpi);
+  void setStartValue(const QString& text);
+  void colourSliderChanged(QSlider* slider, QLineEdit* field, qint32& value);
+  void colourFieldLeft(QLineEdit* field, QSlider* slider);
+  bool colourFieldKey(const QString& key, QLineEdit* field, QSlider* slider);
+  void styleButtonToggled(BevelButton* button, const char* onIcon, const char* offIcon, bool& value);
+  void alignButtonToggled(int side, BevelButton* clicked);
   // A placement box released: unticked, or ticked with its window opened.
   PlacementInputs placementInputs(bool withQR);
   void placementBoxReleased(ClaimingCheckBox* box, bool& windowSwitch,

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <cmath>
 
+#include "ui/kit/TextSize.h"
+
 namespace {
 
 // One scratch picture for every instance: only its metrics are used.
@@ -27,14 +29,11 @@ void LabelAutoSize::setText(const QString& value) {
   AutoSize(value);
 }
 
-int LabelAutoSize::textSize() const {
-  const QFont f = font();
-  return f.pointSize() > 0 ? f.pointSize() : static_cast<int>(std::lround(f.pointSizeF()));
-}
+int LabelAutoSize::textSize() const { return kit::textSizeOf(font()); }
 
 void LabelAutoSize::setTextSize(int points) {
   QFont f = font();
-  f.setPointSize(points);
+  kit::applyTextSize(f, points);
   setFont(f);
 }
 
@@ -42,7 +41,7 @@ int LabelAutoSize::measure() const {
   // Only the font name, the size and bold are carried over.
   const QFont own = font();
   QFont f(own.family());
-  f.setPointSize(textSize());
+  kit::applyTextSize(f, textSize());
   f.setBold(own.bold());
   const QFontMetricsF metrics(f, scratchPicture());
   return static_cast<int>(std::floor(metrics.horizontalAdvance(mcaption)));

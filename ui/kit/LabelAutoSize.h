@@ -1,6 +1,6 @@
 #pragma once
 // A one-line label that fits its font size to its own width whenever its text
-// is set: one point at a time, between minsize and maxsize.
+// is set: one layout point (one pixel) at a time, between minsize and maxsize.
 #include <QLabel>
 
 class LabelAutoSize : public QLabel {
@@ -23,7 +23,7 @@ class LabelAutoSize : public QLabel {
   void setMultiLine(bool on) { setWordWrap(on); }
 
  signals:
-  // The text size in whole points after sizing.
+  // The text size in whole layout points (pixels) after sizing.
   void ItemChanged(int textSize);
 
  private:

@@ -24,6 +24,7 @@
 #include "ui/kit/PopupMenu.h"
 #include "ui/kit/PressReleaseButton.h"
 #include "ui/kit/TabPanel.h"
+#include "ui/kit/TextSize.h"
 #include "ui/kit/UpDownArrows.h"
 
 namespace kit {
@@ -48,7 +49,7 @@ Qt::Alignment horizontal(std::uint32_t flags, Qt::Alignment standard) {
 void applyCommon(QWidget* w, const ControlRow& r) {
   if (r.textSize > 0 || (r.flags & (Bold | Italic | Underline))) {
     QFont f = w->font();
-    if (r.textSize > 0) f.setPointSizeF(r.textSize);
+    if (r.textSize > 0) applyTextSize(f, r.textSize);
     if (r.flags & Bold) f.setBold(true);
     if (r.flags & Italic) f.setItalic(true);
     if (r.flags & Underline) f.setUnderline(true);

@@ -1,0 +1,568 @@
+// The settings editor's General, Text, Facebook and Email tabs, driven as
+// the operator drives them: real databases in a fresh home, the dialog
+// recorder, the private cupsd with its "PDF" queue and a recording
+// lpoptions first on PATH.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/App.h"
+#include "core/FBProperties.h"
+#include "core/Setup.h"
+#include "platform/DialogService.h"
+#include "platform/PrinterPageSetup.h"
+#include "platform/PrinterService.h"
+#include "support/TestSupport.h"
+#include "ui/MainWindow.h"
+#include "ui/editor/PreferencesWindow.h"
+#include "ui/kit/EventBinder.h"
+#include "ui/kit/UpDownArrows.h"
+#include "ui/paper/PaperSizeDeleteWindow.h"
+
+namespace {
+
+// The wiring rows whose handler the window lacks.
+template <typename W>
+QStringList unboundRows() {
+  QStringList missing;
+#define WIRE(control, event) \
+  if constexpr (!requires { &W::control##_##event; }) missing << QStringLiteral(#control "_" #event);
+#include "ui/editor/PreferencesWiring.inc"
+#undef WIRE
+  return missing;
+}
+
+class EditorTabs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
+    MainWindow* w = MainWindow::instance();
+    QTest::mousePress(w->AddPrinterBtn(), Qt::LeftButton);
+    QTest::mouseRelease(w->AddPrinterBtn(), Qt::LeftButton);
+    e = PreferencesWindow::existing();
+    ASSERT_NE(e, nullptr);
+    QApplication::setActiveWindow(e);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    dialogs.clear();
+  }
+  void TearDown() override {
+    FBPropertiesRecord::GetTokenHook = nullptr;
+    if (PaperSizeDeleteWindow* m = PaperSizeDeleteWindow::current()) m->close();
+    if (PreferencesWindow* p = PreferencesWindow::existing()) {
+      QTest::mouseClick(p->CancelPrefsBtn(), Qt::LeftButton);
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    App::Reset();
+  }
+
+  static void leave(QWidget* field) { kit::EventBinder::fire(field, kit::LostFocus); }
+  static void type(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    leave(field);
+  }
+  // The alpha-bounded columns of the caption preview: [first, last].
+  std::pair<int, int> stripColumns() const {
+    const QImage img = e->TextPreviewCanvas()->backdrop();
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width(); ++x)
+      for (int y = 0; y < img.height(); ++y)
+        if (qAlpha(img.pixel(x, y)) > 0) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return {first, last};
+  }
+
+  platform::DialogRecorder dialogs;
+  PreferencesWindow* e = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EditorTabs, TheTabsHandlersAreAllBound) {
+  // Rows of the other tabs may still wait for their handlers; none of these.
+  const QStringList mine = {"ArchiveFolderCheckbox",
+                            "PrintFolderText",
+                            "SelectFolderBtn",
+                            "PrintImagesCheckbox",
+                            "PrintDuplicateCheckBox",
+                            "PrintDuplicateField",
+                            "CompositeSaveCheckbox",
+                            "PrintDuplicateArrows",
+                            "SuffixTextField",
+                            "PrefixTextField",
+                            "AppendFileNameCheckbox",
+                            "AutoIncrementArrows",
+                            "AutoIncrementTextField",
+                            "AutoIncrementCheckBox",
+                            "IncludeExtensionBox",
+                            "PrintFileNameBox",
+                            "YellowSlider",
+                            "CyanSlider",
+                            "MagentaSlider",
+                            "RedField",
+                            "GreenField",
+                            "BlueField",
+                            "TextColorCanvas",
+                            "FontGroup",
+                            "FontSizeField",
+                            "FontSizeArrows",
+                            "FontMenu",
+                            "TextBackingCheck",
+                            "ItalicBtn",
+                            "UnderlineBtn",
+                            "BoldBtn",
+                            "AlignRightBtn",
+                            "AlignCenterBtn",
+                            "AlignLeftBtn",
+                            "EmailSendCheckbox",
+                            "PrintSizePop",
+                            "PrinterPop",
+                            "LandScapeCropCheckbox",
+                            "PortraitCropCheckbox",
+                            "WebcamSettingsBtn1",
+                            "FBCheckBox",
+                            "PageCheckbox",
+                            "PageEditText",
+                            "AlbumEditText",
+                            "AlbumCheckbox",
+                            "TokenReqText",
+                            "accesstokentxt",
+                            "StaticText37",
+                            "PrintTestBtn",
+                            "TokenTimer",
+                            "batchpostBtn",
+                            "OptOutCheckbox",
+                            "SourceRestraintCheckbox",
+                            "AdvDisclosure",
+                            "PostToAcct",
+                            "CustomTokenField",
+                            "FBAppIDText",
+                            "AdvancedStatic",
+                            "FBSelectTimer",
+                            "AlignLeftBtn1",
+                            "AlignCenterBtn1",
+                            "AlignRightBtn1",
+                            "PrintSetupBtn",
+                            "SettingsNameText"};
+  for (const QString& row : unboundRows<PreferencesWindow>())
+    EXPECT_FALSE(mine.contains(row.left(row.lastIndexOf(u'_')))) << row.toStdString();
+}
+
+TEST_F(EditorTabs, OutputBoxesFollowEachOtherByMouseAndKey) {
+  // "Print Images" ticked with duplicates on, "Save Composites" off.
+  QTest::mouseClick(e->PrintImagesCheckbox(), Qt::LeftButton);
+  ASSERT_TRUE(e->PrintImagesCheckbox()->isChecked());
+  EXPECT_TRUE(e->PrintDuplicateCheckBox()->isEnabled());
+  EXPECT_TRUE(e->PrintDuplicateStatic()->isEnabled());
+  e->PrintDuplicateCheckBox()->setChecked(true);
+  ASSERT_EQ(dialogs.texts(), QStringList({"Duplicates of each photo will be printed"}));
+  e->PrintInterruptCheckbox()->setChecked(true);
+  QTest::mouseClick(e->CompositeSaveCheckbox(), Qt::LeftButton);
+  ASSERT_FALSE(e->CompositeSaveCheckbox()->isChecked());
+  ASSERT_TRUE(::Setup.PrintDuplicate);
+
+  // Unticked by the space key: "Save Composites" comes back on.
+  e->PrintImagesCheckbox()->setFocus();
+  QTest::keyClick(e->PrintImagesCheckbox(), Qt::Key_Space);
+  EXPECT_FALSE(e->PrintImagesCheckbox()->isChecked());
+  EXPECT_TRUE(e->CompositeSaveCheckbox()->isChecked());
+  EXPECT_FALSE(e->PrintDuplicateCheckBox()->isChecked());
+  for (QWidget* w : std::initializer_list<QWidget*>{e->PrintDuplicateCheckBox(), e->PrintDuplicateStatic(),
+                                                    e->PrintDuplicateField(), e->PrintDuplicateArrows()})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_FALSE(e->PrintInterruptCheckbox()->isChecked());
+  EXPECT_TRUE(e->PrintInterruptCheckbox()->isEnabled());
+  EXPECT_FALSE(::Setup.PrintDuplicate);
+
+  // Unticking "Save Composites" with "Print Images" off ticks "Print Images".
+  QTest::mouseClick(e->CompositeSaveCheckbox(), Qt::LeftButton);
+  EXPECT_FALSE(e->CompositeSaveCheckbox()->isChecked());
+  EXPECT_TRUE(e->PrintImagesCheckbox()->isChecked());
+
+  // A press released outside the box does nothing.
+  QTest::mousePress(e->PrintImagesCheckbox(), Qt::LeftButton);
+  QTest::mouseRelease(e->PrintImagesCheckbox(), Qt::LeftButton, {}, QPoint(-50, -50));
+  EXPECT_TRUE(e->PrintImagesCheckbox()->isChecked());
+  EXPECT_FALSE(e->CompositeSaveCheckbox()->isChecked());
+
+  // Unticking the archive box warns.
+  dialogs.clear();
+  QTest::mouseClick(e->ArchiveFolderCheckbox(), Qt::LeftButton);
+  EXPECT_EQ(dialogs.texts(), QStringList({"Caution!\nYour images will be deleted once printed."}));
+}
+
+TEST_F(EditorTabs, CountOfPrintsAndTheFolder) {
+  QLineEdit* count = e->PrintDuplicateField();
+  for (auto [typed, shown] : {std::pair{"5000", "1000"}, {"1", "2"}, {"abc", "2"}, {"7", "7"}}) {
+    type(count, typed);
+    EXPECT_EQ(count->text(), shown) << typed;
+  }
+  e->PrintDuplicateArrows()->setEnabled(true);
+  auto* up = e->PrintDuplicateArrows()->upButton();
+  auto* down = e->PrintDuplicateArrows()->downButton();
+  count->setText("999");
+  QTest::mouseClick(up, Qt::LeftButton);
+  EXPECT_EQ(count->text(), "1000");
+  QTest::mouseClick(up, Qt::LeftButton);
+  EXPECT_EQ(count->text(), "1000");
+  count->setText("abc");
+  QTest::mouseClick(up, Qt::LeftButton);
+  EXPECT_EQ(count->text(), "1");
+  count->setText("3");
+  QTest::mouseClick(down, Qt::LeftButton);
+  EXPECT_EQ(count->text(), "2");
+  QTest::mouseClick(down, Qt::LeftButton);
+  EXPECT_EQ(count->text(), "2");
+
+  // A dropped file changes nothing; a dropped folder shows its name.
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("Booth Photos");
+  QFile file(dir.filePath("a.jpg"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  e->SavePrefsBtn()->setEnabled(false);
+  kit::EventArgs drop;
+  drop.text = file.fileName();
+  kit::EventBinder::fire(e->PrintFolderText(), kit::DropObject, drop);
+  EXPECT_EQ(e->PrintFolderText()->text(), "Not Selected");
+  EXPECT_FALSE(e->SavePrefsBtn()->isEnabled());
+  drop.text = dir.filePath("Booth Photos");
+  kit::EventBinder::fire(e->PrintFolderText(), kit::DropObject, drop);
+  EXPECT_EQ(e->PrintFolderText()->text(), "Booth Photos");
+  EXPECT_EQ(::Setup.PrintFolder, QDir(dir.filePath("Booth Photos")).absolutePath());
+  EXPECT_TRUE(e->SavePrefsBtn()->isEnabled());
+  EXPECT_EQ(e->acceptedDropTypes("PrintFolderText"), QStringList({"special/folder"}));
+
+  // "Select Folder": a cancelled dialog keeps the folder.
+  dialogs.clear();
+  QTest::mouseClick(e->SelectFolderBtn(), Qt::LeftButton);
+  ASSERT_EQ(dialogs.count(), 1);
+  EXPECT_EQ(dialogs.requests()[0].kind, platform::DialogKind::SelectFolder);
+  EXPECT_EQ(e->PrintFolderText()->text(), "Booth Photos");
+  dialogs.queuePath(dir.path());
+  QTest::mouseClick(e->SelectFolderBtn(), Qt::LeftButton);
+  EXPECT_EQ(e->PrintFolderText()->text(), QDir(dir.path()).dirName());
+}
+
+TEST_F(EditorTabs, PrintSizeSetsThePageAndTheButtons) {
+  PopupMenu* size = e->PrintSizePop();
+  ASSERT_EQ(size->currentText(), "Select Size...");
+  EXPECT_FALSE(e->LandScapeCropCheckbox()->isEnabled());
+  const int preset = size->findText("4x6 (4R)");
+  ASSERT_GT(preset, 0);
+  size->setCurrentIndex(preset);
+  EXPECT_TRUE(e->LandScapeCropCheckbox()->isEnabled());
+  EXPECT_TRUE(e->PortraitCropCheckbox()->isEnabled());
+  EXPECT_EQ(::Setup.PaperWidth, 6);
+  EXPECT_EQ(::Setup.Paperheight, 4);
+  EXPECT_EQ(::Setup.PrintSize, "4x6 (4R)");
+  // No printer yet: no test print.
+  EXPECT_FALSE(e->PrintTestBtn()->isEnabled());
+  EXPECT_EQ(e->PrintTestBtn()->toolTip(), "You need to setup your printer before printing a test.");
+
+  // With a printer and a page setup the test print is possible.
+  e->PrinterPop()->addItem("Office");
+  ::Setup.TruePrintSelect = false;  // a change by code is no printer choice
+  e->PrinterPop()->setCurrentIndex(e->PrinterPop()->count() - 1);
+  ::Setup.PrinterSetupSettings = platform::PrinterPageSetup().toBase64();
+  size->setCurrentIndex(size->findText("5x7 (5R)"));
+  EXPECT_TRUE(e->PrintTestBtn()->isEnabled());
+  EXPECT_EQ(e->PrintTestBtn()->toolTip(), "Edit your printer preferences.");
+
+  size->setCurrentIndex(0);
+  EXPECT_FALSE(e->LandScapeCropCheckbox()->isEnabled());
+  EXPECT_FALSE(e->PrintTestBtn()->isEnabled());
+  EXPECT_EQ(::Setup.PrintSize, "5x7 (5R)");  // the last choice stays
+
+  // "Add/Remove..." opens the manager and returns to the first row.
+  size->setCurrentIndex(preset);
+  size->setCurrentIndex(size->findText("Add/Remove..."));
+  EXPECT_EQ(size->currentIndex(), 0);
+  EXPECT_EQ(size->currentText(), "Select Size...");
+  EXPECT_FALSE(e->LandScapeCropCheckbox()->isEnabled());
+  EXPECT_NE(PaperSizeDeleteWindow::current(), nullptr);
+}
+
+TEST_F(EditorTabs, PrinterChoiceRunsLpoptionsAndThePageSetup) {
+  // A recording lpoptions first on PATH; it hands on to the real one.
+  QTemporaryDir bin;
+  const QString log = bin.filePath("argv.log");
+  QFile script(bin.filePath("lpoptions"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n"
+                              "echo --- >> '%1'\nexec /usr/bin/lpoptions \"$@\"\n")
+                   .arg(log)
+                   .toUtf8());
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.path().toUtf8() + ":" + path);
+  auto calls = [&] {
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly)) return QStringList();
+    QStringList out = QString::fromUtf8(f.readAll()).split(QStringLiteral("---\n"), Qt::SkipEmptyParts);
+    for (QString& c : out) c.chop(1);
+    return out;
+  };
+
+  const QString stored = platform::PrinterPageSetup().toBase64();
+  ::Setup.PrinterSetupSettings = stored;
+  e->PrintImagesCheckbox()->setChecked(true);
+  e->SavePrefsBtn()->setEnabled(true);
+  PopupMenu* printers = e->PrinterPop();
+  printers->addItem("Office \"A\" 2");
+  const int office = printers->count() - 1;
+
+  // Cancelled page setup: back to the placeholder, Ok off, setup kept.
+  printers->setCurrentIndex(office);
+  ASSERT_FALSE(calls().isEmpty());
+  EXPECT_EQ(calls()[0], QStringLiteral("-d\nOffice \"A\" 2"));
+  ASSERT_EQ(dialogs.count(), 1);
+  EXPECT_EQ(dialogs.requests()[0].kind, platform::DialogKind::PageSetup);
+  EXPECT_EQ(dialogs.requests()[0].pageSetup, platform::PrinterPageSetup::fromBase64(stored));
+  EXPECT_EQ(printers->currentText(), "Select a Printer...");
+  EXPECT_EQ(::Setup.PrinterName, "Select a Printer...");
+  EXPECT_EQ(::Setup.WinPrintID, "0");
+  EXPECT_EQ(::Setup.PrinterSetupSettings, stored);
+  EXPECT_FALSE(e->SavePrefsBtn()->isEnabled());
+
+  // Confirmed: one line of Base64 of a 300 dpi setup.
+  platform::PrinterPageSetup chosen;
+  chosen.printerName = "Office \"A\" 2";
+  chosen.landscape = true;
+  chosen.resolution = 600;
+  dialogs.queuePageSetup(chosen);
+  printers->setCurrentIndex(office);
+  EXPECT_EQ(printers->currentText(), "Office \"A\" 2");
+  EXPECT_EQ(::Setup.WinPrintID, QString::number(office));
+  EXPECT_FALSE(::Setup.PrinterSetupSettings.contains(u'\n'));
+  const platform::PrinterPageSetup saved =
+      platform::PrinterPageSetup::fromBase64(::Setup.PrinterSetupSettings);
+  EXPECT_TRUE(saved.parsed);
+  EXPECT_TRUE(saved.landscape);
+  EXPECT_EQ(saved.resolution, 300);
+
+  // On the cupsd peer the chosen printer becomes the default.
+  const int pdf = printers->findText("PDF");
+  if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || pdf < 0) {
+    qputenv("PATH", path);
+    GTEST_SKIP() << "no private cupsd";
+  }
+  dialogs.queuePageSetup(platform::PrinterPageSetup());
+  printers->setCurrentIndex(pdf);
+  qputenv("PATH", path);
+  QProcess lpstat;
+  lpstat.start("lpstat", {"-d"});
+  ASSERT_TRUE(lpstat.waitForFinished(20000));
+  EXPECT_TRUE(QString::fromLocal8Bit(lpstat.readAll()).trimmed().endsWith(": PDF"));
+}
+
+TEST_F(EditorTabs, FileNamingFields) {
+  e->TabPanel1()->setValue(1);
+  e->AutoIncrementCheckBox()->setChecked(true);
+  EXPECT_TRUE(e->AutoIncrementTextField()->isEnabled());
+  EXPECT_TRUE(::Setup.AutoIncrement);
+  QLineEdit* start = e->AutoIncrementTextField();
+  auto* up = e->AutoIncrementArrows()->upButton();
+  auto* down = e->AutoIncrementArrows()->downButton();
+  for (auto [from, to] : {std::pair{"0009", "0010"}, {"0999", "1000"}, {"", "0001"}, {"x12", "0013"}}) {
+    start->setText(from);
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(start->text(), to) << from;
+  }
+  for (auto [from, to] : {std::pair{"1000", "0999"}, {"0001", "0001"}}) {
+    start->setText(from);
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ(start->text(), to) << from;
+  }
+  for (auto [typed, shown] : {std::pair{"7", "0007"}, {"#42", "0042"}, {"0", "0"}, {"1234abc", "1234abc"}}) {
+    type(start, typed);
+    EXPECT_EQ(start->text(), shown) << typed;
+    EXPECT_EQ(::Setup.Autoincrementstartvalue, shown);
+  }
+
+  // Prefix and suffix follow "Append File Name", their texts kept.
+  QTest::mouseClick(e->AppendFileNameCheckbox(), Qt::LeftButton);
+  EXPECT_TRUE(e->PrefixTextField()->isEnabled());
+  EXPECT_TRUE(::Setup.FileNameAppend);
+  QTest::keyClicks(e->PrefixTextField(), "pre");
+  EXPECT_EQ(::Setup.FilePrefix, "pre");
+  QTest::mouseClick(e->AppendFileNameCheckbox(), Qt::LeftButton);
+  EXPECT_FALSE(e->PrefixTextField()->isEnabled());
+  EXPECT_FALSE(e->SuffixStatic()->isEnabled());
+  EXPECT_EQ(e->PrefixTextField()->text(), "pre");
+  EXPECT_FALSE(::Setup.FileNameAppend);
+
+  // The caption switch carries "Exclude Extension".
+  QTest::mouseClick(e->PrintFileNameBox(), Qt::LeftButton);
+  ASSERT_TRUE(e->IncludeExtensionBox()->isEnabled());
+  EXPECT_TRUE(e->FontGroup()->isEnabled());
+  QTest::mouseClick(e->IncludeExtensionBox(), Qt::LeftButton);
+  ASSERT_TRUE(e->IncludeExtensionBox()->isChecked());
+  EXPECT_TRUE(::Setup.IncludeExtension);
+  QTest::mouseClick(e->PrintFileNameBox(), Qt::LeftButton);
+  EXPECT_FALSE(e->IncludeExtensionBox()->isChecked());
+  EXPECT_FALSE(e->IncludeExtensionBox()->isEnabled());
+  EXPECT_FALSE(::Setup.IncludeExtension);
+  EXPECT_FALSE(e->ColorGroup()->isEnabled());
+}
+
+TEST_F(EditorTabs, EmailControlsFollowSendEmail) {
+  const std::initializer_list<QWidget*> ten = {
+      e->ToFieldText(),        e->FromFieldText(), e->SubjectFieldText(),
+      e->BodyFieldText(),      e->totxt(),         e->fromtxt(),
+      e->subjecttxt(),         e->bodytxt(),       e->MailServertxt(),
+      e->ServerSettingsGroup()};
+  for (QWidget* w : ten) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  e->TabPanel1()->setValue(6);
+  QTest::mouseClick(e->EmailSendCheckbox(), Qt::LeftButton);
+  for (QWidget* w : ten) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+  e->ToFieldText()->setText("guest@example.org");
+  e->SMTPServerField()->setText("smtp.example.org");
+  QTest::mouseClick(e->EmailSendCheckbox(), Qt::LeftButton);
+  for (QWidget* w : ten) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_FALSE(e->SMTPServerField()->isEnabled());
+  EXPECT_EQ(e->ToFieldText()->text(), "guest@example.org");
+  EXPECT_EQ(e->SMTPServerField()->text(), "smtp.example.org");
+}
+
+TEST_F(EditorTabs, CaptionColourFieldsSwatchAndPreview) {
+  e->TabPanel1()->setValue(1);
+  QTest::mouseClick(e->PrintFileNameBox(), Qt::LeftButton);
+  // A colour number above 255 warns and leaves the slider.
+  e->MagentaSlider()->setValue(30);
+  type(e->GreenField(), "300");
+  EXPECT_EQ(dialogs.texts(), QStringList({"A value between 0 and 255 is expected."}));
+  EXPECT_EQ(e->GreenField()->text(), "255");
+  EXPECT_EQ(e->MagentaSlider()->value(), 30);
+  dialogs.clear();
+  type(e->GreenField(), "-3");
+  EXPECT_EQ(e->GreenField()->text(), "0");
+  EXPECT_TRUE(dialogs.texts().isEmpty());
+  EXPECT_EQ(e->MagentaSlider()->value(), 30);
+  type(e->GreenField(), "0");
+  EXPECT_EQ(::Setup.MagentaVal, 0);
+
+  // Return applies at once.
+  e->RedField()->setText("100");
+  e->RedField()->setFocus();
+  QTest::keyClick(e->RedField(), Qt::Key_Return);
+  EXPECT_EQ(e->CyanSlider()->value(), 100);
+  EXPECT_EQ(::Setup.CyanVal, 100);
+  EXPECT_EQ(e->RedField()->text(), "100");
+  EXPECT_EQ(e->TextColorCanvas()->backdrop().pixelColor(5, 5), QColor(0, 255, 255));
+  e->CyanSlider()->setValue(0);
+  EXPECT_EQ(e->TextColorCanvas()->backdrop().pixelColor(5, 5), QColor(255, 255, 255));
+
+  // Alignment: right edge, left edge, centred when no button is down.
+  const int w = e->TextPreviewCanvas()->width();
+  ASSERT_EQ(w, 233);
+  e->FontSizeField()->setText("12");
+  QTest::mouseClick(e->AlignRightBtn(), Qt::LeftButton);
+  EXPECT_EQ(::Setup.TextAlign, "Right");
+  EXPECT_FALSE(e->AlignCenterBtn()->isChecked());
+  EXPECT_EQ(stripColumns().second, w - 1);
+  QTest::mouseClick(e->AlignLeftBtn(), Qt::LeftButton);
+  EXPECT_FALSE(e->AlignRightBtn()->isChecked());
+  EXPECT_EQ(stripColumns().first, 0);
+  QTest::mouseClick(e->AlignLeftBtn(), Qt::LeftButton);  // released: all three up
+  EXPECT_FALSE(e->AlignLeftBtn()->isChecked() || e->AlignCenterBtn()->isChecked() ||
+               e->AlignRightBtn()->isChecked());
+  EXPECT_EQ(::Setup.TextAlign, "Left");
+  const auto [first, last] = stripColumns();
+  EXPECT_GT(first, 0);
+  EXPECT_NEAR(first, w - 1 - last, 1);
+
+  // Size arrows compare the text; a size too large draws no strip.
+  e->FontSizeField()->setText("300");
+  QTest::mouseClick(e->FontSizeArrows()->upButton(), Qt::LeftButton);
+  EXPECT_EQ(e->FontSizeField()->text(), "300");
+  e->FontSizeField()->setText("5");
+  QTest::mouseClick(e->FontSizeArrows()->downButton(), Qt::LeftButton);
+  EXPECT_EQ(e->FontSizeField()->text(), "5");
+  e->FontSizeField()->setText("301");
+  QTest::mouseClick(e->FontSizeArrows()->upButton(), Qt::LeftButton);
+  EXPECT_EQ(e->FontSizeField()->text(), "302");
+  EXPECT_EQ(::Setup.FontSize, "302");
+  e->FontSizeField()->setText("99999");
+  leave(e->FontSizeField());
+  EXPECT_EQ(stripColumns().first, -1);
+  EXPECT_EQ(e->TextColorCanvas()->backdrop().pixelColor(5, 5), QColor(255, 255, 255));
+
+  // Style buttons store their state and show its picture.
+  QTest::mouseClick(e->BoldBtn(), Qt::LeftButton);
+  EXPECT_TRUE(::Setup.BoldVal);
+  EXPECT_EQ(e->BoldBtn()->property("iconName").toString(), "bold_on_icon");
+  QTest::mouseClick(e->BoldBtn(), Qt::LeftButton);
+  EXPECT_FALSE(::Setup.BoldVal);
+  EXPECT_EQ(e->BoldBtn()->property("iconName").toString(), "bold_off_icon");
+}
+
+TEST_F(EditorTabs, FacebookPostingTokenAndAdvancedSection) {
+  int signIns = 0;
+  FBPropertiesRecord::GetTokenHook = [&] { ++signIns; };
+  FBProperties.Token = "a-token";
+  e->TabPanel1()->setValue(5);
+  QTest::mouseClick(e->FBCheckBox(), Qt::LeftButton);
+  EXPECT_FALSE(e->FacebookGroup()->isEnabled());  // not yet: 100 ms later
+  QTest::qWait(300);
+  EXPECT_TRUE(e->FacebookGroup()->isEnabled());
+  EXPECT_TRUE(::Setup.FBPost);
+  EXPECT_EQ(signIns, 0);
+  EXPECT_TRUE(e->isVisible());
+  QTest::mouseClick(e->FBCheckBox(), Qt::LeftButton);
+  QTest::qWait(300);
+  EXPECT_FALSE(e->FacebookGroup()->isEnabled());
+  EXPECT_FALSE(::Setup.FBPost);
+
+  // Without a token the editor hides and the sign-in opens.
+  FBProperties.Token.clear();
+  QTest::mouseClick(e->FBCheckBox(), Qt::LeftButton);
+  QTest::qWait(300);
+  EXPECT_EQ(signIns, 1);
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_TRUE(::Setup.FBPost);
+  e->show();
+
+  // The custom token reaches FBProperties a second after the last key.
+  e->AdvDisclosure()->setValue(true);
+  int shown = 0;
+  for (QWidget* w : e->advancedFacebookControls()) shown += w->isHidden() ? 0 : 1;
+  EXPECT_EQ(shown, 9);
+  e->AlbumCheckbox()->setEnabled(false);
+  e->CustomTokenField()->setFocus();
+  QTest::keyClicks(e->CustomTokenField(), "tok");
+  QTest::qWait(700);
+  QTest::keyClicks(e->CustomTokenField(), "en");
+  QTest::qWait(500);
+  EXPECT_TRUE(FBProperties.Token.isEmpty());  // 1.2 s after the first key, 0.5 s after the last
+  for (int i = 0; i < 40 && FBProperties.Token.isEmpty(); ++i) QTest::qWait(50);
+  EXPECT_EQ(FBProperties.Token, "token");
+  EXPECT_TRUE(e->AlbumCheckbox()->isEnabled());
+
+  // "Advanced Settings" flips the triangle; the same nine hide.
+  QTest::mouseClick(e->AdvancedStatic(), Qt::LeftButton);
+  EXPECT_FALSE(e->AdvDisclosure()->value());
+  for (QWidget* w : e->advancedFacebookControls())
+    EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+  const int height = e->height();
+  QTest::mouseClick(e->AdvancedStatic(), Qt::LeftButton);
+  EXPECT_TRUE(e->AdvDisclosure()->value());
+  EXPECT_EQ(e->height(), height);
+
+  e->OptOutCheckbox()->setChecked(true);
+  EXPECT_TRUE(FBProperties.FBAskToPost);
+}
