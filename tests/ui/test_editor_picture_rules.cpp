@@ -27,15 +27,11 @@ TEST(EditorPictureRules, TheQRGroupFollowsBothOutputs) {
     EXPECT_EQ(R::qrGroupEnabled(c.changed, c.other, c.before), c.after) << c.changed << c.other << c.before;
 }
 
-TEST(EditorPictureRules, PlacementNeedsASizeAndTogglesOnRelease) {
+TEST(EditorPictureRules, PlacementNeedsASize) {
   EXPECT_TRUE(R::qrPlacementRefused("Select Size..."));
   EXPECT_FALSE(R::qrPlacementRefused("4x6 (4R)"));
   EXPECT_FALSE(R::qrPlacementRefused("select size..."));
   EXPECT_EQ(R::kQRNeedsSizeMessage, "Output Size must be set before positioning your QR Code.");
-  const R::QRPlacementRelease on = R::qrPlacementRelease(false);
-  EXPECT_TRUE(on.ticked && on.flag && on.showWindow);
-  const R::QRPlacementRelease off = R::qrPlacementRelease(true);
-  EXPECT_FALSE(off.ticked || off.flag || off.showWindow);
 }
 
 TEST(EditorPictureRules, QRBorderIsDotSquaredTimesMargin) {

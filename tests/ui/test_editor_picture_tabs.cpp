@@ -183,7 +183,16 @@ TEST_F(EditorPictureTabs, TheTabsHandlersAreAllBound) {
                             "WhiteSpaceSlider",
                             "WhitespaceFrameCanvas",
                             "WhiteSpaceInchText",
-                            "EvenBorderscheckbox"};
+                            "EvenBorderscheckbox",
+                            "ValueText",
+                            "CorrectionLevel",
+                            "QRAppendNameCheckbox",
+                            "QRPrintOnCheckBox",
+                            "QRCompositeOnCheckBox",
+                            "PushButton1",
+                            "Canvas1",
+                            "QRLandscapeCheckbox",
+                            "QRPortraitCheckbox"};
   for (const QString& row : unboundRows<PreferencesWindow>()) {
     const QString control = row.left(row.lastIndexOf('_'));
     EXPECT_FALSE(mine.contains(control)) << row.toStdString();
@@ -583,4 +592,77 @@ TEST_F(EditorPictureTabs, ScreensOfThePictureTabsAfterEdits) {
     EXPECT_TRUE(shot.save(dir + "/editor-after-edits-" + name + ".png"));
   }
   EXPECT_EQ(e->BorderLandscapeCanvas()->grab().toImage().size(), QSize(55, 55));
+}
+
+// ---- QR Code --------------------------------------------------------------------------------
+
+TEST_F(EditorPictureTabs, TheQRPreviewIsTheFieldsCodeAtPrintScale) {
+  e->QRPrintOnCheckBox()->setChecked(true);
+  e->ValueText()->setPlainText("https://brisola.test/booth");
+  e->QRAppendNameCheckbox()->setChecked(true);  // renders; the value is still the code alone
+  ASSERT_TRUE(e->PrefsQRPic);
+  e->DotSizeText()->setText("4");
+  e->MarginSizeText()->setText("2");
+  // A change of level renders anew.
+  const PicturePtr before = e->PrefsQRPic;
+  e->CorrectionLevel()->setCurrentIndex(e->CorrectionLevel()->findText("Q"));
+  ASSERT_TRUE(e->PrefsQRPic);
+  EXPECT_NE(e->PrefsQRPic, before);
+  ASSERT_TRUE(e->PQR);
+  const int symbol = e->PQR->width();
+  EXPECT_EQ(e->PrefsQRPic->width(), symbol + 64);
+  EXPECT_EQ(e->PrefsQRPic->height(), symbol + 64);
+  EXPECT_FALSE(e->PrefsQRPic->hasMask());
+  const QImage img = e->PrefsQRPic->image();
+  EXPECT_EQ(img.pixel(32, 32), qRgb(0, 0, 0));
+  EXPECT_EQ(img.pixel(31, 32), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(32, 31), qRgb(255, 255, 255));
+  EXPECT_EQ(img.pixel(32 + symbol, 32 + symbol - 1), qRgb(255, 255, 255));
+  EXPECT_FALSE(e->SelectedVersionText()->text().isEmpty());
+  const QString png = home_.filePath("qr.png");
+  ASSERT_TRUE(img.save(png));
+  int rc = -1;
+  const QByteArray out = testsupport::runProgram("zbarimg", {"--raw", "-q", png}, &rc);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(QString::fromUtf8(out.trimmed()), "https://brisola.test/booth");
+
+  // Dot 4.5: modules of 4, a border of 40 (40.5 made whole).
+  e->DotSizeText()->setText("4.5");
+  QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
+  EXPECT_EQ(e->PQR->width(), symbol);
+  EXPECT_EQ(e->PrefsQRPic->width(), symbol + 81);
+  EXPECT_EQ(e->PrefsQRPic->image().pixel(40, 40), qRgb(0, 0, 0));
+  EXPECT_EQ(e->PrefsQRPic->image().pixel(39, 40), qRgb(255, 255, 255));
+  // Far beyond any print: no picture, and the windows get none.
+  e->MarginSizeText()->setText("100000");
+  leave(e->ValueText());
+  EXPECT_FALSE(e->PrefsQRPic);
+  EXPECT_FALSE(e->PQR);
+  EXPECT_TRUE(e->SelectedVersionText()->text().isEmpty());
+  // "Create" renders again.
+  e->MarginSizeText()->setText("2");
+  QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
+  EXPECT_TRUE(e->PrefsQRPic);
+}
+
+TEST_F(EditorPictureTabs, TheOutputBoxesSwitchTheGroupAndPlacementNeedsASize) {
+  EXPECT_FALSE(e->QRGroupBox()->isEnabled());
+  e->QRCompositeOnCheckBox()->setChecked(true);
+  EXPECT_TRUE(e->QRGroupBox()->isEnabled());
+  e->QRPrintOnCheckBox()->setChecked(true);
+  e->QRCompositeOnCheckBox()->setChecked(false);
+  EXPECT_TRUE(e->QRGroupBox()->isEnabled());
+  e->QRPrintOnCheckBox()->setChecked(false);
+  EXPECT_FALSE(e->QRGroupBox()->isEnabled());
+  e->QRPrintOnCheckBox()->setChecked(true);
+
+  ASSERT_EQ(e->PrintSizePop()->currentText(), "Select Size...");
+  dialogs.clear();
+  QTest::mouseClick(e->QRLandscapeCheckbox(), Qt::LeftButton);
+  EXPECT_EQ(dialogs.texts(), QStringList{"Output Size must be set before positioning your QR Code."});
+  EXPECT_FALSE(e->QRLandscapeCheckbox()->isChecked());
+  EXPECT_FALSE(::Setup.QRLandscapeCrop);
+  QTest::mouseClick(e->QRPortraitCheckbox(), Qt::LeftButton);
+  EXPECT_FALSE(e->QRPortraitCheckbox()->isChecked());
+  EXPECT_FALSE(::Setup.QRPortraitCrop);
 }

@@ -53,7 +53,10 @@ class EditorTabs : public ::testing::Test {
     e = PreferencesWindow::existing();
     ASSERT_NE(e, nullptr);
     QApplication::setActiveWindow(e);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    // A bare X server has no window manager to activate it: shown is enough there.
+    if (!QTest::qWaitForWindowActive(e, 1000)) {
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
+    }
     dialogs.clear();
   }
   void TearDown() override {
@@ -565,4 +568,46 @@ TEST_F(EditorTabs, FacebookPostingTokenAndAdvancedSection) {
 
   e->OptOutCheckbox()->setChecked(true);
   EXPECT_TRUE(FBProperties.FBAskToPost);
+}
+
+TEST_F(EditorTabs, StartValueAtSaveOfAStoredProcess) {
+  for (auto [typed, saved] : {std::pair{"250000", "100000"},
+                              {"99999", "99999"},
+                              {"", "0001"},
+                              {"abc", "0001"},
+                              {"-5", "0001"},
+                              {"07", "0007"},
+                              {"01234", "01234"}}) {
+    e->AutoIncrementTextField()->setText(typed);
+    e->IncrementValPatch();
+    EXPECT_EQ(e->AutoIncrementTextField()->text(), saved) << typed;
+  }
+}
+
+TEST_F(EditorTabs, ScreensOfTheTabsAfterEdits) {
+  const QString dir = testsupport::binaryDir() + "/artifacts";
+  QDir().mkpath(dir);
+  auto shoot = [&](int tab, const char* name) {
+    e->TabPanel1()->setValue(tab);
+    QApplication::processEvents();
+    const QImage shot = e->grab().toImage();
+    EXPECT_EQ(shot.size(), e->size());
+    EXPECT_TRUE(shot.save(dir + "/editor-tabs-" + name + ".png"));
+  };
+  QTest::mouseClick(e->PrintImagesCheckbox(), Qt::LeftButton);
+  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
+  shoot(0, "general");
+  QTest::mouseClick(e->PrintFileNameBox(), Qt::LeftButton);
+  e->CyanSlider()->setValue(60);
+  e->FontSizeField()->setText("30");
+  QTest::mouseClick(e->AlignRightBtn(), Qt::LeftButton);
+  EXPECT_GT(stripColumns().first, 0);
+  shoot(1, "text");
+  FBProperties.Token = "a-token";
+  QTest::mouseClick(e->FBCheckBox(), Qt::LeftButton);
+  QTest::qWait(300);
+  shoot(5, "facebook");
+  QTest::mouseClick(e->EmailSendCheckbox(), Qt::LeftButton);
+  e->ToFieldText()->setText("guest@example.org");
+  shoot(6, "email");
 }

@@ -21,6 +21,7 @@
 #include "platform/PictureServices.h"
 #include "ui/MainWindow.h"
 #include "ui/UiPictures.h"
+#include "ui/editor/PreferencesPictureRules.h"
 #include "ui/editor/PreferencesWindow.h"
 #include "ui/kit/EventBinder.h"
 #include "ui/kit/FileTypes1.h"
@@ -513,10 +514,8 @@ void PreferencesWindow::PortraitCropCheckbox_Open() {
 namespace {
 // QRGroupBox is enabled exactly while one of the two output boxes is ticked.
 void qrGroupRule(ClaimingCheckBox* changed, ClaimingCheckBox* other, QGroupBox* group) {
-  if (changed->isChecked())
-    group->setEnabled(true);
-  else if (!other->isChecked())
-    group->setEnabled(false);
+  group->setEnabled(
+      editor::rules::qrGroupEnabled(changed->isChecked(), other->isChecked(), group->isEnabled()));
 }
 }  // namespace
 
@@ -589,6 +588,6 @@ void PreferencesWindow::IncrementValPatch() {
     field->setText(QStringLiteral("0") + QString::number(v));
   else if (v >= 1 && v <= 9)
     field->setText(QStringLiteral("000") + QString::number(v));
-  else if (v == 0)
+  else if (v <= 0)
     field->setText(QStringLiteral("0001"));
 }

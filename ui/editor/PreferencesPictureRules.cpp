@@ -24,11 +24,6 @@ bool qrPlacementRefused(const QString& printSizeText) {
   return printSizeText == QLatin1String("Select Size...");
 }
 
-QRPlacementRelease qrPlacementRelease(bool tickedBefore) {
-  if (tickedBefore) return {};
-  return {.ticked = true, .flag = true, .showWindow = true};
-}
-
 QRGeometry qrGeometry(const QString& dotSizeText, const QString& marginSizeText) {
   const double dot = platform::numberValue(dotSizeText);
   const double margin = platform::numberValue(marginSizeText);

@@ -25,15 +25,6 @@ inline const QString kQRNeedsSizeMessage =
     QStringLiteral("Output Size must be set before positioning your QR Code.");
 // A press on a placement box is refused while no output size is chosen.
 bool qrPlacementRefused(const QString& printSizeText);
-// The release of an accepted press: a ticked box is cleared with its flag;
-// a clear one is ticked, its flag set and its placement window shown.
-struct QRPlacementRelease {
-  bool ticked = false;
-  bool flag = false;
-  bool showWindow = false;
-};
-QRPlacementRelease qrPlacementRelease(bool tickedBefore);
-
 // The code's geometry from the dot-size and margin fields: modules of the
 // dot size made whole (at least one pixel), and a white border of dot size
 // x dot size x margin pixels, a real number (never below 0).

@@ -5,24 +5,12 @@
 #include "core/Setup.h"
 #include "engine/ImageAssembly.h"
 #include "platform/DialogService.h"
-#include "platform/NumberText.h"
+#include "ui/editor/PreferencesPictureRules.h"
 #include "ui/editor/PreferencesWindow.h"
 #include "ui/placement/LandscapeCropWindow.h"
 #include "ui/placement/PortraitCropWindow.h"
 #include "ui/placement/QRLandscapeWindow.h"
 #include "ui/placement/QRPortraitWindow.h"
-
-void PreferencesWindow::PrefsQRGenerate() {
-  ImageAssembly::QRSettings s;
-  s.QRStringVal = ValueText()->toPlainText();
-  s.QRCorrectionValue = CorrectionLevel()->currentText();
-  s.QRDotSize = platform::wholeNumberValue(DotSizeText()->text());
-  s.QRMarginSize = platform::wholeNumberValue(MarginSizeText()->text());
-  // The symbol as the print draws it: inside its quiet zone.
-  const ImageAssembly::QRPicture qr = ImageAssembly::RenderQR(s.QRStringVal, s);
-  PQR = qr.PQR;
-  PrefsQRPic = qr.QRPic;
-}
 
 PlacementInputs PreferencesWindow::placementInputs(bool withQR) {
   PlacementInputs in;
@@ -80,12 +68,11 @@ bool PreferencesWindow::PortraitCropCheckbox_MouseUp(int, int) {
 // The QR boxes take every press, so a refused one cannot tick the box by
 // itself; without an output size the release does nothing.
 bool PreferencesWindow::qrPlacementRefused() const {
-  return PrintSizePop()->currentText() == QLatin1String("Select Size...");
+  return editor::rules::qrPlacementRefused(PrintSizePop()->currentText());
 }
 
 bool PreferencesWindow::QRLandscapeCheckbox_MouseDown(int, int) {
-  if (qrPlacementRefused())
-    platform::messageBox(QStringLiteral("Output Size must be set before positioning your QR Code."));
+  if (qrPlacementRefused()) platform::messageBox(editor::rules::kQRNeedsSizeMessage);
   return true;
 }
 bool PreferencesWindow::QRLandscapeCheckbox_MouseUp(int, int) {
@@ -98,8 +85,7 @@ bool PreferencesWindow::QRLandscapeCheckbox_MouseUp(int, int) {
 }
 
 bool PreferencesWindow::QRPortraitCheckbox_MouseDown(int, int) {
-  if (qrPlacementRefused())
-    platform::messageBox(QStringLiteral("Output Size must be set before positioning your QR Code."));
+  if (qrPlacementRefused()) platform::messageBox(editor::rules::kQRNeedsSizeMessage);
   return true;
 }
 bool PreferencesWindow::QRPortraitCheckbox_MouseUp(int, int) {

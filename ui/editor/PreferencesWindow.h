@@ -190,6 +190,17 @@ class PreferencesWindow : public QDialog {
   void BlueTextField_LostFocus();
   void TextFieldSaturation_LostFocus();
 
+  // ---- the QR Code tab (ui/editor/PreferencesQRTab.cpp; PrefsQRGenerate,
+  // which the QR placement windows take, is declared with the placement
+  // boxes)
+  void ValueText_LostFocus();
+  void CorrectionLevel_Change();
+  void QRAppendNameCheckbox_Action();
+  void QRCompositeOnCheckBox_Action();
+  void QRPrintOnCheckBox_Action();
+  void PushButton1_Action();
+  void Canvas1_Paint(QPainter& painter);
+
   // ---- the framing group (ui/editor/PreferencesFramingTab.cpp)
   void WhiteSpaceText_LostFocus();
   void WhiteSpaceSlider_ValueChanged();
