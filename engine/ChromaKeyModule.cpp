@@ -4,12 +4,18 @@
 #include <QPainter>
 #include <QThread>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "platform/DialogService.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
+#include "platform/PixelBufferPool.h"
 
 namespace ChromaKeyModule {
 
@@ -17,47 +23,235 @@ PicturePtr ChromaBG;
 
 namespace {
 
-// Hue on 0..1 (0 red, 1/3 green, 2/3 blue); 0 for greys.
-inline double hueOf(int r, int g, int b) {
-  const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  if (mx == mn) return 0.0;
-  const double d = mx - mn;
+// Hue on 0..1 (0 red, 1/3 green, 2/3 blue); 0 for greys. It is computed
+// from the leading channel, the spread d = max - min and the difference n
+// of the other two: kind 0 red leads with n = g - b >= 0, 1 red leads with
+// n < 0, 2 green leads (n = b - r), 3 blue leads (n = r - g).
+inline double hueFrom(int kind, int n, int spread) {
+  const double d = spread;
   double h;
-  if (mx == r) {
-    h = (g - b) / d;
+  if (kind <= 1) {
+    h = n / d;
     if (h < 0) h += 6.0;
-  } else if (mx == g) {
-    h = (b - r) / d + 2.0;
+  } else if (kind == 2) {
+    h = n / d + 2.0;
   } else {
-    h = (r - g) / d + 4.0;
+    h = n / d + 4.0;
   }
   return h / 6.0;
 }
 
-inline double valueOf(int r, int g, int b) { return std::max({r, g, b}) / 255.0; }
-
-// (max - min) / max; 0 for black.
-inline double saturationOf(int r, int g, int b) {
-  const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  return mx == 0 ? 0.0 : double(mx - mn) / mx;
+// The kind and difference of hueFrom for a pixel whose spread is not 0.
+inline void hueKind(int r, int g, int b, int mx, int& kind, int& n) {
+  if (mx == r) {
+    n = g - b;
+    kind = n < 0 ? 1 : 0;
+  } else if (mx == g) {
+    n = b - r;
+    kind = 2;
+  } else {
+    n = r - g;
+    kind = 3;
+  }
 }
+
+// The first whole number in [first, last] for which `pass` holds, last + 1
+// when none; `pass` must hold from some point on.
+template <typename Pass>
+int firstPassing(int first, int last, Pass pass) {
+  int lo = first, hi = last + 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (pass(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+// The closed ranges of hue, saturation and value, tested on whole-number
+// channels without a division per pixel. With the leading channel and the
+// spread fixed, the hue grows with the difference n (each step of hueFrom
+// keeps the order), so the differences whose hue lies in the range form an
+// interval, found once per spread with hueFrom itself; likewise the
+// saturation d / max grows with d for a fixed max. The answers are those
+// of computing each pixel's hue, saturation and value and comparing.
+class HueRange {
+ public:
+  HueRange(double lo, double hi) : grey_(0.0 >= lo && 0.0 <= hi) {
+    for (int kind = 0; kind < 4; ++kind) {
+      from_[kind][0] = 1;
+      to_[kind][0] = 0;
+      for (int d = 1; d <= 255; ++d) {
+        const int nMin = kind == 0 ? 0 : -d, nMax = kind == 1 ? -1 : d;
+        from_[kind][d] = int16_t(firstPassing(nMin, nMax, [&](int n) { return hueFrom(kind, n, d) >= lo; }));
+        to_[kind][d] =
+            int16_t(firstPassing(nMin, nMax, [&](int n) { return !(hueFrom(kind, n, d) <= hi); }) - 1);
+      }
+    }
+  }
+  bool contains(int r, int g, int b) const {
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    if (mx == mn) return grey_;
+    int kind, n;
+    hueKind(r, g, b, mx, kind, n);
+    const int d = mx - mn;
+    return n >= from_[kind][d] && n <= to_[kind][d];
+  }
+
+ private:
+  int16_t from_[4][256], to_[4][256];
+  bool grey_;
+};
+
+class HsvRange {
+ public:
+  HsvRange(double hueMin, double hueMax, double saturationMin, double saturationMax, double valueMin,
+           double valueMax)
+      : hue_(hueMin, hueMax) {
+    for (int mx = 0; mx <= 255; ++mx) {
+      const double v = mx / 255.0;
+      value_[mx] = v >= valueMin && v <= valueMax;
+      if (mx == 0) {  // black: saturation 0
+        satFrom_[0] = 0.0 >= saturationMin && 0.0 <= saturationMax ? 0 : 1;
+        satTo_[0] = 0;
+        continue;
+      }
+      satFrom_[mx] = int16_t(firstPassing(0, mx, [&](int d) { return double(d) / mx >= saturationMin; }));
+      satTo_[mx] =
+          int16_t(firstPassing(0, mx, [&](int d) { return !(double(d) / mx <= saturationMax); }) - 1);
+    }
+  }
+  bool contains(int r, int g, int b) const {
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const int d = mx - mn;
+    return value_[mx] && d >= satFrom_[mx] && d <= satTo_[mx] && hue_.contains(r, g, b);
+  }
+
+ private:
+  HueRange hue_;
+  bool value_[256];
+  int16_t satFrom_[256], satTo_[256];
+};
 
 // Blends src over dst at the opacity of the half-opacity layer's grey 127,
 // that is 128/255, with src's pixel (x - dx, y - dy) landing on dst's (x, y).
+// src may be dst itself: the rows are walked so that each source row is read
+// before it is written, through a copy of that one row.
 void blendHalf(QImage& dst, const QImage& src, int dx, int dy) {
   const int x0 = std::max(0, dx), y0 = std::max(0, dy);
   const int x1 = std::min(dst.width(), src.width() + dx), y1 = std::min(dst.height(), src.height() + dy);
-  for (int y = y0; y < y1; ++y) {
-    QRgb* d = reinterpret_cast<QRgb*>(dst.scanLine(y));
-    const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y - dy));
-    for (int x = x0; x < x1; ++x) {
-      const QRgb a = d[x], b = s[x - dx];
-      auto mix = [](uint32_t under, uint32_t over) { return (under * 127 + over * 128 + 127) / 255; };
-      d[x] = 0xff000000u | (mix(qRed(a), qRed(b)) << 16) | (mix(qGreen(a), qGreen(b)) << 8) |
-             mix(qBlue(a), qBlue(b));
+  if (x0 >= x1 || y0 >= y1) return;
+  const int n = (x1 - x0) * 4;
+  std::vector<uint8_t> row(static_cast<size_t>(n));
+  const bool upward = dy > 0;  // a row then reads one above it: go bottom-up
+  for (int i = 0; i < y1 - y0; ++i) {
+    const int y = upward ? y1 - 1 - i : y0 + i;
+    std::memcpy(row.data(), src.constScanLine(y - dy) + size_t(x0 - dx) * 4, size_t(n));
+    uint8_t* d = dst.scanLine(y) + size_t(x0) * 4;
+    const uint8_t* s = row.data();
+    // (under x 127 + over x 128 + 127) / 255 on every byte; the sum stays
+    // below 65280, where (v + 1 + (v >> 8)) >> 8 is v / 255.
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), w127 = _mm_set1_epi16(127), w128 = _mm_set1_epi16(128),
+                  one = _mm_set1_epi16(1), opaque = _mm_set1_epi32(int32_t(0xff000000u));
+    auto half = [&](__m128i under, __m128i over) {
+      const __m128i v =
+          _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(under, w127), _mm_mullo_epi16(over, w128)), w127);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; k + 16 <= n; k += 16) {
+      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+      const __m128i lo = half(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(o, zero));
+      const __m128i hi = half(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(o, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
     }
+#endif
+    const int first = k;  // the bytes from here on still need their pixels made opaque
+    for (; k < n; ++k) {
+      const uint32_t v = uint32_t(d[k]) * 127u + uint32_t(s[k]) * 128u + 127u;
+      d[k] = uint8_t((v + 1u + (v >> 8)) >> 8);
+    }
+    QRgb* px = reinterpret_cast<QRgb*>(d);
+    for (int p = first / 4; p < x1 - x0; ++p) px[p] |= 0xff000000u;
   }
 }
+
+// The edge desaturation of one pixel: a colour whose hue lies in [hueMin,
+// hueMax] (inside true) or outside it (inside false) moves toward its grey,
+// C + trunc(f x (C - L)) with L = trunc(0.3 R + 0.59 G + 0.11 B), clamped.
+class EdgeDesaturation {
+ public:
+  EdgeDesaturation(double hueMin, double hueMax, bool inside, double dropOff)
+      : range_(hueMin, hueMax), inside_(inside) {
+    for (int i = 0; i <= 510; ++i) table_[i] = int(dropOff * (i - 255));
+  }
+  // Changes r, g, b and says so, or leaves them and returns false.
+  bool apply(int& r, int& g, int& b) const {
+    if (range_.contains(r, g, b) != inside_) return false;
+    const int L = int((0.3 * r + 0.59 * g) + 0.11 * b);
+    r = std::clamp(r + table_[r - L + 255], 0, 255);
+    g = std::clamp(g + table_[g - L + 255], 0, 255);
+    b = std::clamp(b + table_[b - L + 255], 0, 255);
+    return true;
+  }
+
+ private:
+  int table_[511];
+  HueRange range_;
+  bool inside_;
+};
+
+// c x a / 255 as the painter rounds it.
+inline uint32_t mulDiv255(uint32_t c, uint32_t a) {
+  const uint32_t t = c * a;
+  return (t + (t >> 8) + 0x80u) >> 8;
+}
+
+// `over` drawn on `under` at opacity 0..255, exactly as the painter draws a
+// non-premultiplied pixel over an opaque one: premultiplied source plus the
+// destination times the rest.
+inline QRgb drawnOver(QRgb under, QRgb over, uint32_t alpha) {
+  if (alpha == 255) return over | 0xff000000u;
+  if (alpha == 0) return under;
+  const uint32_t rest = 255 - alpha;
+  return 0xff000000u | ((mulDiv255(qRed(over), alpha) + mulDiv255(qRed(under), rest)) << 16) |
+         ((mulDiv255(qGreen(over), alpha) + mulDiv255(qGreen(under), rest)) << 8) |
+         (mulDiv255(qBlue(over), alpha) + mulDiv255(qBlue(under), rest));
+}
+
+// A picture as drawing it lays it on another: its pixels at the opacity of
+// its mask (and of transparent white), as Picture::toArgb gives them, read
+// in place instead of converted.
+class DrawnPicture {
+ public:
+  explicit DrawnPicture(const Picture& pic)
+      : pixels_(platform::rgb32(pic)), transparentWhite_(pic.transparentWhite()) {
+    if (pic.hasMask()) {
+      mask_ = pic.mask()->image();
+      if (mask_.size() != pixels_.size()) mask_ = mask_.scaled(pixels_.size());
+      if (mask_.format() != QImage::Format_RGB32) mask_ = mask_.convertToFormat(QImage::Format_RGB32);
+    }
+  }
+  int width() const { return pixels_.width(); }
+  int height() const { return pixels_.height(); }
+  const QRgb* row(int y) const { return reinterpret_cast<const QRgb*>(pixels_.constScanLine(y)); }
+  const QRgb* maskRow(int y) const {
+    return mask_.isNull() ? nullptr : reinterpret_cast<const QRgb*>(mask_.constScanLine(y));
+  }
+  uint32_t alpha(const QRgb* maskRow, const QRgb* row, int x) const {
+    if (transparentWhite_ && (row[x] & 0x00ffffffu) == 0x00ffffffu) return 0;
+    return maskRow ? 255u - uint32_t(qGray(maskRow[x])) : 255u;
+  }
+
+ private:
+  QImage pixels_;
+  QImage mask_;
+  bool transparentWhite_;
+};
 
 PicturePtr copyOf(const PicturePtr& picture) {
   return std::make_shared<Picture>(platform::rgb32(*picture).copy());
@@ -75,23 +269,13 @@ PicturePtr ChromaKeyHSV(const PicturePtr& picture, double hueMin, double hueMax,
   if (key->isNull()) return nullptr;
   QImage& k = key->image();
   const int w = src.width();
+  const HsvRange range(hueMin, hueMax, saturationMin, saturationMax, valueMin, valueMax);
   platform::parallelFor(src.height(), [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
       QRgb* out = reinterpret_cast<QRgb*>(k.scanLine(y));
       for (int x = 0; x < w; ++x) {
-        const int r = qRed(s[x]), g = qGreen(s[x]), b = qBlue(s[x]);
-        // Hue first: value and saturation only for the pixels still in play.
-        const double h = hueOf(r, g, b);
-        bool screen = h >= hueMin && h <= hueMax;
-        if (screen) {
-          const double v = valueOf(r, g, b);
-          screen = v >= valueMin && v <= valueMax;
-        }
-        if (screen) {
-          const double sat = saturationOf(r, g, b);
-          screen = sat >= saturationMin && sat <= saturationMax;
-        }
+        const bool screen = range.contains(qRed(s[x]), qGreen(s[x]), qBlue(s[x]));
         if (!screen) out[x] = 0xff000000u;  // black; the new picture is white already
       }
     }
@@ -102,8 +286,7 @@ PicturePtr ChromaKeyHSV(const PicturePtr& picture, double hueMin, double hueMax,
 void SelectiveLuminance(const PicturePtr& picture, double hueMin, double hueMax, bool inside,
                         double dropOff) {
   if (!picture || picture->isNull()) return;
-  int table[511];
-  for (int i = 0; i <= 510; ++i) table[i] = int(dropOff * (i - 255));
+  const EdgeDesaturation edge(hueMin, hueMax, inside, dropOff);
   QImage& im = picture->image();
   const int bpp = picture->bytesPerPixel();
   const int ro = picture->redOffset(), go = picture->greenOffset(), bo = picture->blueOffset();
@@ -112,14 +295,11 @@ void SelectiveLuminance(const PicturePtr& picture, double hueMin, double hueMax,
     for (int y = y0; y < y1; ++y) {
       uchar* p = im.scanLine(y);
       for (int x = 0; x < w; ++x, p += bpp) {
-        const int r = p[ro], g = p[go], b = p[bo];
-        const double h = hueOf(r, g, b);
-        const bool inRange = h >= hueMin && h <= hueMax;
-        if (inRange != inside) continue;
-        const int L = int((0.3 * r + 0.59 * g) + 0.11 * b);
-        p[ro] = uchar(std::clamp(r + table[r - L + 255], 0, 255));
-        p[go] = uchar(std::clamp(g + table[g - L + 255], 0, 255));
-        p[bo] = uchar(std::clamp(b + table[b - L + 255], 0, 255));
+        int r = p[ro], g = p[go], b = p[bo];
+        if (!edge.apply(r, g, b)) continue;
+        p[ro] = uchar(r);
+        p[go] = uchar(g);
+        p[bo] = uchar(b);
       }
     }
   });
@@ -168,8 +348,7 @@ PicturePtr Blur(const PicturePtr& picture, double x, int mode, int direction, bo
     for (int i = 0; i < 4; ++i) {
       const int dx = direction == 0 ? d[i][0] : hv[i][0];
       const int dy = direction == 0 ? d[i][1] : hv[i][1];
-      const QImage layer = F->image().copy();
-      blendHalf(F->image(), layer, dx, dy);
+      blendHalf(F->image(), F->image(), dx, dy);
     }
   }
   if (overlay) blendHalf(F->image(), platform::flattenedOnWhite(*picture), A, A);
@@ -327,32 +506,82 @@ PicturePtr ChromaPrefThumbResize(const PicturePtr& picture, int w, int h) {
   return T;
 }
 
+// The steps draw whole pictures one over another: the key into the keyed
+// sample K and its mask, the sample over K, the background over white, K
+// over it (the first composite C, with the background's mask), C over the
+// background again (the soft composite D, with the softened key as its
+// mask), and at the end the colour-adjusted D over the background (F). Each
+// pixel of those drawings depends only on the same pixel of the layers, so
+// they are made in two passes over the pixels, with the painter's own
+// arithmetic, instead of a picture per layer.
 PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAssembly::ChromaKeyValues& v,
                          const std::optional<ImageAssembly::ColorSettings>& colour) {
   if (!B || B->isNull()) return nullptr;
   const bool haveSample = S && !S->isNull();
-  const PicturePtr opaqueB = B->hasMask() ? B->mask() : nullptr;  // drawn into masks as it is
+  const int W = B->width(), H = B->height();
 
-  // The keyed sample K: the key's colours and mask, the sample over them
-  // through its own mask.
-  PicturePtr key, K;
+  PicturePtr key;
   if (haveSample) {
     key = ChromaKeyHSV(S, v.ChromaColorMin, v.ChromaColorMax, v.ChromaSaturationMin, v.ChromaSaturationMax,
                        v.ChromaBrightnessMin, v.ChromaBrightnessMax);
     key = Blur(key, 1, 2);
     if (!key) return nullptr;
-    K = Picture::create(S->width(), S->height());
-    Graphics(*K).drawPicture(*key, 0, 0);
-    Graphics(*K->ensureMask()).drawPicture(*key, 0, 0);
-    Graphics(*K).drawPicture(*S, 0, 0);
-    SelectiveLuminance(K, v.ChromaLuminanceMin, v.ChromaLuminanceMax, true, v.ChromaDropOff);
   }
 
-  // First composite C: the background with its mask, the keyed sample over it.
-  auto C = Picture::create(B->width(), B->height());
-  Graphics(*C).drawPicture(*B, 0, 0);
-  if (opaqueB) Graphics(*C->ensureMask()).drawPicture(*opaqueB, 0, 0);
-  if (K) Graphics(*C).drawPicture(*K, 0, 0);
+  // C's mask is the background's mask drawn on black: opaque where that
+  // mask does not reach.
+  const PicturePtr bMaskPic = B->hasMask() ? B->mask() : nullptr;
+  const QImage bMask = bMaskPic ? platform::rgb32(*bMaskPic) : QImage();
+  const DrawnPicture back(*B);
+  std::optional<DrawnPicture> sample;
+  QImage keyImage;
+  int kw = 0, kh = 0;  // where the keyed sample reaches into the background
+  if (haveSample) {
+    sample.emplace(*S);
+    keyImage = platform::rgb32(*key);
+    kw = std::min({W, S->width(), keyImage.width()});
+    kh = std::min({H, S->height(), keyImage.height()});
+  }
+  const EdgeDesaturation edge(v.ChromaLuminanceMin, v.ChromaLuminanceMax, true, v.ChromaDropOff);
+
+  // First pass: F starts as the background over white; D is the first
+  // composite over that.
+  auto F = std::make_shared<Picture>(platform::uninitializedImage(W, H, QImage::Format_RGB32));
+  auto D = std::make_shared<Picture>(platform::uninitializedImage(W, H, QImage::Format_RGB32));
+  if (F->isNull() || D->isNull()) return nullptr;
+  QImage& fImage = F->image();
+  QImage& dImage = D->image();
+  platform::parallelFor(H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const QRgb* b = back.row(y);
+      const QRgb* bm = back.maskRow(y);
+      const QRgb* cm = !bMask.isNull() && y < bMask.height()
+                           ? reinterpret_cast<const QRgb*>(bMask.constScanLine(y))
+                           : nullptr;
+      const int cmw = cm ? bMask.width() : 0;
+      const bool keyed = y < kh;
+      const QRgb* s = keyed ? sample->row(y) : nullptr;
+      const QRgb* sm = keyed ? sample->maskRow(y) : nullptr;
+      const QRgb* k = keyed ? reinterpret_cast<const QRgb*>(keyImage.constScanLine(y)) : nullptr;
+      QRgb* f = reinterpret_cast<QRgb*>(fImage.scanLine(y));
+      QRgb* d = reinterpret_cast<QRgb*>(dImage.scanLine(y));
+      for (int x = 0; x < W; ++x) {
+        const QRgb bw = drawnOver(0xffffffffu, b[x], back.alpha(bm, b, x));
+        QRgb c = bw;
+        if (x < kw && keyed) {
+          // K: the key, the sample over it through the sample's mask, its
+          // edge hues toward grey; drawn through the key as its mask.
+          const QRgb kp = drawnOver(k[x], s[x], sample->alpha(sm, s, x));
+          int r = qRed(kp), g = qGreen(kp), bl = qBlue(kp);
+          const QRgb kd = edge.apply(r, g, bl) ? qRgb(r, g, bl) : kp;
+          c = drawnOver(bw, kd, 255u - uint32_t(qGray(k[x])));
+        }
+        const uint32_t cAlpha = !bMask.isNull() ? (x < cmw ? 255u - uint32_t(qGray(cm[x])) : 255u) : 255u;
+        f[x] = bw;
+        d[x] = drawnOver(bw, c, cAlpha);
+      }
+    }
+  });
 
   // The key softened once more.
   if (key && v.ChromaBlur != 0) {
@@ -360,16 +589,14 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
     if (!key) return nullptr;
   }
 
-  // Soft composite D: the first composite with the key as its mask (no key:
-  // all keyed out).
-  auto D = Picture::create(C->width(), C->height());
-  Graphics(*D).drawPicture(*B, 0, 0);
-  PicturePtr dMask = D->ensureMask();
-  if (key)
-    Graphics(*dMask).drawPicture(*key, 0, 0);
-  else
-    dMask->image().fill(Qt::white);
-  Graphics(*D).drawPicture(*C, 0, 0);
+  // D's mask: the key (no key: all keyed out).
+  if (!key) {
+    D->ensureMask()->image().fill(Qt::white);
+  } else if (key->width() == W && key->height() == H && !key->hasMask() && !key->transparentWhite()) {
+    D->setMask(std::make_shared<Picture>(platform::rgb32(*key)));
+  } else {
+    Graphics(*D->ensureMask()).drawPicture(*key, 0, 0);
+  }
 
   // Adjusted composite A, carrying D's mask.
   PicturePtr A = D;
@@ -378,12 +605,27 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
     if (!A) return nullptr;
   }
 
-  // Final composite F: the background, A over it through A's mask, the
-  // background's mask.
-  auto F = Picture::create(A->width(), A->height());
-  Graphics(*F).drawPicture(*B, 0, 0);
-  Graphics(*F).drawPicture(*A, 0, 0);
-  if (opaqueB) Graphics(*F->ensureMask()).drawPicture(*opaqueB, 0, 0);
+  // Second pass: A over the background through A's mask.
+  if (A->width() != W || A->height() != H) {
+    Graphics(*F).drawPicture(*A, 0, 0);
+  } else {
+    const DrawnPicture adjusted(*A);
+    platform::parallelFor(H, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const QRgb* a = adjusted.row(y);
+        const QRgb* am = adjusted.maskRow(y);
+        QRgb* f = reinterpret_cast<QRgb*>(fImage.scanLine(y));
+        for (int x = 0; x < W; ++x) f[x] = drawnOver(f[x], a[x], adjusted.alpha(am, a, x));
+      }
+    });
+  }
+  // F's mask: the background's.
+  if (bMaskPic) {
+    if (bMask.size() == QSize(W, H))
+      F->setMask(std::make_shared<Picture>(bMask));
+    else
+      Graphics(*F->ensureMask()).drawPicture(*bMaskPic, 0, 0);
+  }
   return F;
 }
 

@@ -2,6 +2,7 @@
 // background.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "PictureFixtures.h"
@@ -74,6 +75,78 @@ TEST(ChromaKeyHSV, ClosedBoundsInTheOrderHueValueSaturation) {
   auto none = ChromaKeyModule::ChromaKeyHSV(pic, 0.5, 0.2, 0, 1, 0, 1);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(none->image().pixel(x, 0), qRgb(0, 0, 0));
   EXPECT_FALSE(ChromaKeyModule::ChromaKeyHSV(nullptr, 0, 1, 0, 1, 0, 1));
+}
+
+namespace {
+
+// Every colour once: 4096 x 4096, red and green from the column and row,
+// blue from both.
+PicturePtr everyColour() {
+  auto pic = Picture::create(4096, 4096);
+  for (int y = 0; y < 4096; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(pic->image().scanLine(y));
+    for (int x = 0; x < 4096; ++x) row[x] = qRgb(x & 255, y & 255, (x >> 8) | ((y >> 8) << 4));
+  }
+  return pic;
+}
+
+// Hue, saturation and value straight from their definitions.
+double plainHue(int r, int g, int b) {
+  const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  if (mx == mn) return 0.0;
+  const double d = mx - mn;
+  double h;
+  if (mx == r) {
+    h = (g - b) / d;
+    if (h < 0) h += 6.0;
+  } else if (mx == g) {
+    h = (b - r) / d + 2.0;
+  } else {
+    h = (r - g) / d + 4.0;
+  }
+  return h / 6.0;
+}
+
+}  // namespace
+
+// The key and the edge desaturation decide every colour as computing its hue,
+// saturation and value and comparing with the bounds does, also on the
+// bounds themselves.
+TEST(ChromaKeyHSV, EveryColourAsItsHueSaturationAndValueSay) {
+  const PicturePtr all = everyColour();
+  struct Range {
+    double hueMin, hueMax, satMin, satMax, valMin, valMax;
+  };
+  const Range ranges[] = {
+      {0.1775956284153005, 0.4781420765027322, 0.2377049180327869, 1, 0.1775956284153005, 1},
+      {1.0 / 3.0, 2.0 / 3.0, 0.5, 0.75, 100 / 255.0, 200 / 255.0},
+      {0, 1.0 / 6.0, 0, 1.0 / 3.0, 0, 1},
+      {0.9, 0.1, 0, 1, 0, 1},
+  };
+  for (const Range& c : ranges) {
+    const PicturePtr key =
+        ChromaKeyModule::ChromaKeyHSV(all, c.hueMin, c.hueMax, c.satMin, c.satMax, c.valMin, c.valMax);
+    ASSERT_TRUE(key);
+    const PicturePtr edge = all->clone();
+    ChromaKeyModule::SelectiveLuminance(edge, c.hueMin, c.hueMax, true, -1);
+    long wrongKey = 0, wrongEdge = 0;
+    for (int y = 0; y < 4096; ++y) {
+      const QRgb* src = reinterpret_cast<const QRgb*>(all->image().constScanLine(y));
+      const QRgb* k = reinterpret_cast<const QRgb*>(key->image().constScanLine(y));
+      const QRgb* e = reinterpret_cast<const QRgb*>(edge->image().constScanLine(y));
+      for (int x = 0; x < 4096; ++x) {
+        const int r = qRed(src[x]), g = qGreen(src[x]), b = qBlue(src[x]);
+        const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+        const double h = plainHue(r, g, b), v = mx / 255.0, sat = mx == 0 ? 0.0 : double(mx - mn) / mx;
+        const bool inHue = h >= c.hueMin && h <= c.hueMax;
+        const bool screen = inHue && v >= c.valMin && v <= c.valMax && sat >= c.satMin && sat <= c.satMax;
+        wrongKey += (k[x] & 0xffffffu) != (screen ? 0xffffffu : 0u);
+        wrongEdge += (qRed(e[x]) == qGreen(e[x]) && qGreen(e[x]) == qBlue(e[x])) != (inHue || mx == mn);
+      }
+    }
+    EXPECT_EQ(wrongKey, 0) << c.hueMin << " " << c.hueMax;
+    EXPECT_EQ(wrongEdge, 0) << c.hueMin << " " << c.hueMax;
+  }
 }
 
 TEST(SelectiveLuminance, DropOffMovesTheChosenHuesToGrey) {

@@ -4,7 +4,10 @@
 // and the upright turn from a file's orientation tag.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFontInfo>
+#include <algorithm>
+#include <random>
 
 #include "PictureFixtures.h"
 #include "engine/ChromaKeyModule.h"
@@ -338,4 +341,121 @@ TEST(PreviewOrientation, UprightFromTheFilesTag) {
   EXPECT_EQ(Orientation::angleOfFile(QByteArray("not a picture")), 0);
   EXPECT_FALSE(Orientation::uprightFromFile(QByteArray("not a picture")).picture);
   EXPECT_EQ(Orientation::angleOfFile(QByteArray()), 0);
+}
+
+// ---- chroma preview: exact output ----------------------------------------------------
+
+namespace {
+
+// Random pictures drawn in a fixed order of calls, so every compiler makes
+// the same ones.
+PicturePtr steadyNoise(int w, int h, unsigned seed) {
+  auto pic = Picture::create(w, h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int r = int(rng() & 255);
+      const int g = int(rng() & 255);
+      const int b = int(rng() & 255);
+      pic->image().setPixel(x, y, qRgb(r, g, b));
+    }
+  return pic;
+}
+
+// A grey mask of random levels, so every opacity occurs in the draws.
+PicturePtr noiseMask(int w, int h, unsigned seed) {
+  auto mask = Picture::create(w, h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int g = int(rng() & 255);
+      mask->image().setPixel(x, y, qRgb(g, g, g));
+    }
+  return mask;
+}
+
+// A noisy green screen around a noisy subject, so pixels lie on both sides
+// of every range boundary.
+PicturePtr noisyGreenScreen(int w, int h) {
+  auto pic = steadyNoise(w, h, 11);
+  std::mt19937 rng(12);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int j = int(rng() % 61) - 30;
+      const bool subject = x > w / 3 && x < 2 * w / 3 && y > h / 5;
+      if (!subject)
+        pic->image().setPixel(
+            x, y,
+            qRgb(std::clamp(40 + j, 0, 255), std::clamp(170 + 2 * j, 0, 255), std::clamp(50 - j, 0, 255)));
+    }
+  return pic;
+}
+
+std::string digestOf(const PicturePtr& pic) {
+  QCryptographicHash h(QCryptographicHash::Sha1);
+  auto add = [&h](const QImage& img) {
+    for (int y = 0; y < img.height(); ++y)
+      h.addData(QByteArrayView(reinterpret_cast<const char*>(img.constScanLine(y)), img.width() * 4));
+  };
+  add(pic->image());
+  if (pic->hasMask()) add(pic->mask()->image());
+  return h.result().toHex().toStdString();
+}
+
+}  // namespace
+
+// Pins the preview's bytes for fixed inputs, so a change of how it is
+// computed cannot change what it shows.
+TEST(PreviewChroma, ExactBytesForFixedInputs) {
+  const PicturePtr sample = ChromaKeyModule::ChromaThumbResize(noisyGreenScreen(200, 150), 180, 170);
+  const PicturePtr partlySample = sample->clone();
+  partlySample->setMask(noiseMask(180, 170, 5));
+  const PicturePtr framedBg = ChromaKeyModule::ChromaThumbResize(steadyNoise(150, 200, 7), 180, 170);
+  const PicturePtr partlyBg = steadyNoise(180, 170, 9);
+  partlyBg->setMask(noiseMask(180, 170, 13));
+  const PicturePtr plainBg = steadyNoise(180, 170, 17);
+
+  ImageAssembly::ChromaKeyValues key = defaults();
+  key.ChromaColorMin = 0.25;
+  key.ChromaColorMax = 0.42;
+  key.ChromaSaturationMin = 0.4;
+  key.ChromaBrightnessMin = 0.3;
+  key.ChromaLuminanceMin = 0.2;
+  key.ChromaLuminanceMax = 0.45;
+  key.ChromaDropOff = -0.6;
+  ImageAssembly::ColorSettings all;  // every colour step, as the window's busiest case
+  all.sepiachecker = true;
+  all.AutoLevelsCheck = true;
+  all.RedSliderval = 10;
+  all.GreenSliderVal = -5;
+  all.BlueSliderVal = 5;
+  all.contrastsliderval = 20;
+  all.brightnesssliderval = 10;
+  ImageAssembly::ColorSettings grey;
+  grey.graychecker = true;
+  grey.contrastsliderval = -30;
+
+  struct Case {
+    PicturePtr sample, background;
+    int blur;
+    std::optional<ImageAssembly::ColorSettings> colour;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {sample, framedBg, 0, std::nullopt, "b69c6e6c96365c7f9453d79771b69726abe1d20f"},
+      {sample, framedBg, 2, all, "1271d92dda9acff8ea1c295d794e74c338acb34b"},
+      {partlySample, partlyBg, 3, grey, "3e6fc04ff8fac6fe2929a08e88a38423e7d4d658"},
+      {partlySample, plainBg, 1, all, "15882428ab47a3a53656a5c6d6a1c48c2fec90cb"},
+      {sample, plainBg, 2, std::nullopt, "5ac43954f82b514d014ee7b1df3216f166313e10"},
+      {nullptr, partlyBg, 2, all, "5e17ee15ecc616103033df709a7c4e564ae75637"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    ImageAssembly::ChromaKeyValues v = key;
+    v.ChromaBlur = c.blur;
+    const PicturePtr out = ChromaKeyModule::ChromaPreview(c.sample, c.background, v, c.colour);
+    ASSERT_TRUE(out) << n;
+    EXPECT_EQ(digestOf(out), c.digest) << "case " << n;
+    ++n;
+  }
 }

@@ -186,6 +186,8 @@ TEST_F(EditorPictureTabs, TheTabsHandlersAreAllBound) {
                             "EvenBorderscheckbox",
                             "ValueText",
                             "CorrectionLevel",
+                            "DotSizeText",
+                            "MarginSizeText",
                             "QRAppendNameCheckbox",
                             "QRPrintOnCheckBox",
                             "QRCompositeOnCheckBox",
@@ -633,6 +635,13 @@ TEST_F(EditorPictureTabs, TheQRPreviewIsTheFieldsCodeAtPrintScale) {
   EXPECT_EQ(e->PrefsQRPic->width(), symbol + 81);
   EXPECT_EQ(e->PrefsQRPic->image().pixel(40, 40), qRgb(0, 0, 0));
   EXPECT_EQ(e->PrefsQRPic->image().pixel(39, 40), qRgb(255, 255, 255));
+  // The digit filter on focus loss, then a render.
+  type(e->DotSizeText(), "-3");
+  EXPECT_EQ(e->DotSizeText()->text(), "3");
+  type(e->MarginSizeText(), "x1");
+  EXPECT_EQ(e->MarginSizeText()->text(), "1");
+  EXPECT_EQ(e->PrefsQRPic->width(), e->PQR->width() + 18);
+
   // Far beyond any print: no picture, and the windows get none.
   e->MarginSizeText()->setText("100000");
   leave(e->ValueText());

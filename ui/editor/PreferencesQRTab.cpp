@@ -50,3 +50,14 @@ void PreferencesWindow::Canvas1_Paint(QPainter& painter) {
   const int y = static_cast<int>(Canvas1()->height() / 2.0 - PrefsQRPic->height() / 2.0);
   painter.drawImage(x, y, PrefsQRPic->image());
 }
+
+// The dot size and the margin keep their digits only, then the code anew.
+void PreferencesWindow::DotSizeText_LostFocus() {
+  DotSizeText()->setText(CheckStringNumberOnly(DotSizeText()->text()));
+  PrefsQRGenerate();
+}
+
+void PreferencesWindow::MarginSizeText_LostFocus() {
+  MarginSizeText()->setText(CheckStringNumberOnly(MarginSizeText()->text()));
+  PrefsQRGenerate();
+}

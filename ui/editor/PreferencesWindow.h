@@ -195,6 +195,8 @@ class PreferencesWindow : public QDialog {
   // boxes)
   void ValueText_LostFocus();
   void CorrectionLevel_Change();
+  void DotSizeText_LostFocus();
+  void MarginSizeText_LostFocus();
   void QRAppendNameCheckbox_Action();
   void QRCompositeOnCheckBox_Action();
   void QRPrintOnCheckBox_Action();
