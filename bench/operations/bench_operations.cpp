@@ -29,6 +29,7 @@
 #include "platform/DialogService.h"
 #include "platform/EffectBindings.h"
 #include "platform/PictureServices.h"
+#include "ui/editor/PreferencesWindow.h"
 #include "ui/placement/LandscapeCropWindow.h"
 #include "ui/placement/QRLandscapeWindow.h"
 
@@ -535,6 +536,32 @@ void BM_PlacementQRDragStep(benchmark::State& state) {
   dragSteps(state, w, w ? w->corner() + QPoint(5, 5) : QPoint());
 }
 BENCHMARK(BM_PlacementQRDragStep)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// One change of the caption size in the settings editor: the size arrow's
+// step redraws the swatch and the caption preview (target: under 16 ms).
+void BM_EditorCaptionSizeStep(benchmark::State& state) {
+  Setup.ClearSet();
+  Setup.IsNewSetup = true;
+  PreferencesWindow* e = PreferencesWindow::instance();
+  if (!e) {
+    state.SkipWithError("no editor");
+    return;
+  }
+  e->PrintFileNameBox()->setChecked(true);
+  int i = 0;
+  for (auto _ : state) {
+    e->FontSizeField()->setText(QString::number(20 + (i++ % 40)));
+    e->FontSizeArrows_Up();
+    benchmark::DoNotOptimize(e->TextPreview.get());
+  }
+  e->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_EditorCaptionSizeStep)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)
