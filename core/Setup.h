@@ -220,6 +220,9 @@ struct SetupRecord {
   // ImageTemp; false (ImageTemp unchanged) when the bytes do not decode.
   bool ThumbResize(const QByteArray& data);
   bool ThumbResizeJPG(const QByteArray& data);
+  // The same from a picture already decoded (so a caller that keeps the
+  // full picture decodes it once).
+  bool ThumbResizeJPG(const PicturePtr& decoded);
   // Fits ColorAdjustCanvasImage into the 242 x 252 preview and makes
   // CACIMask; false (nothing changed) when there is no picture.
   bool ColorAdjustResize();

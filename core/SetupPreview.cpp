@@ -79,6 +79,12 @@ bool SetupRecord::ThumbResizeJPG(const QByteArray& data) {
   return true;
 }
 
+bool SetupRecord::ThumbResizeJPG(const PicturePtr& decoded) {
+  if (!decoded || decoded->isNull()) return false;
+  ImageTemp = makeThumb(*decoded, true);
+  return true;
+}
+
 bool SetupRecord::ColorAdjustResize() {
   if (!ColorAdjustCanvasImage || ColorAdjustCanvasImage->isNull()) return false;
   const Picture& S = *ColorAdjustCanvasImage;

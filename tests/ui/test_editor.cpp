@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,6 +216,8 @@ class EditorTest : public ::testing::Test {
     return out;
   }
 
+  void storedProcessRoundTrip();
+
   platform::DialogRecorder dialogs;
   std::shared_ptr<platform::MemoryCredentialStore> store_;
   QTemporaryDir home_;
@@ -297,7 +300,9 @@ TEST_F(EditorTest, NewProcessOpensBuiltFromTheTables) {
   EXPECT_TRUE(e->Canvas1()->isHidden());
 }
 
-TEST_F(EditorTest, AStoredProcessFillsEveryControlAndOkKeepsItsRows) {
+// Opens a stored process, checks every control, presses Ok and compares
+// the rows with what was stored.
+void EditorTest::storedProcessRoundTrip() {
   QDir(home_.path()).mkdir("watch");
   const QString folder = home_.filePath("watch");
   const int id = addFullProcess(folder);
@@ -426,6 +431,56 @@ TEST_F(EditorTest, AStoredProcessFillsEveryControlAndOkKeepsItsRows) {
   EXPECT_TRUE(MainWindow::instance()->PrintTimer()->isActive());
   EXPECT_TRUE(FBProperties.Token.isEmpty());
   EXPECT_TRUE(::Setup.EmailPassword.isEmpty());
+}
+
+TEST_F(EditorTest, AStoredProcessFillsEveryControlAndOkKeepsItsRows) { storedProcessRoundTrip(); }
+
+TEST_F(EditorTest, AStoredProcessRoundTripsUnderAGermanLocale) {
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  ASSERT_EQ(QLocale().decimalPoint(), ",");
+  storedProcessRoundTrip();
+  QLocale::setDefault(QLocale::c());
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(EditorTest, ReturnRunsTheOkCheck) {
+  PreferencesWindow* e = openNew();
+  QTest::keyClick(e, Qt::Key_Return);
+  EXPECT_EQ(dialogs.texts(), QStringList({"You haven't selected your print size."}));
+  EXPECT_TRUE(PreferencesWindow::exists());
+  QTest::keyClick(e, Qt::Key_Escape);  // Escape is Cancel
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(PreferencesWindow::exists());
+}
+
+TEST_F(EditorTest, ADesktopFolderThatCannotBeMadeStopsThePress) {
+  const QString desktop = platform::desktopFolder();
+  QDir().mkpath(QFileInfo(desktop).absolutePath());
+  QDir(desktop).removeRecursively();
+  QFile blocker(desktop);  // a file where the desktop folder should be
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  PreferencesWindow* e = openNew();
+  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
+  dialogs.queueButton(0);
+  EXPECT_FALSE(e->SavePrefsBtn_MouseDown(0, 0));
+  EXPECT_EQ(dialogs.texts().last(), "A folder could not be created on your Desktop.");
+  EXPECT_TRUE(::Setup.PrintFolder.isEmpty());
+  QFile::remove(desktop);
+}
+
+TEST_F(EditorTest, AnUpdateWithADeletedPresetKeepsThePreviousPageSize) {
+  QDir(home_.path()).mkdir("watch");
+  const int id = addFullProcess(home_.filePath("watch"));
+  ASSERT_TRUE(App::PaperSizeDB->execute("DELETE FROM Paper WHERE Name = ?", {"4x6 (4R)"}));
+  PreferencesWindow* e = openStored(id);
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialogs.texts().contains("There was a problem saving your page size"));
+  platform::RecordSet rs = App::BsSettingsDB->select("SELECT PInchH, PInchW FROM Setup WHERE ID = ?", {id});
+  EXPECT_EQ(rs.text(1), "4");
+  EXPECT_EQ(rs.text(2), "6");
 }
 
 TEST_F(EditorTest, CancelWritesNothing) {
@@ -623,4 +678,38 @@ TEST_F(EditorTest, AWatchFolderGoneKeepsTheEditorOpenAndTheRowUnchanged) {
   EXPECT_EQ(rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id}), before);
   EXPECT_EQ(::Setup.WindowChecker, 1);
   EXPECT_FALSE(FBProperties.Token.isEmpty());  // emptied only when the editor has closed
+}
+
+TEST_F(EditorTest, OddStoredValuesAreShownAsTheRulesSay) {
+  SetupRecord r;
+  r.ClearSet();
+  r.SettingsName = "Odd";
+  r.PrintSize = "4x6 (4R)";
+  r.TextAlign = "";
+  r.QRCorrectionValue = "L";
+  r.QRDotSize = 2;
+  r.QRMarginSize = 0;
+  r.FileNameAppend = false;
+  r.FilePrefix = "p";
+  r.FileSuffix = "s";
+  r.PrintFileName = false;
+  r.IncludeExtension = true;
+  qint32 id = 0;
+  ASSERT_TRUE(ProcessStore::insertProcess(r, &id).ok());
+  PreferencesWindow* e = openStored(id);
+  EXPECT_TRUE(e->AlignCenterBtn()->isChecked());
+  EXPECT_EQ(e->AlignCenterBtn()->property("iconName").toString(), "center_align_on_icon");
+  EXPECT_FALSE(e->AlignLeftBtn()->isChecked());
+  EXPECT_EQ(e->CorrectionLevel()->currentText(), "M");
+  EXPECT_EQ(e->DotSizeText()->text(), "3");
+  EXPECT_EQ(e->MarginSizeText()->text(), "1");
+  EXPECT_FALSE(e->PrefixTextField()->isEnabled());
+  EXPECT_EQ(e->PrefixTextField()->text(), "p");
+  EXPECT_EQ(e->SuffixTextField()->text(), "s");
+  EXPECT_FALSE(e->IncludeExtensionBox()->isEnabled());
+  EXPECT_FALSE(e->IncludeExtensionBox()->isChecked());
+  EXPECT_EQ(e->accesstokentxt()->text(), "Not Set");
+  EXPECT_EQ(e->accesstokentxt()->palette().color(QPalette::WindowText), QColor(183, 0, 0));
+  EXPECT_TRUE(e->TokenReqText()->isHidden());
+  EXPECT_FALSE(e->QRGroupBox()->isEnabled());  // neither QR output is on
 }

@@ -201,9 +201,13 @@ void PreferencesWindow::FillFromSetup() {
     if (slot.data.isEmpty()) continue;
     // Damaged bytes give no thumbnail; the opening goes on.
     Setup.ImageTemp.reset();
-    const bool made = slot.jpeg ? Setup.ThumbResizeJPG(slot.data) : Setup.ThumbResize(slot.data);
+    bool made = false;
     if (slot.sample) {
+      // A backdrop is decoded once, for its thumbnail and the preview.
       *slot.sample = platform::decodePicture(slot.data);
+      made = Setup.ThumbResizeJPG(*slot.sample);
+    } else {
+      made = slot.jpeg ? Setup.ThumbResizeJPG(slot.data) : Setup.ThumbResize(slot.data);
     }
     if (made) slot.canvas->setBackdrop(backdropOf(Setup.ImageTemp));
   }
