@@ -17,6 +17,7 @@
 #include "core/ProcessStore.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
+#include "platform/DialogService.h"
 #include "platform/PictureServices.h"
 #include "ui/editor/PreferencesWindow.h"
 
@@ -48,6 +49,8 @@ qint32 storeProcess() {
   r.ClearSet();
   r.SettingsName = "Bench";
   r.PrintSize = "4x6 (4R)";
+  // An archiving process: opening it shows no deletion caution.
+  r.ArchiveFolder = true;
   r.ChromaCheck = true;
   r.ChromaLandscape = encoded(gradient(6000 / s, 4000 / s, false), "JPEG");
   r.ChromaPortrait = encoded(gradient(4000 / s, 6000 / s, false), "JPEG");
@@ -87,6 +90,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("BRISOLA_CREDENTIAL_STORE", "memory", 1);
   QApplication app(argc, argv);
+  // A benchmark has nobody to answer a window: any box is answered at once.
+  platform::DialogRecorder dialogs;
   platform::raiseAllocationLimit();
   if (!App::Event_Open()) return 1;
   benchmark::Initialize(&argc, argv);

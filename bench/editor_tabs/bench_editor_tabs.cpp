@@ -10,6 +10,7 @@
 
 #include "core/App.h"
 #include "core/Setup.h"
+#include "platform/DialogService.h"
 #include "platform/PictureServices.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("BRISOLA_CREDENTIAL_STORE", "memory", 1);
   QApplication app(argc, argv);
+  // A benchmark has nobody to answer a window: any box is answered at once.
+  platform::DialogRecorder dialogs;
   platform::raiseAllocationLimit();
   if (!App::Event_Open()) return 1;
   MainWindow::instance();  // the colour sample is fitted as the main window opens
