@@ -439,6 +439,54 @@ TEST(EventBinder, ACheckBoxWithOnlyMouseDownRunsItAtEveryCompletedToggle) {
   EXPECT_EQ(r.statesSeen, QStringList({"off", "on", "on"}));
 }
 
+// A check box whose presses its handlers claim changes only through them:
+// the space key runs the same handlers, in the same order and at the same
+// place, and leaves the same state as a click released on the box.
+TEST(EventBinder, AKeyToggleOfAClaimingCheckBoxIsAClickOnIt) {
+  struct Case {
+    const char* what;
+    bool hasDown;
+    bool claim;         // what MouseDown returns
+    bool upTicks;       // MouseUp toggles the box (a crop box), or leaves it (a refusing QR box)
+    QStringList seen;   // at the centre of the box, 60 x 20 (QRect::center)
+    bool checkedAfter;  // from unticked
+  };
+  const Case cases[] = {
+      {"claimed, MouseUp toggles", true, true, true, {"down 29,9", "up 29,9", "action"}, true},
+      {"claimed, MouseUp refuses", true, true, false, {"down 29,9", "up 29,9"}, false},
+      {"declined: the box toggles, no MouseUp", true, false, true, {"down 29,9", "action"}, true},
+      {"MouseUp alone claims", false, false, true, {"up 29,9", "action"}, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool byKey : {true, false}) {
+      const std::string what = std::string(c.what) + (byKey ? ", space" : ", click");
+      TestWindow t;
+      ASSERT_TRUE(t.built.build(
+          {{Kind::CheckBox, "LandScapeCropCheckbox", nullptr, 0, {0, 0, 60, 20}, LT, -1, 0, "Crop"}}));
+      Receiver r;
+      auto* box = t.get<QCheckBox>("LandScapeCropCheckbox");
+      std::vector<Wire> wires{{"LandScapeCropCheckbox", MouseUp, handler([&r, &c, box](int x, int y) {
+                                 r.seen << QString("up %1,%2").arg(x).arg(y);
+                                 if (c.upTicks) box->setChecked(!box->isChecked());
+                               })},
+                              {"LandScapeCropCheckbox", Action, handler([&r] { r.seen << "action"; })}};
+      if (c.hasDown)
+        wires.push_back({"LandScapeCropCheckbox", MouseDown, handler([&r, &c](int x, int y) {
+                           return r.seen << QString("down %1,%2").arg(x).arg(y), c.claim;
+                         })});
+      ASSERT_TRUE(t.events.wire(std::span<const Wire>(wires))) << what;
+      t.window.show();
+      if (byKey)
+        QTest::keyClick(box, Qt::Key_Space);
+      else
+        QTest::mouseClick(box, Qt::LeftButton);
+      EXPECT_EQ(r.seen, c.seen) << what << " saw " << r.seen.join(" | ").toStdString();
+      EXPECT_EQ(box->isChecked(), c.checkedAfter) << what;
+      EXPECT_FALSE(box->isDown()) << what;
+    }
+  }
+}
+
 TEST(EventBinder, KeysFocusArrowsMenusDropsAndPaint) {
   TestWindow t;
   ASSERT_TRUE(t.built.build({

@@ -125,26 +125,88 @@ TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
   EXPECT_EQ(decoded(cut), QByteArray("https://example.invalid/booth"));
 }
 
+// The space key on a placement box is a click on it: its handlers run, so
+// the box, its switch and the window end as a click leaves them.
+void hit(QCheckBox* box, bool byKey) {
+  if (byKey)
+    QTest::keyClick(box, Qt::Key_Space);
+  else
+    QTest::mouseClick(box, Qt::LeftButton);
+}
+
+TEST(PlacementEditor, SpaceOnACropBoxOpensItsWindowAsAClickDoes) {
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "space" : "click");
+    testengine::PassStation st;
+    SetupRecord r = passfixture::plainProcess(QStringLiteral("Booth"), st.watch.absolutePath());
+    r.PrintSize = QStringLiteral("4x6 (4R)");
+    ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow()));
+    const int id = int(App::BsSettingsDB->lastInsertRowId());
+    MainWindow::instance()->searchdb();
+    ::Setup.ClearSet();
+    ASSERT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok());
+    ::Setup.IsNewSetup = false;
+    PreferencesWindow* e = PreferencesWindow::instance();
+    ASSERT_TRUE(e);
+    e->LandScapeCropCheckbox->setEnabled(true);
+    e->TabPanel1->setValue(0);
+    ASSERT_FALSE(e->LandScapeCropCheckbox->isChecked());
+
+    st.dialogs.clear();
+    st.dialogs.queuePath(testsupport::fixturePath(QStringLiteral("testprint_landscape.jpg")));
+    hit(e->LandScapeCropCheckbox(), byKey);
+    EXPECT_EQ(st.dialogs.texts().size(), 1);  // the sample photo's
+    ASSERT_TRUE(LandscapeCropWindow::exists());
+    EXPECT_TRUE(e->LandScapeCropCheckbox->isChecked());
+    EXPECT_TRUE(::Setup.LandscapeCrop);
+    LandscapeCropWindow* w = LandscapeCropWindow::instance({});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTest::mouseClick(w->PushButton1(), Qt::LeftButton);  // Save
+    EXPECT_FALSE(LandscapeCropWindow::exists());
+    EXPECT_TRUE(e->LandScapeCropCheckbox->isChecked());
+    EXPECT_TRUE(::Setup.LSCropSet);
+
+    // Ticked, it unticks and clears its switch, opening nothing.
+    st.dialogs.clear();
+    hit(e->LandScapeCropCheckbox(), byKey);
+    EXPECT_FALSE(e->LandScapeCropCheckbox->isChecked());
+    EXPECT_FALSE(::Setup.LandscapeCrop);
+    EXPECT_FALSE(LandscapeCropWindow::exists());
+    EXPECT_EQ(st.dialogs.count(), 0);
+    QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(PreferencesWindow::exists());
+  }
+}
+
 TEST(PlacementEditor, QRBoxWithoutAnOutputSizeOpensNothing) {
-  testengine::PassStation st;
-  MainWindow* m = MainWindow::instance();
-  m->searchdb();
-  QTest::mousePress(m->AddPrinterBtn(), Qt::LeftButton);
-  QTest::mouseRelease(m->AddPrinterBtn(), Qt::LeftButton);
-  PreferencesWindow* e = PreferencesWindow::existing();
-  ASSERT_TRUE(e);
-  ASSERT_EQ(e->PrintSizePop->currentText(), "Select Size...");
-  e->TabPanel1->setValue(6);
-  e->QRGroupBox->setEnabled(true);  // as a ticked QR output box leaves it
-  ASSERT_TRUE(e->QRPortraitCheckbox->isEnabled());
-  st.dialogs.clear();
-  QTest::mouseClick(e->QRPortraitCheckbox(), Qt::LeftButton);
-  EXPECT_EQ(st.dialogs.texts(), QStringList{"Output Size must be set before positioning your QR Code."});
-  EXPECT_FALSE(e->QRPortraitCheckbox->isChecked());
-  EXPECT_FALSE(::Setup.QRPortraitCrop);
-  EXPECT_FALSE(QRPortraitWindow::exists());
-  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (const bool byKey : {false, true}) {
+    for (const bool ticked : {false, true}) {
+      SCOPED_TRACE(std::string(byKey ? "space" : "click") + (ticked ? ", ticked" : ", unticked"));
+      testengine::PassStation st;
+      MainWindow* m = MainWindow::instance();
+      m->searchdb();
+      QTest::mousePress(m->AddPrinterBtn(), Qt::LeftButton);
+      QTest::mouseRelease(m->AddPrinterBtn(), Qt::LeftButton);
+      PreferencesWindow* e = PreferencesWindow::existing();
+      ASSERT_TRUE(e);
+      ASSERT_EQ(e->PrintSizePop->currentText(), "Select Size...");
+      e->TabPanel1->setValue(6);
+      e->QRGroupBox->setEnabled(true);  // as a ticked QR output box leaves it
+      ASSERT_TRUE(e->QRPortraitCheckbox->isEnabled());
+      e->QRPortraitCheckbox->setChecked(ticked);
+      ::Setup.QRPortraitCrop = ticked;
+      st.dialogs.clear();
+      hit(e->QRPortraitCheckbox(), byKey);
+      EXPECT_EQ(st.dialogs.texts(), QStringList{"Output Size must be set before positioning your QR Code."});
+      EXPECT_EQ(e->QRPortraitCheckbox->isChecked(), ticked);
+      EXPECT_EQ(::Setup.QRPortraitCrop, ticked);
+      EXPECT_FALSE(QRPortraitWindow::exists());
+      QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      ASSERT_FALSE(PreferencesWindow::exists());
+    }
+  }
 }
 
 }  // namespace

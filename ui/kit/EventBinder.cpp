@@ -143,6 +143,30 @@ class ControlEvents : public QObject {
     return qobject_cast<ClaimingCheckBox*>(control_) && has(MouseDown) && !has(MouseUp);
   }
 
+  // Every toggle of a check box whose presses go to its handlers; true keeps
+  // the box as it is.
+  bool beforeToggle(bool byMouse) {
+    if (toggleMode()) return fire(MouseDown, at(pressPos_));
+    // A click that reached the box was left to it by MouseDown.
+    if (byMouse) return false;
+    // The space key or the shortcut. The handlers of a claimed press are the
+    // only way its state may change (a crop box opens its window, a QR box
+    // refuses without an output size), so the key is a press and release
+    // inside the box: MouseDown, and MouseUp when it claims.
+    const EventArgs inside = at(widget()->rect().center());
+    QPointer<ControlEvents> self(this);
+    const bool claim = has(MouseDown) ? fire(MouseDown, inside) : true;
+    if (!self) return true;  // the handler closed the control's window
+    if (!claim) return false;
+    fire(MouseUp, inside);
+    return true;
+  }
+
+  void askBeforeToggle() {
+    if (auto* box = qobject_cast<ClaimingCheckBox*>(control_))
+      box->setBeforeToggle([this](bool byMouse) { return beforeToggle(byMouse); });
+  }
+
   void fireIfChanged(Event e, const QVariant& now) {
     QVariant& last = last_[e];
     if (last == now) return;
@@ -309,15 +333,14 @@ bool ControlEvents::connectEvent(Event e) {
               [this, e, cell](QTreeWidgetItem* i, int col) { fire(e, cell(i, col)); });
       return true;
     case MouseDown:
-      if (auto* box = qobject_cast<ClaimingCheckBox*>(c)) {
-        box->setBeforeToggle([this] { return toggleMode() && fire(MouseDown, at(pressPos_)); });
-      }
-      return watchInput();
+    case MouseUp:
+      if (!watchInput()) return false;
+      askBeforeToggle();
+      return true;
     case DropObject:
       if (!watchInput()) return false;
       widget()->setAcceptDrops(true);
       return true;
-    case MouseUp:
     case MouseDrag:
     case MouseEnter:
     case MouseExit:

@@ -9,7 +9,10 @@
 // - MouseDown returning true claims the press: the control does nothing with
 //   it and MouseUp follows the release wherever it ends (a control with a
 //   MouseUp handler and none for MouseDown claims every press); false leaves
-//   the press to the control and no MouseUp comes;
+//   the press to the control and no MouseUp comes; on a check box whose
+//   presses are claimed so, the space key (or the box's shortcut) is such a
+//   press and release inside the box, so its state never changes without
+//   them;
 // - a check box with a MouseDown handler and none for MouseUp runs it on
 //   every completed toggle, by mouse or key, before the state changes (so it
 //   sees the state before it; true keeps the box unchanged), and not for a
