@@ -137,6 +137,10 @@ bool Database::openWith(int flags) {
   }
   sqlite3_extended_result_codes(handle, 0);
   sqlite3_busy_timeout(handle, 10000);
+  // Column names are quoted in double quotes; one that names no column
+  // (a column an older file lacks) must fail the statement, not read as a
+  // text equal to its name.
+  sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   // Probe: reading the schema fails at once on a file that is not a database.
   rc = sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {

@@ -94,6 +94,25 @@ TEST(Database, QuotedIdentifiersFromAnOldFile) {
   EXPECT_EQ(rs.text(1), "v");
 }
 
+// A quoted name that an older file lacks fails the statement; it never
+// reads as a text equal to the name.
+TEST(Database, AQuotedNameOfNoColumnFailsTheStatement) {
+  Database db(dbPath("dqs.db"));
+  ASSERT_TRUE(db.createDatabaseFile());
+  ASSERT_TRUE(db.execute("CREATE TABLE t (Name varchar)"));
+  ASSERT_TRUE(db.execute("INSERT INTO t (Name) VALUES ('v')"));
+  for (const char* sql : {"SELECT \"Token\" FROM t", "SELECT Name FROM t WHERE \"Token\" = 'Token'"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_FALSE(db.select(sql).isValid());
+    EXPECT_TRUE(db.errorMessage().contains("no such column")) << db.errorMessage().toStdString();
+  }
+  // Reconnected, the same holds.
+  db.close();
+  ASSERT_TRUE(db.connect());
+  EXPECT_FALSE(db.select("SELECT \"Token\" FROM t").isValid());
+  EXPECT_TRUE(db.select("SELECT \"Name\" FROM t").isValid());
+}
+
 TEST(Database, TransactionHoldsTheConnectionAgainstOtherThreads) {
   Database db(dbPath());
   ASSERT_TRUE(db.createDatabaseFile());
