@@ -388,20 +388,48 @@ QList<QStringList> list(bool* ok) {
   return rows;
 }
 
-TableOutcome load(qint32 id, SetupRecord& process, FBPropertiesRecord& facebook) {
+SaveResult load(qint32 id, SetupRecord& process, FBPropertiesRecord& facebook) {
+  SaveResult r;
+  r.id = id;
   platform::Database* db = App::BsSettingsDB.get();
-  if (!db) return notConnected("settings");
+  if (!db) {
+    r.process = notConnected("settings");
+    return r;
+  }
   platform::RecordSet rs =
       db->select(QStringLiteral("SELECT %1 FROM Setup WHERE ID = ?").arg(loadedSetupColumns()), {id});
-  if (!rs.isValid()) return failedOn(*db);
-  if (rs.eof()) return {Outcome::NotFound, {}};
+  if (!rs.isValid()) {
+    r.process = failedOn(*db);
+    return r;
+  }
+  if (rs.eof()) {
+    r.process = {Outcome::NotFound, {}};
+    return r;
+  }
+  // The Facebook and e-mail rows go into copies first: a process is taken
+  // whole or not at all, so an editor never opens on values that were not
+  // read and then saves them over the stored ones.
+  const auto read = [](const TableOutcome& o) { return o.outcome == Outcome::Failed ? o : saved(); };
+  FBPropertiesRecord fb = facebook;
+  SetupRecord email;
+  r.facebook = read(loadFacebook(idText(id), fb));
+  r.email = read(loadEmail(idText(id), email));
+  if (!r.facebook.ok() || !r.email.ok()) {
+    clearRowValues(process, facebook);
+    return r;
+  }
   process.loadRow(rs);
   process.ID = id;
   process.PaperWidth = process.PInchW;
   process.Paperheight = process.PInchH;
-  loadFacebook(idText(id), facebook);
-  loadEmail(idText(id), process);
-  return saved();
+  for (const EmailSettingsColumn& c : emailSettingsColumns()) {
+    if (!c.loaded) continue;
+    if (auto m = std::get_if<QString SetupRecord::*>(&c.field)) process.*(*m) = email.*(*m);
+    if (auto m = std::get_if<bool SetupRecord::*>(&c.field)) process.*(*m) = email.*(*m);
+  }
+  facebook = fb;
+  r.process = saved();
+  return r;
 }
 
 TableOutcome loadFacebook(const QString& processID, FBPropertiesRecord& into) {
@@ -410,6 +438,11 @@ TableOutcome loadFacebook(const QString& processID, FBPropertiesRecord& into) {
 
 TableOutcome loadEmail(const QString& processID, SetupRecord& into) {
   return loadSettingsRow(App::EmailSettingsDB.get(), emailSettingsColumns(), processID, into);
+}
+
+void clearRowValues(SetupRecord& email, FBPropertiesRecord& facebook) {
+  settingstable::clearLoaded(fbSettingsColumns(), facebook);
+  settingstable::clearLoaded(emailSettingsColumns(), email);
 }
 
 TableOutcome insertProcess(const SetupRecord& process, qint32* newId) {

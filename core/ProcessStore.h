@@ -43,6 +43,7 @@ struct TableOutcome {
   bool ok() const { return outcome == Outcome::Skipped || outcome == Outcome::Saved; }
 };
 
+// What a save, load or remove did to each of the process's three tables.
 struct SaveResult {
   qint32 id = 0;  // the process's ID; after an insert the new row's, 0 when it failed
   TableOutcome process, facebook, email;
@@ -106,12 +107,21 @@ inline constexpr int kListIdColumn = 22;
 // Paperheight and PaperWidth take PInchH and PInchW, ID the id), its
 // Facebook row into `facebook` and its e-mail row into the record's e-mail
 // fields, secrets resolved from the credential store. A missing Facebook or
-// e-mail row empties those values. Outcome NotFound (nothing changed) when
-// the process is gone; Failed with the error when its row could not be read.
-TableOutcome load(qint32 id, SetupRecord& process, FBPropertiesRecord& facebook);
+// e-mail row is read as empty values (Saved). result.process is NotFound
+// (nothing changed) when the process is gone, Failed with the error when its
+// row could not be read (nothing changed; the other two are then Skipped).
+// When the Facebook or the e-mail row could not be read, that table's
+// outcome is Failed, nothing of the process is taken and the Facebook and
+// e-mail values are emptied: a caller must never save values it did not
+// read over the stored ones.
+SaveResult load(qint32 id, SetupRecord& process, FBPropertiesRecord& facebook);
 // The Facebook and e-mail rows alone (the processing pass uses these).
 TableOutcome loadFacebook(const QString& processID, FBPropertiesRecord& into);
 TableOutcome loadEmail(const QString& processID, SetupRecord& into);
+// Gives the Facebook values and the record's e-mail values the empty values
+// of a process without rows (what the loaders do for a missing row).
+// IDKey, PostToFacebook and the sign-in's run-time state are kept.
+void clearRowValues(SetupRecord& email, FBPropertiesRecord& facebook);
 
 // Stores a new process: its Setup row with the insert's columns, then, as
 // `rows` asks, its Facebook and e-mail rows under the new ID. When the

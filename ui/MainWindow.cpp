@@ -24,6 +24,7 @@
 #include "engine/ChromaKeyModule.h"
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
+#include "platform/DialogService.h"
 #include "platform/Graphics.h"
 #include "platform/NumberText.h"
 #include "sharing/MediaQueueModule.h"
@@ -523,6 +524,15 @@ void MainWindow::DeletePrinter() {
     App::DisplayDatabaseError(removed.process.error);
     return;
   }
+  // The process is gone; rows of it that stayed behind are said so.
+  if (!removed.facebook.ok()) {
+    App::DisplayDatabaseErrorFB(removed.facebook.error);
+    platform::messageBox(QStringLiteral("There was a problem deleting your Facebook settings."));
+  }
+  if (!removed.email.ok()) {
+    App::DisplayDatabaseError(removed.email.error);
+    platform::messageBox(QStringLiteral("There was a problem deleting your Email settings."));
+  }
   searchdb();
 }
 
@@ -531,12 +541,22 @@ void MainWindow::PrintListBox_DoubleClick() {
   if (!row) return;  // a double click beside the rows loads nothing
   Setup.ClearSet();
   const qint32 id = platform::wholeNumberValue(row->text(kIdColumn));
-  const ProcessStore::TableOutcome loaded = ProcessStore::load(id, Setup, FBProperties);
-  if (loaded.outcome == ProcessStore::Outcome::Failed) {
-    App::DisplayDatabaseError(loaded.error);
+  const ProcessStore::SaveResult loaded = ProcessStore::load(id, Setup, FBProperties);
+  if (loaded.process.outcome == ProcessStore::Outcome::Failed) {
+    App::DisplayDatabaseError(loaded.process.error);
     return;
   }
-  if (!loaded.ok()) return;  // the process is gone (deleted meanwhile): nothing to edit
+  if (!loaded.process.ok()) return;  // the process is gone (deleted meanwhile): nothing to edit
+  // An editor opened without these rows would save empty values over them.
+  if (!loaded.facebook.ok()) {
+    App::DisplayDatabaseErrorFB(loaded.facebook.error);
+    platform::messageBox(QStringLiteral("There was a problem loading your Facebook settings."));
+  }
+  if (!loaded.email.ok()) {
+    App::DisplayDatabaseError(loaded.email.error);
+    platform::messageBox(QStringLiteral("There was a problem loading your Email settings."));
+  }
+  if (!loaded.ok()) return;
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->resize(editor->width(), 435);
 }

@@ -129,7 +129,9 @@ class ProcessStoreTest : public ::testing::Test {
     out.ClearSet();
     FBPropertiesRecord fbOut;
     fbOut.IDKey = "kept";
-    ASSERT_EQ(ProcessStore::load(id, out, fbOut).outcome, ProcessStore::Outcome::Saved);
+    const ProcessStore::SaveResult loaded = ProcessStore::load(id, out, fbOut);
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_EQ(loaded.process.outcome, ProcessStore::Outcome::Saved);
     EXPECT_EQ(out.ID, id);
     for (const SetupColumn& c : setupColumns()) {
       if (!ProcessStore::loadedColumn(c)) continue;
@@ -285,7 +287,7 @@ TEST_F(ProcessStoreTest, RemoveLeavesNoRowAndNoCredentialEntry) {
 
   // Loading the removed process finds nothing and changes nothing.
   out.SettingsName = "untouched";
-  EXPECT_EQ(ProcessStore::load(goneId, out, fbOut).outcome, ProcessStore::Outcome::NotFound);
+  EXPECT_EQ(ProcessStore::load(goneId, out, fbOut).process.outcome, ProcessStore::Outcome::NotFound);
   EXPECT_EQ(out.SettingsName, "untouched");
 
   // A delete the database refuses: reported, and nothing else goes.
@@ -360,6 +362,90 @@ TEST_F(ProcessStoreTest, AFailedWriteReportsFailureAndLeavesNoOrphanCredential) 
   // An update of a process that is gone.
   other.ID = 4242;
   EXPECT_EQ(ProcessStore::updateProcess(other).outcome, ProcessStore::Outcome::NotFound);
+}
+
+// A Facebook or e-mail row that cannot be read (its table gone, a column
+// missing): load says which, takes nothing of the process and leaves no
+// Facebook or e-mail value of it, or of the process before, in hand.
+TEST_F(ProcessStoreTest, AFailedFacebookOrEmailReadIsReportedAndTakesNothing) {
+  SetupRecord p = process(1);
+  email(p, 1);
+  const FBPropertiesRecord fb = facebook(1);
+  const qint32 id = ProcessStore::insert(p, fb, {true, true}).id;
+  ASSERT_GT(id, 0);
+
+  struct Case {
+    const char* what;
+    bool facebook;  // which file is damaged
+    const char* damage;
+    const char* repair;
+    const char* error;  // part of the database's message
+  };
+  const Case cases[] = {
+      {"Facebook table renamed", true, "ALTER TABLE Settings RENAME TO Gone",
+       "ALTER TABLE Gone RENAME TO Settings", "no such table"},
+      {"Facebook column missing", true, "ALTER TABLE Settings RENAME COLUMN Token TO Gone",
+       "ALTER TABLE Settings RENAME COLUMN Gone TO Token", "no such column"},
+      {"e-mail table renamed", false, "ALTER TABLE Settings RENAME TO Gone",
+       "ALTER TABLE Gone RENAME TO Settings", "no such table"},
+      {"e-mail column missing", false, "ALTER TABLE Settings RENAME COLUMN EmailPassword TO Gone",
+       "ALTER TABLE Settings RENAME COLUMN Gone TO EmailPassword", "no such column"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Database& db = c.facebook ? *App::FBSettingsDB : *App::EmailSettingsDB;
+    ASSERT_TRUE(db.execute(QString::fromLatin1(c.damage)));
+
+    // The values of the process in hand before.
+    SetupRecord out;
+    out.ClearSet();
+    out.SettingsName = "untouched";
+    email(out, 2);
+    FBPropertiesRecord fbOut = facebook(2);
+    fbOut.IDKey = "kept";
+    fbOut.TaskID = "Page";
+    const ProcessStore::SaveResult r = ProcessStore::load(id, out, fbOut);
+    EXPECT_FALSE(r.ok());
+    const ProcessStore::TableOutcome& failed = c.facebook ? r.facebook : r.email;
+    const ProcessStore::TableOutcome& other = c.facebook ? r.email : r.facebook;
+    EXPECT_EQ(failed.outcome, ProcessStore::Outcome::Failed);
+    EXPECT_TRUE(failed.error.message.contains(QLatin1String(c.error))) << failed.error.message.toStdString();
+    EXPECT_TRUE(other.ok());
+    EXPECT_NE(r.process.outcome, ProcessStore::Outcome::Failed);
+
+    // Nothing of the process was taken ...
+    EXPECT_EQ(out.SettingsName, "untouched");
+    EXPECT_EQ(out.ID, 0);
+    // ... and no Facebook or e-mail value is left, of either process.
+    SetupRecord noEmail;
+    FBPropertiesRecord noFacebook;
+    for (const EmailSettingsColumn& col : emailSettingsColumns()) {
+      if (auto m = std::get_if<QString SetupRecord::*>(&col.field)) {
+        EXPECT_EQ(out.*(*m), noEmail.*(*m)) << col.name;
+      }
+      if (auto m = std::get_if<bool SetupRecord::*>(&col.field)) {
+        EXPECT_EQ(out.*(*m), noEmail.*(*m)) << col.name;
+      }
+    }
+    for (const FBSettingsColumn& col : fbSettingsColumns()) {
+      if (!col.loaded) continue;
+      if (auto m = std::get_if<QString FBPropertiesRecord::*>(&col.field)) {
+        EXPECT_EQ(fbOut.*(*m), noFacebook.*(*m)) << col.name;
+      }
+      if (auto m = std::get_if<bool FBPropertiesRecord::*>(&col.field)) {
+        EXPECT_EQ(fbOut.*(*m), noFacebook.*(*m)) << col.name;
+      }
+    }
+    EXPECT_EQ(fbOut.IDKey, "kept");
+    EXPECT_EQ(fbOut.TaskID, "Page");
+
+    // Repaired, the same load takes the whole process.
+    ASSERT_TRUE(db.execute(QString::fromLatin1(c.repair)));
+    ASSERT_TRUE(ProcessStore::load(id, out, fbOut).ok());
+    EXPECT_EQ(out.SettingsName, p.SettingsName);
+    EXPECT_EQ(fbOut.Token, fb.Token);
+    EXPECT_EQ(out.EmailPassword, p.EmailPassword);
+  }
 }
 
 // The Facebook row's conditional columns: without a token PostToFacebook is

@@ -466,6 +466,113 @@ TEST_F(MainWindowTest, AFailedLoadShowsTheErrorAndOpensNoEditor) {
   EXPECT_TRUE(w->isVisible());
 }
 
+// A Facebook or e-mail row that cannot be read is reported as a failed
+// process row is, and no editor opens: one would save empty values over
+// the stored rows. The rows and their secrets stay as they were.
+TEST_F(MainWindowTest, AFailedFacebookOrEmailReadShowsTheErrorAndOpensNoEditor) {
+  struct Case {
+    const char* what;
+    bool facebook;
+    const char* damage;
+    const char* repair;
+    QString errorBox;
+    QString notice;
+  };
+  const Case cases[] = {
+      {"Facebook table renamed", true, "ALTER TABLE Settings RENAME TO Gone",
+       "ALTER TABLE Gone RENAME TO Settings",
+       "Facebook Settings Error: ", "There was a problem loading your Facebook settings."},
+      {"e-mail column missing", false, "ALTER TABLE Settings RENAME COLUMN EmailPassword TO Gone",
+       "ALTER TABLE Settings RENAME COLUMN Gone TO EmailPassword",
+       "Database Error: ", "There was a problem loading your Email settings."},
+  };
+  const int id = addProcess("One", true);
+  addFacebookRow(id, "tok-one");
+  addEmailRow(id, "pw-one");
+  const int secrets = store_->size();
+  MainWindow* w = MainWindow::instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.clear();
+    platform::Database& db = c.facebook ? *App::FBSettingsDB : *App::EmailSettingsDB;
+    ASSERT_TRUE(db.execute(QString::fromLatin1(c.damage)));
+    w->PrintListBox()->setCurrentItem(row(w, 0));
+    w->PrintListBox_DoubleClick();
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts[0].startsWith(c.errorBox)) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], c.notice);
+    EXPECT_FALSE(PreferencesWindow::exists());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(FBProperties.Token.isEmpty());
+    EXPECT_TRUE(::Setup.EmailPassword.isEmpty());
+    ASSERT_TRUE(db.execute(QString::fromLatin1(c.repair)));
+    EXPECT_EQ(
+        count(*App::FBSettingsDB, "SELECT count(*) FROM Settings WHERE ProcessID = ?", {QString::number(id)}),
+        1);
+    EXPECT_EQ(count(*App::EmailSettingsDB, "SELECT count(*) FROM Settings WHERE ProcessID = ?",
+                    {QString::number(id)}),
+              1);
+    EXPECT_EQ(store_->size(), secrets);
+  }
+  // Repaired, the process opens with its rows.
+  w->PrintListBox()->setCurrentItem(row(w, 0));
+  w->PrintListBox_DoubleClick();
+  ASSERT_TRUE(PreferencesWindow::exists());
+  EXPECT_EQ(FBProperties.Token, "tok-one");
+  EXPECT_EQ(::Setup.EmailPassword, "pw-one");
+  QTest::mouseClick(PreferencesWindow::existing()->CancelPrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  w->controller().disarm();
+}
+
+// A process whose Facebook or e-mail rows could not be deleted with it: it
+// leaves the list all the same, and the rows left behind are reported.
+TEST_F(MainWindowTest, DeletingAProcessReportsFacebookOrEmailRowsLeftBehind) {
+  struct Case {
+    const char* what;
+    bool facebook;
+    QString errorBox;
+    QString notice;
+  };
+  const Case cases[] = {
+      {"Facebook rows refused", true,
+       "Facebook Settings Error: ", "There was a problem deleting your Facebook settings."},
+      {"e-mail rows refused", false, "Database Error: ", "There was a problem deleting your Email settings."},
+  };
+  MainWindow* w = MainWindow::instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int id = addProcess("Gone", true);
+    const int secretsBefore = store_->size();
+    addFacebookRow(id, "tok-gone");
+    addEmailRow(id, "pw-gone");
+    platform::Database& db = c.facebook ? *App::FBSettingsDB : *App::EmailSettingsDB;
+    ASSERT_TRUE(
+        db.execute("CREATE TRIGGER keep_rows BEFORE DELETE ON Settings BEGIN SELECT RAISE(ABORT, "
+                   "'rows are locked'); END"));
+    w->searchdb();
+    dialogs.clear();
+    w->PrintListBox()->setCurrentItem(row(w, 0));
+    row(w, 0)->setSelected(true);
+    w->DeletePrinter();
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts[0].startsWith(c.errorBox)) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].endsWith("\n\nrows are locked")) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], c.notice);
+    EXPECT_EQ(count(*App::BsSettingsDB, "SELECT count(*) FROM Setup WHERE ID = ?", {id}), 0);
+    EXPECT_EQ(w->PrintListBox()->topLevelItemCount(), 0);
+    // The refused rows stay, and so do their secrets; the other rows went.
+    EXPECT_EQ(count(db, "SELECT count(*) FROM Settings WHERE ProcessID = ?", {QString::number(id)}), 1);
+    platform::Database& other = c.facebook ? *App::EmailSettingsDB : *App::FBSettingsDB;
+    EXPECT_EQ(count(other, "SELECT count(*) FROM Settings WHERE ProcessID = ?", {QString::number(id)}), 0);
+    EXPECT_EQ(store_->size(), secretsBefore + (c.facebook ? 3 : 1));
+    ASSERT_TRUE(db.execute("DROP TRIGGER keep_rows"));
+    ASSERT_TRUE(db.execute("DELETE FROM Settings"));
+  }
+}
+
 TEST_F(MainWindowTest, PrintCounterShowsTheStoredCountAndResetsOnRelease) {
   ASSERT_TRUE(App::BsLogDB->execute("INSERT INTO Counter (Counting) VALUES ('0042')"));
   MainWindow* w = MainWindow::instance();
