@@ -503,6 +503,9 @@ bool MainWindow::AddPrinterBtn_MouseDown() {
   BevelButton_MouseDown(AddPrinterBtn);
   IsNewChromaSetup = true;
   Setup.ClearSet();
+  // A new process has no Facebook or e-mail row yet: nothing of the last
+  // process's account and secrets may show, or be saved for it.
+  ProcessStore::clearRowValues(Setup, FBProperties);
   Setup.IsNewSetup = true;
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->resize(502, 435);
@@ -583,6 +586,9 @@ bool MainWindow::_FileNew_Action() {
   // process its chroma defaults.
   IsNewChromaSetup = true;
   Setup.IsNewSetup = true;
+  // The record keeps its values, but never the Facebook and e-mail values
+  // of another process.
+  ProcessStore::clearRowValues(Setup, FBProperties);
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->resize(editor->width(), 435);
   return true;

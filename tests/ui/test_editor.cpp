@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
+#include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -712,4 +713,147 @@ TEST_F(EditorTest, OddStoredValuesAreShownAsTheRulesSay) {
   EXPECT_EQ(e->accesstokentxt()->palette().color(QPalette::WindowText), QColor(183, 0, 0));
   EXPECT_TRUE(e->TokenReqText()->isHidden());
   EXPECT_FALSE(e->QRGroupBox()->isEnabled());  // neither QR output is on
+}
+
+namespace {
+
+// What a closed editor may leave of a process's Facebook and e-mail values:
+// none of them, whatever the last editor held.
+void expectNoRowValuesInHand() {
+  for (const QString* v :
+       {&FBProperties.APIKey, &FBProperties.ClientID, &FBProperties.SecretKey, &FBProperties.Token,
+        &FBProperties.FBAcctName, &FBProperties.AlbumID, &FBProperties.PageToken, &::Setup.EmailToField,
+        &::Setup.EmailFromField, &::Setup.EmailSubject, &::Setup.EmailBody, &::Setup.EmailUserName,
+        &::Setup.EmailPassword, &::Setup.EmailSMTPServer, &::Setup.EmailSMTPPort})
+    EXPECT_TRUE(v->isEmpty()) << v->toStdString();
+  EXPECT_FALSE(FBProperties.IsAlbum);
+  EXPECT_FALSE(FBProperties.IsPage);
+  EXPECT_FALSE(FBProperties.FBAskToPost);
+}
+
+// A new process's editor shows no Facebook account and no e-mail values.
+void expectEmptyFacebookAndEmailTabs(PreferencesWindow* e) {
+  EXPECT_EQ(e->accesstokentxt()->text(), "Not Set");
+  for (QLineEdit* f :
+       {e->CustomTokenField(), e->FBAppIDText(), e->PostToAcct(), e->ToFieldText(), e->FromFieldText(),
+        e->SubjectFieldText(), e->UserNameField(), e->PasswordField(), e->SMTPServerField()})
+    EXPECT_TRUE(f->text().isEmpty()) << f->objectName().toStdString();
+  EXPECT_TRUE(e->BodyFieldText()->toPlainText().isEmpty());
+  EXPECT_FALSE(e->PageCheckbox()->isChecked());
+  EXPECT_FALSE(e->AlbumCheckbox()->isChecked());
+  EXPECT_FALSE(e->OptOutCheckbox()->isChecked());
+  EXPECT_EQ(e->SMTPPortField()->text(), "465");  // a new process's port
+}
+
+}  // namespace
+
+// Cancel, Escape and the window manager's close leave nothing of the edited
+// process's account and secrets behind: the "+" that follows shows none of
+// them, and its Ok saves none of them for the new process.
+TEST_F(EditorTest, ANewProcessAfterCancelShowsAndSavesNothingOfTheLastOne) {
+  QDir(home_.path()).mkdir("watch");
+  QDir(home_.path()).mkdir("watch new");
+  const int id = addFullProcess(home_.filePath("watch"));
+  const QString idText = QString::number(id);
+  const auto fbBefore = rowOf(*App::FBSettingsDB, "SELECT * FROM Settings WHERE ProcessID = ?", {idText});
+  const auto mailBefore =
+      rowOf(*App::EmailSettingsDB, "SELECT * FROM Settings WHERE ProcessID = ?", {idText});
+  FBProperties.IDKey = "app-id-key";
+
+  enum Way { CancelButton, EscapeKey, WindowManager };
+  for (Way way : {CancelButton, EscapeKey, WindowManager}) {
+    SCOPED_TRACE(way);
+    PreferencesWindow* e = openStored(id);
+    ASSERT_EQ(e->accesstokentxt()->text(), "Loaded");
+    ASSERT_EQ(e->PasswordField()->text(), "mail-secret");
+    switch (way) {
+      case CancelButton:
+        QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+        break;
+      case EscapeKey:
+        QTest::keyClick(e, Qt::Key_Escape);
+        break;
+      case WindowManager:
+        e->close();
+        break;
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(PreferencesWindow::exists());
+    expectNoRowValuesInHand();
+    EXPECT_EQ(FBProperties.IDKey, "app-id-key");  // the application's, not the process's
+
+    e = openNew();
+    ASSERT_NE(e, nullptr);
+    expectEmptyFacebookAndEmailTabs(e);
+    if (way != WindowManager) {
+      QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+
+  // Ok on the last one: its rows hold what was typed for it, nothing of A.
+  PreferencesWindow* e = PreferencesWindow::existing();
+  ASSERT_NE(e, nullptr);
+  ::Setup.PrintFolder = home_.filePath("watch new");
+  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
+  e->FBCheckBox()->setChecked(true);
+  e->accesstokentxt()->setText("Loaded");
+  e->CustomTokenField()->setText("token-new");
+  e->EmailSendCheckbox()->setChecked(true);
+  e->ToFieldText()->setText("new@example.org");
+  e->FromFieldText()->setText("booth-new@example.org");
+  const QString name = e->SettingsNameText()->text();
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+  platform::RecordSet rs = App::BsSettingsDB->select("SELECT ID FROM Setup WHERE SettingsName = ?", {name});
+  ASSERT_FALSE(rs.eof());
+  const QString newId = rs.text(1);
+  ASSERT_NE(newId, idText);
+
+  auto fb = rowOf(*App::FBSettingsDB, "SELECT * FROM Settings WHERE ProcessID = ?", {newId});
+  ASSERT_FALSE(fb.empty());
+  EXPECT_EQ(fb["Token"], "token-new");
+  for (const char* column : {"APIKey", "SecretKey", "ClientID", "FBAcctName", "AlbumID"})
+    EXPECT_EQ(fb[column], "") << column;
+  EXPECT_EQ(fb["IsAlbum"], "False");
+  EXPECT_EQ(fb["PageToken"], "<null>");
+  EXPECT_EQ(fb["IsPage"], "<null>");
+  auto mail = rowOf(*App::EmailSettingsDB, "SELECT * FROM Settings WHERE ProcessID = ?", {newId});
+  ASSERT_FALSE(mail.empty());
+  EXPECT_EQ(mail["ToField"], "new@example.org");
+  for (const char* column : {"EmailPassword", "EmailUserName", "EmailSMTPServer", "TheSubject", "TheBody"})
+    EXPECT_EQ(mail[column], "") << column;
+  // A's own rows are as they were.
+  EXPECT_EQ(rowOf(*App::FBSettingsDB, "SELECT * FROM Settings WHERE ProcessID = ?", {idText}), fbBefore);
+  EXPECT_EQ(rowOf(*App::EmailSettingsDB, "SELECT * FROM Settings WHERE ProcessID = ?", {idText}), mailBefore);
+}
+
+// Both openers of a new process start from empty Facebook and e-mail
+// values, also when some are in hand (a sign-in that finished after the
+// editor had closed); the application's key stays.
+TEST_F(EditorTest, BothNewProcessOpenersStartFromEmptyFacebookAndEmailValues) {
+  enum Opener { AddButton, FileNew };
+  for (Opener opener : {AddButton, FileNew}) {
+    SCOPED_TRACE(opener);
+    FBProperties.IDKey = "app-id-key";
+    FBProperties.Token = "late-token";
+    FBProperties.PageToken = "late-page-token";
+    FBProperties.IsPage = true;
+    ::Setup.EmailPassword = "left-password";
+    ::Setup.EmailToField = "left@example.org";
+    PreferencesWindow* e = nullptr;
+    if (opener == AddButton) {
+      e = openNew();
+    } else {
+      MainWindow::instance()->_FileNew_Action();
+      e = PreferencesWindow::existing();
+    }
+    ASSERT_NE(e, nullptr);
+    expectEmptyFacebookAndEmailTabs(e);
+    EXPECT_EQ(FBProperties.IDKey, "app-id-key");
+    QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    expectNoRowValuesInHand();
+  }
 }

@@ -5,6 +5,8 @@
 #include <QResizeEvent>
 #include <map>
 
+#include "core/FBProperties.h"
+#include "core/ProcessStore.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
@@ -169,6 +171,7 @@ void PreferencesWindow::closeEvent(QCloseEvent* event) {
     // Closed by the window manager: the same as Cancel.
     closing_ = true;
     Setup.ClearSet();
+    ProcessStore::clearRowValues(Setup, FBProperties);
     Setup.WindowChecker = 0;
     if (MainWindow::exists()) {
       MainWindow::instance()->armPrintTimer();
@@ -186,6 +189,9 @@ void PreferencesWindow::closeEditor(bool refill) {
   closing_ = true;
   if (refill && MainWindow::exists()) MainWindow::instance()->searchdb();
   Setup.ClearSet();
+  // Cancel leaves nothing of the process's account and secrets in memory;
+  // Ok's row writers still read them and empty them once they are written.
+  if (!refill) ProcessStore::clearRowValues(Setup, FBProperties);
   Setup.WindowChecker = 0;
   if (MainWindow::exists()) {
     // Ok arms the timer itself once the Facebook and e-mail rows are written.
