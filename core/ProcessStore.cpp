@@ -226,7 +226,7 @@ QString loadedSetupColumns() {
 
 template <typename Rec>
 TableOutcome loadSettingsRow(platform::Database* db, std::span<const SettingsColumn<Rec>> cols,
-                             const QString& processID, Rec& into) {
+                             const QString& processID, Rec& into, QStringList* unreadable = nullptr) {
   // Whatever happens, the values never stay those of another process.
   settingstable::clearLoaded(cols, into);
   if (!db) return notConnected("settings");
@@ -235,7 +235,7 @@ TableOutcome loadSettingsRow(platform::Database* db, std::span<const SettingsCol
       {processID});
   if (!rs.isValid()) return failedOn(*db);
   if (rs.eof()) return {Outcome::NotFound, {}};
-  settingstable::readRow(cols, rs, into);
+  settingstable::readRow(cols, rs, into, unreadable);
   return saved();
 }
 
@@ -432,12 +432,12 @@ SaveResult load(qint32 id, SetupRecord& process, FBPropertiesRecord& facebook) {
   return r;
 }
 
-TableOutcome loadFacebook(const QString& processID, FBPropertiesRecord& into) {
-  return loadSettingsRow(App::FBSettingsDB.get(), fbSettingsColumns(), processID, into);
+TableOutcome loadFacebook(const QString& processID, FBPropertiesRecord& into, QStringList* unreadable) {
+  return loadSettingsRow(App::FBSettingsDB.get(), fbSettingsColumns(), processID, into, unreadable);
 }
 
-TableOutcome loadEmail(const QString& processID, SetupRecord& into) {
-  return loadSettingsRow(App::EmailSettingsDB.get(), emailSettingsColumns(), processID, into);
+TableOutcome loadEmail(const QString& processID, SetupRecord& into, QStringList* unreadable) {
+  return loadSettingsRow(App::EmailSettingsDB.get(), emailSettingsColumns(), processID, into, unreadable);
 }
 
 void clearRowValues(SetupRecord& email, FBPropertiesRecord& facebook) {

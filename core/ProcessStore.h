@@ -115,9 +115,12 @@ inline constexpr int kListIdColumn = 22;
 // e-mail values are emptied: a caller must never save values it did not
 // read over the stored ones.
 SaveResult load(qint32 id, SetupRecord& process, FBPropertiesRecord& facebook);
-// The Facebook and e-mail rows alone (the processing pass uses these).
-TableOutcome loadFacebook(const QString& processID, FBPropertiesRecord& into);
-TableOutcome loadEmail(const QString& processID, SetupRecord& into);
+// The Facebook and e-mail rows alone (the processing pass uses these). A
+// secret whose credential entry cannot be read is left empty and its column
+// named in *unreadable (the outcome stays Saved: the row itself was read).
+TableOutcome loadFacebook(const QString& processID, FBPropertiesRecord& into,
+                          QStringList* unreadable = nullptr);
+TableOutcome loadEmail(const QString& processID, SetupRecord& into, QStringList* unreadable = nullptr);
 // Gives the Facebook values and the record's e-mail values the empty values
 // of a process without rows (what the loaders do for a missing row).
 // IDKey, PostToFacebook and the sign-in's run-time state are kept.

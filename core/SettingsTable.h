@@ -90,14 +90,20 @@ void clearLoaded(std::span<const SettingsColumn<R>> cols, R& into) {
 }
 
 // Reads the current row of a selection: every loaded column that the
-// selection has (an old file may lack some), secrets resolved.
+// selection has (an old file may lack some), secrets resolved. A secret whose
+// entry cannot be read (the keyring unreachable, the entry gone) is left
+// empty, and its column is named in *unreadable.
 template <typename R>
-void readRow(std::span<const SettingsColumn<R>> cols, const platform::RecordSet& rs, R& into) {
+void readRow(std::span<const SettingsColumn<R>> cols, const platform::RecordSet& rs, R& into,
+             QStringList* unreadable = nullptr) {
   for (const auto& c : cols) {
     if (!c.loaded || !rs.hasField(QLatin1String(c.name))) continue;
     const QString text = rs.text(QLatin1String(c.name));
-    if (auto m = std::get_if<QString R::*>(&c.field))
-      into.*(*m) = c.credential ? platform::credentials::resolve(text) : text;
+    if (auto m = std::get_if<QString R::*>(&c.field)) {
+      bool read = true;
+      into.*(*m) = c.credential ? platform::credentials::resolve(text, &read) : text;
+      if (!read && unreadable) *unreadable << QLatin1String(c.name);
+    }
     if (auto m = std::get_if<bool R::*>(&c.field)) into.*(*m) = textBool(text);
   }
 }

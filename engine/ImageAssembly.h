@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -256,9 +257,10 @@ class ImageAssembly {
   void PrintCounter();
   void AutoIncFileName();
   // The process's Facebook row (secrets resolved) and its e-mail row, the
-  // latter into the pass's settings snapshot.
-  FBPropertiesRecord FBLoadAppSet(const QString& processID);
-  void EmailLoadAppSet(const QString& processID);
+  // latter into the pass's settings snapshot. The columns of secrets that
+  // cannot be read are added to *unreadable.
+  FBPropertiesRecord FBLoadAppSet(const QString& processID, QStringList* unreadable);
+  void EmailLoadAppSet(const QString& processID, QStringList* unreadable);
   // False when the photo could not be queued.
   bool FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook);
   static QImage InterruptThumbResize(const PicturePtr& picture);

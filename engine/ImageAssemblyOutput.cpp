@@ -20,6 +20,7 @@
 #include "engine/PrintStep.h"
 #include "engine/WatchFolderScan.h"
 #include "metadata/IMDModule.h"
+#include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
 #include "platform/Graphics.h"
 #include "platform/Log.h"
@@ -39,6 +40,14 @@ QImage flat(const PicturePtr& picture) {
   QPainter painter(&out);
   painter.drawImage(0, 0, picture->toArgb());
   return out;
+}
+
+// Why a secret of the process is missing, for the picture's failure line
+// (the store's error never holds a secret).
+QString unreadableSecret(const char* what) {
+  const QString error = platform::credentialStore().lastError();
+  return QStringLiteral("its %1 cannot be read from the keyring%2")
+      .arg(QLatin1String(what), error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error));
 }
 
 }  // namespace
@@ -123,10 +132,18 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
   const bool mail = p.PEmail && !p.Done.mailed;
   if (!post && !mail) return true;
   // The process's Facebook and e-mail rows, for every saved composite; the
-  // pass keeps them in its own copies.
-  const FBPropertiesRecord facebook = FBLoadAppSet(processID);
-  EmailLoadAppSet(processID);
+  // pass keeps them in its own copies. A secret that cannot be read now (the
+  // keyring unreachable) fails the output: a row queued without it would be
+  // refused or posted elsewhere, while the picture counted as done.
+  QStringList unreadable;
+  const FBPropertiesRecord facebook = FBLoadAppSet(processID, &unreadable);
+  EmailLoadAppSet(processID, &unreadable);
   if (post) {
+    if (unreadable.contains(QLatin1String("Token")) || unreadable.contains(QLatin1String("PageToken"))) {
+      p.FailureReason =
+          QStringLiteral("the Facebook photo could not be queued: ") + unreadableSecret("token");
+      return false;
+    }
     if (!FBPosting(flat(picture), name, facebook)) {
       p.FailureReason = QStringLiteral("the Facebook photo could not be queued");
       return false;
@@ -136,6 +153,10 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
     killPointReached("after-facebook");
   }
   if (mail) {
+    if (unreadable.contains(QLatin1String("EmailPassword"))) {
+      p.FailureReason = QStringLiteral("the e-mail could not be queued: ") + unreadableSecret("password");
+      return false;
+    }
     MediaQueueModule::OpenSendMedia();
     QueueSender* sender = MediaQueueModule::SendMedia();
     if (!sender || !sender->QueueMail(flat(picture), name, p.Snapshot)) {
@@ -149,14 +170,14 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
   return true;
 }
 
-FBPropertiesRecord ImageAssembly::FBLoadAppSet(const QString& processID) {
+FBPropertiesRecord ImageAssembly::FBLoadAppSet(const QString& processID, QStringList* unreadable) {
   FBPropertiesRecord fb;
-  ProcessStore::loadFacebook(processID, fb);
+  ProcessStore::loadFacebook(processID, fb, unreadable);
   return fb;
 }
 
-void ImageAssembly::EmailLoadAppSet(const QString& processID) {
-  ProcessStore::loadEmail(processID, Pass->Snapshot);
+void ImageAssembly::EmailLoadAppSet(const QString& processID, QStringList* unreadable) {
+  ProcessStore::loadEmail(processID, Pass->Snapshot, unreadable);
 }
 
 bool ImageAssembly::FBPosting(const QImage& picture, const QString& imageName,

@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QUrl>
-#include <QUuid>
 #include <set>
 
 #include "core/App.h"
@@ -75,13 +74,6 @@ void showBox(const QString& text) {
     QMetaObject::invokeMethod(
         app, [text] { platform::messageBox(text); }, Qt::QueuedConnection);
   }
-}
-
-// The column of a queued row whose secret could not be kept: a reference to
-// an entry that does not exist, so the row is held rather than sent without
-// its secret.
-QString unreadableReference() {
-  return QLatin1String(platform::credentials::kPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 QString graphError(const QByteArray& body) {
@@ -451,10 +443,13 @@ bool QueueSender::QueueMail(const QImage& picture, const QString& imageName, con
           : platform::credentials::copySecret(settings.EmailPassword, QStringLiteral("Brisola queued e-mail"),
                                               &kept);
   if (!kept) {
+    // A row without its password could never be sent: the caller keeps the
+    // picture and tries again later.
     platform::log(
-        QStringLiteral("The e-mail password could not be kept for the queued mail of %1 (%2); the mail "
-                       "is queued but not sent without it.")
+        QStringLiteral("The e-mail password could not be kept for the mail of %1 (%2); the mail is not "
+                       "queued.")
             .arg(imageName, platform::credentialStore().lastError()));
+    return false;
   }
   platform::DatabaseRecord record;
   record.setColumn(QStringLiteral("ToAddress"), settings.EmailToField);
@@ -469,8 +464,7 @@ bool QueueSender::QueueMail(const QImage& picture, const QString& imageName, con
   record.setColumn(QStringLiteral("ImageName"), imageName);
   record.setBlobColumn(QStringLiteral("Image"), platform::encodeJpeg(picture, 100));
   record.setColumn(QStringLiteral("DateAdded"), today());
-  if (extraColumns_)
-    record.setColumn(QStringLiteral("PasswordCredential"), kept ? credential : unreadableReference());
+  if (extraColumns_) record.setColumn(QStringLiteral("PasswordCredential"), credential);
   const bool stored = db_->insertRecord(QStringLiteral("EmailQueue"), record);
   if (!stored) {
     platform::credentials::removeReferenced(credential);
@@ -502,10 +496,15 @@ bool QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
           ? platform::credentials::copySecret(pageToken, QStringLiteral("Brisola queued photo"), &pageKept)
           : QString();
   if (!kept || !pageKept) {
+    // A row without its token could never be posted: the caller keeps the
+    // picture and tries again later.
+    const QString error = platform::credentialStore().lastError();
+    platform::credentials::removeReferenced(tokenCredential);
+    platform::credentials::removeReferenced(pageCredential);
     platform::log(
-        QStringLiteral("The Facebook token could not be kept for the queued photo %1 (%2); the photo is "
-                       "queued but not posted without it.")
-            .arg(imageName, platform::credentialStore().lastError()));
+        QStringLiteral("The Facebook token could not be kept for the photo %1 (%2); the photo is not queued.")
+            .arg(imageName, error));
+    return false;
   }
   platform::DatabaseRecord record;
   record.setColumn(QStringLiteral("APIKey"), QString(""));
@@ -523,9 +522,8 @@ bool QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
   record.setBlobColumn(QStringLiteral("Image"), platform::encodeJpeg(reduced, 100));
   record.setColumn(QStringLiteral("DateAdded"), date);
   if (extraColumns_) {
-    record.setColumn(QStringLiteral("TokenCredential"), kept ? tokenCredential : unreadableReference());
-    record.setColumn(QStringLiteral("PageTokenCredential"),
-                     pageKept ? pageCredential : unreadableReference());
+    record.setColumn(QStringLiteral("TokenCredential"), tokenCredential);
+    record.setColumn(QStringLiteral("PageTokenCredential"), pageCredential);
     record.setColumn(QStringLiteral("FBAcctName"), facebook.FBAcctName);
   }
   const bool stored = db_->insertRecord(QStringLiteral("FBQueue"), record);

@@ -55,11 +55,13 @@ class QueueSender : public QObject {
 
   // Queues the picture as an e-mail of the process whose settings are given
   // (the mail fields and SMTP settings of the record) and wakes the sender.
-  // False when the row could not be stored.
+  // False when the row could not be stored, or its password could not be
+  // kept in a credential entry of its own (then nothing is queued).
   bool QueueMail(const QImage& picture, const QString& imageName, const SetupRecord& settings);
   // Queues the picture, reduced to cover 960 by 960, as a Facebook photo
   // and wakes the sender. albumID is empty when the photo goes to no album.
-  // False when the row could not be stored.
+  // False when the row could not be stored, or a token could not be kept in
+  // a credential entry of its own (then nothing is queued).
   bool QueueFacebook(const QString& token, const QString& pageToken, const QString& albumID,
                      const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook);
   // The MMS queue is never filled.

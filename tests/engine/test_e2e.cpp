@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <csignal>
 #include <functional>
 
@@ -19,6 +20,7 @@
 #include "PassFixture.h"
 #include "core/App.h"
 #include "core/Setup.h"
+#include "platform/CredentialStore.h"
 #include "platform/Database.h"
 #include "platform/PrinterPageSetup.h"
 #include "support/PeerSupport.h"
@@ -188,7 +190,8 @@ struct MailingBooth {
   QString tag = peers::uniqueTag();
   QString recipient = tag + QStringLiteral("@example.invalid");
 
-  void add(const QString& printer, int copies) {
+  // password: the e-mail row's EmailPassword column as stored.
+  void add(const QString& printer, int copies, const QString& password = peers::kSmtpPassword) {
     SetupRecord r = sixByFour(watch.path(), true);
     passfixture::printOn(r, printer);
     r.EmailSend = true;
@@ -203,8 +206,8 @@ struct MailingBooth {
             "INSERT INTO Settings (ProcessID, ToField, FromField, TheSubject, TheBody, EmailUserName, "
             "EmailPassword, EmailSMTPServer, EmailSMTPPort, EmailSSL) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
             "?, ?)"),
-        {id, recipient, "booth@example.invalid", "Your photo", "Hello", peers::kSmtpUser,
-         peers::kSmtpPassword, "127.0.0.1", QString::number(peers::smtpPort()), "True"}))
+        {id, recipient, "booth@example.invalid", "Your photo", "Hello", peers::kSmtpUser, password,
+         "127.0.0.1", QString::number(peers::smtpPort()), "True"}))
         << db.errorMessage().toStdString();
   }
   QStringList composites() const { return QDir(w.filePath("Composites")).entryList(QDir::Files); }
@@ -274,6 +277,68 @@ TEST(EndToEnd, StoppedPrinterThenRestartPrintsOnceAndMailsOnce) {
   EXPECT_EQ(MailingBooth::journalRows(), 0);
   EXPECT_EQ(counter(), QStringLiteral("1"));
   lp(QStringLiteral("lpadmin"), {"-x", queue});
+}
+
+// The process's e-mail password sits in the Secret Service, which cannot be
+// reached when the picture is saved (the program's own credential file does
+// not hold it): nothing is queued that could never be sent, the picture is
+// neither printed nor archived, and the log says why. Once the service is
+// back over the same keyring, the next run mails it once, with its password,
+// prints it and archives it.
+TEST(EndToEnd, PasswordInAnUnreachableKeyringKeepsThePictureUntilTheKeyringIsBack) {
+  const QString state = testsupport::homeDir() + QStringLiteral("/secrets");
+  const QString scripts = QStringLiteral(BRISOLA_PEERS_SCRIPT_DIR "/");
+  int rc = -1;
+  testsupport::runProgram(scripts + "secrets-start.sh", {state}, &rc);
+  ASSERT_EQ(rc, 0);
+  QByteArray bus = testsupport::readFile(state + "/bus-address").trimmed();
+  const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+  ASSERT_TRUE(platform::SecretServiceCredentialStore().store(uuid, QString::fromLatin1(peers::kSmtpPassword),
+                                                             QStringLiteral("Brisola test")));
+  testsupport::runProgram(scripts + "secrets-stop.sh", {state}, &rc);
+  const auto withKeyring = [](const QByteArray& address) {
+    return peerNetwork() << QStringLiteral("BRISOLA_CREDENTIAL_STORE=")
+                         << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + QString::fromLocal8Bit(address);
+  };
+
+  const QDateTime since = QDateTime::currentDateTime();
+  MailingBooth booth;
+  const QByteArray camera = cameraJpeg(1200, 800);
+  const std::string reason = "the e-mail could not be queued: its password cannot be read from the keyring";
+  {
+    Program program(withKeyring(bus));
+    booth.add(QStringLiteral("PDF"), 1, QStringLiteral("keyring:") + uuid);
+    ASSERT_TRUE(testsupport::writeFile(booth.w.filePath("IMG_0001.JPG"), camera));
+    ASSERT_TRUE(waitFor([&] { return programLogs().find(reason) != std::string::npos; })) << programLogs();
+    QTest::qWait(2000);  // passes go on meanwhile: nothing more may happen
+  }
+  EXPECT_EQ(booth.mailsQueued(), 0);
+  EXPECT_EQ(booth.mailsDelivered(), 0);
+  EXPECT_EQ(testsupport::readFile(booth.w.filePath("IMG_0001.JPG")), camera);  // left in place
+  EXPECT_EQ(booth.composites(), QStringList{"IMG_0001.jpg"});
+  EXPECT_TRUE(pdfsSince(since).isEmpty());
+
+  qputenv("BRISOLA_SECRETS_KEEP", "1");
+  testsupport::runProgram(scripts + "secrets-start.sh", {state}, &rc);
+  qunsetenv("BRISOLA_SECRETS_KEEP");
+  ASSERT_EQ(rc, 0);
+  bus = testsupport::readFile(state + "/bus-address").trimmed();
+  {
+    Program again(withKeyring(bus));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(booth.w.filePath("Archive/IMG_0001.JPG")); }))
+        << programLogs();
+    ASSERT_TRUE(waitFor([&] { return booth.mailsDelivered() >= 1; })) << programLogs();
+    EXPECT_EQ(testengine::waitForPdfs(since, 1).size(), 1);
+  }
+  testsupport::runProgram(scripts + "secrets-stop.sh", {state}, &rc);
+  const auto mails = peers::smtpMails(booth.tag);
+  ASSERT_EQ(mails.size(), 1);
+  EXPECT_EQ(mails[0].envelope.value("auth").toString(), peers::kSmtpUser);
+  EXPECT_EQ(booth.mailsQueued(), 0);
+  EXPECT_EQ(booth.composites(), QStringList{"IMG_0001.jpg"});
+  EXPECT_EQ(MailingBooth::journalRows(), 0);
+  EXPECT_EQ(programLogs().find(peers::kSmtpPassword), std::string::npos);
 }
 
 // The program is killed between two outputs of a picture; the next run does

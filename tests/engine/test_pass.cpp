@@ -10,7 +10,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <future>
+#include <mutex>
 
 #include "EngineTestSupport.h"
 #include "PassFixture.h"
@@ -21,7 +23,9 @@
 #include "engine/ImageAssembly.h"
 #include "engine/ImageAssemblyPass.h"
 #include "engine/WatchFolderScan.h"
+#include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
+#include "platform/Log.h"
 #include "sharing/MediaQueueModule.h"
 #include "support/TestSupport.h"
 
@@ -324,6 +328,107 @@ TEST(Pass, SavedCompositeIsQueuedForFacebookAndEmail) {
   ASSERT_EQ(fb.rowCount(), 1);
   EXPECT_EQ(fb.text(QStringLiteral("AlbumID")), QStringLiteral("42"));
   MediaQueueModule::CloseSendMedia();
+}
+
+// A secret the queued row needs that cannot be had when the picture is
+// saved fails that output, as a missing printer does: no row is queued that
+// could never be sent, the picture stays in the watch folder with the reason
+// in the log (no dialog, once per run), and the next run, with the keyring
+// back, queues it once beside the composite already saved. The Secret
+// Service is unreachable (a session bus where nothing listens); the
+// program's own file either lacks the entry or cannot be written.
+TEST(Pass, SecretThatCannotBeHadLeavesThePictureForTheNextRunInsteadOfADeadRow) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (testsupport::homeDir() + "/no-bus").toLocal8Bit());
+  const QString secret = QStringLiteral("s3cret-of-the-booth");
+  const QString file = testsupport::homeDir() + "/prefs/Credentials";
+  const QString blocked = testsupport::homeDir() + "/blocker/Credentials";  // under a plain file
+  ASSERT_TRUE(testsupport::writeFile(testsupport::homeDir() + "/blocker", "not a folder"));
+  const auto useStore = [](std::shared_ptr<platform::CredentialStore> keyring, const QString& path) {
+    platform::setCredentialStore(std::make_shared<platform::KeyringWithFileCredentialStore>(
+        std::move(keyring), [path] { return path; }));
+  };
+  const struct {
+    const char* name;
+    bool facebook;
+    bool inKeyring;  // the process's row refers to a keyring entry; else it holds a plain old value
+    const char* reason;
+  } cases[] = {
+      {"password in the keyring", false, true,
+       "the e-mail could not be queued: its password cannot be read from the keyring"},
+      {"password no store can copy", false, false, "the e-mail could not be queued"},
+      {"token in the keyring", true, true,
+       "the Facebook photo could not be queued: its token cannot be read from the keyring"},
+      {"token no store can copy", true, false, "the Facebook photo could not be queued"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Station st;
+    // The case before's booth is gone (its id may be given again).
+    ASSERT_TRUE(App::BsSettingsDB->execute(QStringLiteral("DELETE FROM Setup")));
+    ASSERT_TRUE(App::EmailSettingsDB->execute(QStringLiteral("DELETE FROM Settings")));
+    ASSERT_TRUE(App::FBSettingsDB->execute(QStringLiteral("DELETE FROM Settings")));
+    const QString table = QLatin1String(c.facebook ? "FBQueue" : "EmailQueue");
+    const QString column = QLatin1String(c.facebook ? "TokenCredential" : "PasswordCredential");
+    ASSERT_TRUE(App::MediaQueueDB->execute(QStringLiteral("DELETE FROM ") + table));
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString stored = c.inKeyring ? QStringLiteral("keyring:") + uuid : secret;
+    SetupRecord r = st.process();
+    r.FBPost = c.facebook;
+    r.EmailSend = !c.facebook;
+    st.add(r);
+    if (c.facebook) {
+      ASSERT_TRUE(App::FBSettingsDB->execute(
+          QStringLiteral("INSERT INTO Settings (ProcessID, Token, IsAlbum, IsPage) VALUES (?, ?, ?, ?)"),
+          {st.id, stored, "False", "False"}));
+    } else {
+      ASSERT_TRUE(App::EmailSettingsDB->execute(
+          QStringLiteral("INSERT INTO Settings (ProcessID, ToField, FromField, EmailUserName, EmailPassword, "
+                         "EmailSMTPServer, EmailSMTPPort, EmailSSL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+          {st.id, "guest@example.invalid", "booth@example.invalid", "booth", stored, "127.0.0.1", "9",
+           "True"}));
+    }
+    QStringList logged;
+    std::mutex logLock;
+    platform::setLogSink([&](const QString& line) {
+      std::lock_guard<std::mutex> g(logLock);
+      logged << line;
+    });
+    useStore(std::make_shared<platform::SecretServiceCredentialStore>(), c.inKeyring ? file : blocked);
+    const QByteArray camera = cameraJpeg(600, 400);
+    st.drop(QStringLiteral("IMG_0001.JPG"), camera);
+    for (int i = 0; i < 4; ++i) st.pass();
+
+    EXPECT_EQ(App::MediaQueueDB->select(QStringLiteral("SELECT ID FROM ") + table).rowCount(), 0);
+    EXPECT_EQ(testsupport::readFile(st.watch.filePath("IMG_0001.JPG")), camera);
+    EXPECT_FALSE(QFileInfo::exists(st.watch.filePath("Archive")));
+    EXPECT_EQ(QDir(st.watch.filePath("Composites")).entryList(QDir::Files), QStringList{"IMG_0001.jpg"});
+    {
+      std::lock_guard<std::mutex> g(logLock);
+      const QStringList failed = logged.filter(QStringLiteral("was not finished"));
+      ASSERT_EQ(failed.size(), 1) << logged.join("\n").toStdString();
+      EXPECT_TRUE(failed[0].contains(QLatin1String(c.reason))) << failed[0].toStdString();
+      EXPECT_FALSE(logged.join("\n").contains(secret));
+    }
+    EXPECT_EQ(st.dialogs.count(), 0) << st.dialogs.texts().join("\n").toStdString();
+
+    // The next run, the keyring back: the missing output alone, once.
+    auto keyring = std::make_shared<platform::MemoryCredentialStore>();
+    if (c.inKeyring) {
+      ASSERT_TRUE(keyring->store(uuid, secret, QStringLiteral("Brisola test")));
+    }
+    useStore(keyring, file);
+    PassRunner nextRun(std::make_shared<PassMemory>());
+    for (int i = 0; i < 2; ++i) passfixture::runPass(true, &nextRun);
+    platform::setLogSink({});
+    EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")))
+        << logged.join("\n").toStdString();
+    EXPECT_EQ(QDir(st.watch.filePath("Composites")).entryList(QDir::Files), QStringList{"IMG_0001.jpg"});
+    const platform::RecordSet rows =
+        App::MediaQueueDB->select(QStringLiteral("SELECT %1 FROM %2").arg(column, table));
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(platform::credentials::resolve(rows.text(column)), secret);
+    MediaQueueModule::CloseSendMedia();
+  }
 }
 
 // Every picture step at once: chroma key over a stored background, colour
