@@ -20,6 +20,7 @@
 #include "core/ProcessStore.h"
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
+#include "platform/Database.h"
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
@@ -27,6 +28,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
 #include "ui/editor/PreferencesLayout.h"
+#include "ui/editor/PreferencesTabRules.h"
 #include "ui/editor/PreferencesWindow.h"
 
 namespace {
@@ -401,6 +403,20 @@ void EditorTest::storedProcessRoundTrip() {
   EXPECT_TRUE(e->EmailSendCheckbox()->isChecked());
   EXPECT_TRUE(e->ServerSettingsGroup()->isEnabled());
   EXPECT_EQ(e->PrintSizePop()->currentText(), "4x6 (4R)");
+  {
+    // The menu holds the rule's rows: the stored size, the presets between
+    // two separators, "Add/Remove...".
+    QStringList presets;
+    platform::RecordSet rs = App::PaperSizeDB->select("SELECT Name FROM Paper");
+    for (; rs.isValid() && !rs.eof(); rs.moveNext()) presets << rs.text("Name");
+    ASSERT_TRUE(presets.contains("4x6 (4R)"));
+    PopupMenu* size = e->PrintSizePop();
+    QList<editor::rules::MenuRow> shown;
+    for (int i = 0; i < size->count(); ++i)
+      shown << editor::rules::MenuRow{
+          size->itemText(i), size->itemData(i, Qt::AccessibleDescriptionRole).toString() == "separator"};
+    EXPECT_EQ(shown, editor::rules::printSizeRows(false, "4x6 (4R)", presets));
+  }
   EXPECT_TRUE(e->LandScapeCropCheckbox()->isChecked());
   EXPECT_TRUE(e->PortraitCropCheckbox()->isChecked());
   EXPECT_EQ(e->accesstokentxt()->text(), "Loaded");

@@ -104,10 +104,21 @@ TEST(EditorTabRules, OkAndTestPrintAvailability) {
 }
 
 TEST(EditorTabRules, PrintSizeRowsForNewAndStoredProcesses) {
-  EXPECT_EQ(R::printSizeRows(true, "ignored", {"4x6 (4R)", "5x7"}),
-            QStringList({"Select Size...", "", "4x6 (4R)", "5x7", "", "Add/Remove..."}));
-  EXPECT_EQ(R::printSizeRows(false, "4x6 (4R)", {"4x6 (4R)", "5x7"}),
-            QStringList({"4x6 (4R)", "", "4x6 (4R)", "5x7", "", "Add/Remove..."}));
+  // Separators as "--", every other row as "[text]", so that a row with an
+  // empty text stays a row.
+  auto spelt = [](const QList<R::MenuRow>& rows) {
+    QStringList out;
+    for (const R::MenuRow& r : rows) out << (r.separator ? QStringLiteral("--") : "[" + r.text + "]");
+    return out;
+  };
+  EXPECT_EQ(spelt(R::printSizeRows(true, "ignored", {"4x6 (4R)", "5x7"})),
+            QStringList({"[Select Size...]", "--", "[4x6 (4R)]", "[5x7]", "--", "[Add/Remove...]"}));
+  EXPECT_EQ(spelt(R::printSizeRows(false, "4x6 (4R)", {"4x6 (4R)", "5x7"})),
+            QStringList({"[4x6 (4R)]", "--", "[4x6 (4R)]", "[5x7]", "--", "[Add/Remove...]"}));
+  EXPECT_EQ(spelt(R::printSizeRows(false, "", {"", "5x7"})),
+            QStringList({"[]", "--", "[]", "[5x7]", "--", "[Add/Remove...]"}));
+  EXPECT_EQ(spelt(R::printSizeRows(true, "ignored", {})),
+            QStringList({"[Select Size...]", "--", "--", "[Add/Remove...]"}));
 }
 
 TEST(EditorTabRules, DigitFilterAndStartValue) {
@@ -148,6 +159,24 @@ TEST(EditorTabRules, DigitFilterAndStartValue) {
                {"1234abc", "1234abc"},
                {"7abc", "0007"}},
               "lost focus");
+  // At the save of an existing process, on the text as typed.
+  expectTable(R::startValueOnSave,
+              {{"7", "0007"},
+               {"45", "0045"},
+               {"999", "0999"},
+               {"7abc", "0007"},
+               {"0", "0001"},
+               {"", "0001"},
+               {"abc", "0001"},
+               {"x12", "0001"},
+               {"-5", "0001"},
+               {"1000", "1000"},
+               {"01234", "01234"},
+               {"99999", "99999"},
+               {"100000", "100000"},
+               {"123456", "100000"},
+               {"99999999999999999999", "100000"}},
+              "save");
 }
 
 TEST(EditorTabRules, ColourFieldsSizeArrowsAndPreviewSize) {

@@ -126,7 +126,7 @@ void PreferencesWindow::PrintSizeRules() {
   if (menu->currentText() != R::kSelectSize) {
     LandScapeCropCheckbox()->setEnabled(true);
     PortraitCropCheckbox()->setEnabled(true);
-    if (printer != R::kSelectPrinter && PrintFolderText()->text() != R::kNotSelected) {
+    if (R::okAvailable(menu->currentText(), printer, PrintFolderText()->text())) {
       SavePrefsBtn()->setEnabled(true);
       QPalette pal = StaticText16()->palette();
       pal.setColor(QPalette::WindowText, Qt::black);

@@ -22,6 +22,7 @@
 #include "ui/MainWindow.h"
 #include "ui/UiPictures.h"
 #include "ui/editor/PreferencesPictureRules.h"
+#include "ui/editor/PreferencesTabRules.h"
 #include "ui/editor/PreferencesWindow.h"
 #include "ui/kit/EventBinder.h"
 #include "ui/kit/FileTypes1.h"
@@ -335,18 +336,9 @@ void PreferencesWindow::ChromaCall() {
     MainWindow::instance()->IsNewChromaSetup = false;
   }
   if (!ChromaBGSample) return;
-  ImageAssembly::ChromaKeyValues key;
-  key.ChromaColorMin = Setup.ChromaColorMin;
-  key.ChromaColorMax = Setup.ChromaColorMax;
-  key.ChromaSaturationMin = Setup.ChromaSaturationMin;
-  key.ChromaSaturationMax = Setup.ChromaSaturationMax;
-  key.ChromaBrightnessMin = Setup.ChromaBrightnessMin;
-  key.ChromaBrightnessMax = Setup.ChromaBrightnessMax;
-  key.ChromaLuminanceMin = Setup.ChromaLuminanceMin;
-  key.ChromaLuminanceMax = Setup.ChromaLuminanceMax;
-  key.ChromaDropOff = Setup.ChromaDropOff;
-  key.ChromaBlur = Setup.ChromaBlur;
-  // The tab's preview has no colour step.
+  // The record's key values as the pass reads them; the tab's preview has no
+  // colour step.
+  const ImageAssembly::ChromaKeyValues key = ImageAssembly::ChromaOf(Setup);
   ChromaComposite = ChromaKeyModule::ChromaPreview(ChromaImageSample, ChromaBGSample, key, std::nullopt);
   ChromaSampleCanvas()->setBackdrop(backdropOf(ChromaComposite));
 }
@@ -389,11 +381,9 @@ void PreferencesWindow::PrintFolderText_Open() {
 }
 void PreferencesWindow::SettingsNameText_Open() {}
 void PreferencesWindow::SelectFolderBtn_Open() {
-  if (PrintSizePop()->currentText() != QLatin1String("Select Size...") &&
-      PrinterPop()->currentText() != QLatin1String("Select a Printer...") &&
-      PrintFolderText()->text() != QLatin1String("Not Selected")) {
+  if (editor::rules::okAvailable(PrintSizePop()->currentText(), PrinterPop()->currentText(),
+                                 PrintFolderText()->text()))
     SavePrefsBtn()->setEnabled(true);
-  }
 }
 
 void PreferencesWindow::FontGroup_Open() {
@@ -478,19 +468,20 @@ void PreferencesWindow::PopulatePaperSize() {
         QStringLiteral("SELECT Name, PageHeight, PageWidth, ID, Blank2, Blank3, Blank4, Blank5 FROM Paper"));
     for (; rs.isValid() && !rs.eof(); rs.moveNext()) names << rs.text(QStringLiteral("Name"));
   }
-  if (Setup.IsNewSetup) menu->addItem(QStringLiteral("Select Size..."));
-  menu->insertSeparator(menu->count());
-  menu->addItems(names);
-  menu->insertSeparator(menu->count());
-  menu->addItem(QStringLiteral("Add/Remove..."));
-  if (!Setup.IsNewSetup) menu->insertItem(0, Setup.PrintSize);
+  for (const editor::rules::MenuRow& row :
+       editor::rules::printSizeRows(Setup.IsNewSetup, Setup.PrintSize, names)) {
+    if (row.separator)
+      menu->insertSeparator(menu->count());
+    else
+      menu->addItem(row.text);
+  }
   menu->setCurrentIndex(0);
 }
 
 void PreferencesWindow::PrinterPop_Open() {
   PopupMenu* menu = PrinterPop();
   menu->clear();
-  menu->addItem(QStringLiteral("Select a Printer..."));
+  menu->addItem(editor::rules::kSelectPrinter);
   // One row per printer name; a comma inside a name splits nothing.
   menu->addItems(PrinterChanger::PrinterNames());
   int row = Setup.PrinterName.isEmpty()
@@ -511,21 +502,14 @@ void PreferencesWindow::PortraitCropCheckbox_Open() {
   PortraitCropCheckbox()->setChecked(Setup.PortraitCrop);
 }
 
-namespace {
-// QRGroupBox is enabled exactly while one of the two output boxes is ticked.
-void qrGroupRule(ClaimingCheckBox* changed, ClaimingCheckBox* other, QGroupBox* group) {
-  group->setEnabled(
-      editor::rules::qrGroupEnabled(changed->isChecked(), other->isChecked(), group->isEnabled()));
-}
-}  // namespace
-
+// The group rule holds whether or not the value changed.
 void PreferencesWindow::QRPrintOnCheckBox_Open() {
   QRPrintOnCheckBox()->setChecked(Setup.QRPrintOn);
-  qrGroupRule(QRPrintOnCheckBox(), QRCompositeOnCheckBox(), QRGroupBox());
+  QRPrintOnCheckBox_Action();
 }
 void PreferencesWindow::QRCompositeOnCheckBox_Open() {
   QRCompositeOnCheckBox()->setChecked(Setup.QRCompositeOn);
-  qrGroupRule(QRCompositeOnCheckBox(), QRPrintOnCheckBox(), QRGroupBox());
+  QRCompositeOnCheckBox_Action();
 }
 void PreferencesWindow::WatermarkLandscapeText_Open() {
   WatermarkLandscapeText()->maxsize = 11;
@@ -579,15 +563,6 @@ void PreferencesWindow::WhitespaceFrameCanvas_Open() {}
 
 void PreferencesWindow::IncrementValPatch() {
   QLineEdit* field = AutoIncrementTextField();
-  const qint64 v = platform::integerValue(field->text());
-  if (v >= 100000)
-    field->setText(QStringLiteral("100000"));
-  else if (v >= 10 && v <= 99)
-    field->setText(QStringLiteral("00") + QString::number(v));
-  else if (v >= 100 && v <= 999)
-    field->setText(QStringLiteral("0") + QString::number(v));
-  else if (v >= 1 && v <= 9)
-    field->setText(QStringLiteral("000") + QString::number(v));
-  else if (v <= 0)
-    field->setText(QStringLiteral("0001"));
+  const QString patched = editor::rules::startValueOnSave(field->text());
+  if (patched != field->text()) field->setText(patched);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/PrintTest.h"
 #include "platform/DialogService.h"
+#include "ui/editor/PreferencesTabRules.h"
 #include "ui/editor/PreferencesWindow.h"
 #include "ui/kit/PopupMenu.h"
 #include "ui/paper/PaperSizeDeleteWindow.h"
@@ -27,7 +28,7 @@ void PreferencesWindow::PrintSizePop_Change() {
   if (!menu) return;
   // The crop boxes, "Ok", the page size and the test-print button.
   PrintSizeRules();
-  if (menu->currentText() != QLatin1String("Add/Remove...")) return;
+  if (menu->currentText() != editor::rules::kAddRemove) return;
   const bool opening = PaperSizeDeleteWindow::current() == nullptr;
   PaperSizeDeleteWindow* manager = PaperSizeDeleteWindow::instance(this);
   if (opening) connect(manager, &PaperSizeDeleteWindow::closedWithOk, this, [this] { PopulatePaperSize(); });

@@ -73,12 +73,12 @@ TestPrintState testPrintState(const QString& sizeText, const QString& printerTex
   return {false, QStringLiteral("You need to setup your printer before printing a test.")};
 }
 
-QStringList printSizeRows(bool newProcess, const QString& printSize, const QStringList& presets) {
-  QStringList rows;
-  rows << (newProcess ? kSelectSize : printSize);
-  rows << QString();
-  rows << presets;
-  rows << QString() << kAddRemove;
+QList<MenuRow> printSizeRows(bool newProcess, const QString& printSize, const QStringList& presets) {
+  const MenuRow separator{QString(), true};
+  QList<MenuRow> rows;
+  rows << MenuRow{newProcess ? kSelectSize : printSize} << separator;
+  for (const QString& name : presets) rows << MenuRow{name};
+  rows << separator << MenuRow{kAddRemove};
   return rows;
 }
 
@@ -114,6 +114,14 @@ QString startValueOnLostFocus(const QString& text) {
   const qint32 n = platform::wholeNumberValue(filtered);
   if (n >= 1 && n <= 999) return fourDigitForm(n);
   return filtered;
+}
+
+QString startValueOnSave(const QString& text) {
+  const qint64 n = platform::integerValue(text);
+  if (n >= 100000) return QStringLiteral("100000");
+  if (n >= 1 && n <= 999) return fourDigitForm(n);
+  if (n <= 0) return QStringLiteral("0001");
+  return text;
 }
 
 // ---- caption style ----------------------------------------------------------------

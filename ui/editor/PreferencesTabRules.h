@@ -52,8 +52,17 @@ struct TestPrintState {
 };
 TestPrintState testPrintState(const QString& sizeText, const QString& printerText, const QString& pageSetup);
 
-// The print-size menu's rows; an empty text stands for a separator.
-QStringList printSizeRows(bool newProcess, const QString& printSize, const QStringList& presets);
+// A row of a pop-up menu: a text, or a separator. A preset may be named
+// with an empty text, so a separator is marked, not spelt.
+struct MenuRow {
+  QString text;
+  bool separator = false;
+  bool operator==(const MenuRow&) const = default;
+};
+// The print-size menu's rows, first row first: the marker for a new
+// process or the process's size, the presets between two separators, then
+// "Add/Remove...".
+QList<MenuRow> printSizeRows(bool newProcess, const QString& printSize, const QStringList& presets);
 
 // ---- file naming -------------------------------------------------------------
 // Drops everything before the first digit, then blanks at both ends.
@@ -63,6 +72,10 @@ QString fourDigitForm(qint64 n);
 QString startValueUp(const QString& text);
 QString startValueDown(const QString& text);
 QString startValueOnLostFocus(const QString& text);
+// The start value as an existing process stores it, from the text as typed
+// (no digit filter): 100000 or more "100000", 1..999 the four-digit form,
+// 0 or below "0001", 1000..99999 the text unchanged.
+QString startValueOnSave(const QString& text);
 
 // ---- caption style -------------------------------------------------------------
 // What a colour field hands over when it loses the focus.
