@@ -1,14 +1,24 @@
-// Opening the settings editor on a process whose chroma backdrops are
-// 24-megapixel JPEGs and whose borders and watermarks are 1800 x 1200 PNGs:
-// from the load of the process to the shown editor (target: under 1 s).
+// The settings editor's speed, on one set-up (a fresh home, the offscreen
+// platform, the memory credential store):
+// - opening the editor on a process whose chroma backdrops are 24-megapixel
+//   JPEGs and whose borders and watermarks are 1800 x 1200 PNGs, from the
+//   load of the process to the shown editor (target: under 1 s);
+// - one step of a colour slider on the Color Adjust tab: the value into the
+//   record, the preview of the 242 x 252 sample through the colour chain,
+//   the field (target: under 16 ms, one frame);
+// - one change of the caption size on the Text tab: the field, the swatch
+//   and the caption preview (target: under 16 ms, one frame).
 //
-// BRISOLA_BENCH_SMOKE=1 shrinks every picture by 5 so a run takes seconds.
+// BRISOLA_BENCH_SMOKE=1 shrinks every picture of the opening by 5 so a run
+// takes seconds.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -18,10 +28,15 @@
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
+#include "platform/NumberText.h"
 #include "platform/PictureServices.h"
+#include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
 
 namespace {
+
+// The boxes asked for, each answered at once.
+platform::DialogRecorder* boxes = nullptr;
 
 int scaleDown() { return std::getenv("BRISOLA_BENCH_SMOKE") ? 5 : 1; }
 
@@ -64,8 +79,23 @@ qint32 storeProcess() {
   return id;
 }
 
+void cancel(PreferencesWindow* e) {
+  e->CancelPrefsBtn_MouseUp(0, 0);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The editor on a new process, with the colour sample the main window
+// hands out as it opens. The opening benchmark runs first and without the
+// main window, which would show and arm its timer on every Cancel.
+PreferencesWindow* openNewProcess() {
+  MainWindow::instance();
+  Setup.IsNewSetup = true;
+  return PreferencesWindow::instance();
+}
+
 void BM_OpenEditorOnAProcessWithLargePictures(benchmark::State& state) {
   static const qint32 id = storeProcess();
+  const int boxesBefore = boxes->count();
   for (auto _ : state) {
     Setup.ClearSet();
     ProcessStore::load(id, Setup, FBProperties);
@@ -73,12 +103,49 @@ void BM_OpenEditorOnAProcessWithLargePictures(benchmark::State& state) {
     PreferencesWindow* e = PreferencesWindow::instance();
     QApplication::processEvents();
     state.PauseTiming();
-    e->CancelPrefsBtn_MouseUp(0, 0);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    cancel(e);
     state.ResumeTiming();
   }
+  // A box while opening would be measured too.
+  if (boxes->count() > boxesBefore)
+    state.SkipWithError(boxes->texts().mid(boxesBefore).join(" | ").toUtf8().constData());
 }
 BENCHMARK(BM_OpenEditorOnAProcessWithLargePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ColourSliderStep(benchmark::State& state) {
+  PreferencesWindow* e = openNewProcess();
+  e->ColorAdjustCheck()->setChecked(true);
+  e->sepiacheck()->setChecked(true);
+  if (!Setup.ColorAdjustCanvasImage) state.SkipWithError("no colour sample");
+  int v = 0;
+  for (auto _ : state) {
+    v = v >= 100 ? -100 : v + 1;
+    e->brightnessslider()->setValue(v);
+    benchmark::DoNotOptimize(e->ColorAdjBG);
+  }
+  cancel(e);
+}
+BENCHMARK(BM_ColourSliderStep)->Unit(benchmark::kMillisecond);
+
+void BM_CaptionSizeStep(benchmark::State& state) {
+  PreferencesWindow* e = openNewProcess();
+  // One arrow step a time, up from 22 points to 72 and back down.
+  e->FontSizeField()->setText(QStringLiteral("22"));
+  bool up = true;
+  for (auto _ : state) {
+    const qint32 size = platform::wholeNumberValue(e->FontSizeField()->text());
+    if (size >= 72) up = false;
+    if (size <= 22) up = true;
+    if (up)
+      e->FontSizeArrows_Up();
+    else
+      e->FontSizeArrows_Down();
+    benchmark::DoNotOptimize(e->TextPreview);
+  }
+  if (!e->TextPreview) state.SkipWithError("no caption preview");
+  cancel(e);
+}
+BENCHMARK(BM_CaptionSizeStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -92,6 +159,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // A benchmark has nobody to answer a window: any box is answered at once.
   platform::DialogRecorder dialogs;
+  boxes = &dialogs;
   platform::raiseAllocationLimit();
   if (!App::Event_Open()) return 1;
   benchmark::Initialize(&argc, argv);
