@@ -43,3 +43,26 @@ bool fillMenu(QMenu* menu, bool set);
 bool menuChosen(const PictureSlot& slot, const QAction* item, const std::function<void()>& load);
 
 }  // namespace editor
+
+// The handlers every slot has: the label's and the thumbnail's menus and the
+// "Set..." button. The tab that expands it defines, for its own kind of
+// `which`, menuFor(window, which, menu, thumbnail), menuChosen(window,
+// which, item) and load(window, which).
+#define EDITOR_PICTURE_SLOT_HANDLERS(Label, Button, Thumbnail, which)        \
+  bool PreferencesWindow::Label##_ConstructContextualMenu(QMenu* menu) {     \
+    return menuFor(*this, which, menu, false);                               \
+  }                                                                          \
+  bool PreferencesWindow::Label##_ContextualMenuAction(QAction* item) {      \
+    return menuChosen(*this, which, item);                                   \
+  }                                                                          \
+  bool PreferencesWindow::Thumbnail##_ConstructContextualMenu(QMenu* menu) { \
+    return menuFor(*this, which, menu, true);                                \
+  }                                                                          \
+  bool PreferencesWindow::Thumbnail##_ContextualMenuAction(QAction* item) {  \
+    return menuChosen(*this, which, item);                                   \
+  }                                                                          \
+  bool PreferencesWindow::Button##_MouseDown(int, int) { return true; }      \
+  bool PreferencesWindow::Button##_MouseUp(int, int) {                       \
+    load(*this, which);                                                      \
+    return false;                                                            \
+  }

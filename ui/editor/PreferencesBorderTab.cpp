@@ -87,26 +87,11 @@ void enableAll(bool on, std::initializer_list<QWidget*> controls) {
 
 // ---- the slots ------------------------------------------------------------------
 
-#define OVERLAY_SLOT(Label, Button, Thumbnail, which)                                                  \
-  void PreferencesWindow::Label##_DropObject(const QString& path) { dropped(*this, which, path); }     \
-  bool PreferencesWindow::Label##_ConstructContextualMenu(QMenu* menu) {                               \
-    return menuFor(*this, which, menu, false);                                                         \
-  }                                                                                                    \
-  bool PreferencesWindow::Label##_ContextualMenuAction(QAction* item) {                                \
-    return menuChosen(*this, which, item);                                                             \
-  }                                                                                                    \
-  bool PreferencesWindow::Button##_MouseDown(int, int) { return true; }                                \
-  bool PreferencesWindow::Button##_MouseUp(int, int) {                                                 \
-    load(*this, which);                                                                                \
-    return false;                                                                                      \
-  }                                                                                                    \
-  void PreferencesWindow::Thumbnail##_DropObject(const QString& path) { dropped(*this, which, path); } \
-  bool PreferencesWindow::Thumbnail##_ConstructContextualMenu(QMenu* menu) {                           \
-    return menuFor(*this, which, menu, true);                                                          \
-  }                                                                                                    \
-  bool PreferencesWindow::Thumbnail##_ContextualMenuAction(QAction* item) {                            \
-    return menuChosen(*this, which, item);                                                             \
-  }
+// The drops come on the label and the thumbnail alike.
+#define OVERLAY_SLOT(Label, Button, Thumbnail, which)                                              \
+  EDITOR_PICTURE_SLOT_HANDLERS(Label, Button, Thumbnail, which)                                    \
+  void PreferencesWindow::Label##_DropObject(const QString& path) { dropped(*this, which, path); } \
+  void PreferencesWindow::Thumbnail##_DropObject(const QString& path) { dropped(*this, which, path); }
 
 OVERLAY_SLOT(BorderLandscapeText, BorderLandscapeBtn, BorderLandscapeCanvas, Overlay::BorderLandscape)
 OVERLAY_SLOT(BorderPortraitText, BorderPortraitBtn, BorderPortraitCanvas, Overlay::BorderPortrait)

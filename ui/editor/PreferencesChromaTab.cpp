@@ -55,7 +55,8 @@ bool menuChosen(PreferencesWindow& w, Backdrop which, QAction* item) {
   return editor::menuChosen(slotOf(w, which), item, [&] { load(w, which); });
 }
 
-bool menuFor(PreferencesWindow& w, Backdrop which, QMenu* menu) {
+// The label's and the thumbnail's menus alike follow the name.
+bool menuFor(PreferencesWindow& w, Backdrop which, QMenu* menu, bool /*thumbnail*/) {
   return editor::fillMenu(menu, !slotOf(w, which).name->isEmpty());
 }
 
@@ -83,29 +84,10 @@ void PreferencesWindow::PortraitGroup_DropObject(const QString& path) {
   dropped(*this, Backdrop::Portrait, path);
 }
 
-#define BACKDROP_SLOT(Label, Button, Thumbnail, which)                       \
-  bool PreferencesWindow::Label##_ConstructContextualMenu(QMenu* menu) {     \
-    return menuFor(*this, which, menu);                                      \
-  }                                                                          \
-  bool PreferencesWindow::Label##_ContextualMenuAction(QAction* item) {      \
-    return menuChosen(*this, which, item);                                   \
-  }                                                                          \
-  bool PreferencesWindow::Thumbnail##_ConstructContextualMenu(QMenu* menu) { \
-    return menuFor(*this, which, menu);                                      \
-  }                                                                          \
-  bool PreferencesWindow::Thumbnail##_ContextualMenuAction(QAction* item) {  \
-    return menuChosen(*this, which, item);                                   \
-  }                                                                          \
-  bool PreferencesWindow::Button##_MouseDown(int, int) { return true; }      \
-  bool PreferencesWindow::Button##_MouseUp(int, int) {                       \
-    load(*this, which);                                                      \
-    return false;                                                            \
-  }
-
-BACKDROP_SLOT(ChromaLandscapeText, ChromaLandscapeBtn, ChromaLandscapeCanvas, Backdrop::Landscape)
-BACKDROP_SLOT(ChromaPortraitText, ChromaPortraitBtn, ChromaPortraitCanvas, Backdrop::Portrait)
-
-#undef BACKDROP_SLOT
+// Only the group boxes take drops (above).
+EDITOR_PICTURE_SLOT_HANDLERS(ChromaLandscapeText, ChromaLandscapeBtn, ChromaLandscapeCanvas,
+                             Backdrop::Landscape)
+EDITOR_PICTURE_SLOT_HANDLERS(ChromaPortraitText, ChromaPortraitBtn, ChromaPortraitCanvas, Backdrop::Portrait)
 
 bool PreferencesWindow::ChromaSampleBtn_MouseDown(int, int) { return true; }
 
