@@ -258,9 +258,12 @@ class ImageAssembly {
   void AutoIncFileName();
   // The process's Facebook row (secrets resolved) and its e-mail row, the
   // latter into the pass's settings snapshot. The columns of secrets that
-  // cannot be read are added to *unreadable.
-  FBPropertiesRecord FBLoadAppSet(const QString& processID, QStringList* unreadable);
-  void EmailLoadAppSet(const QString& processID, QStringList* unreadable);
+  // cannot be read are added to *unreadable. False, with the database's
+  // message in *readError, when the row itself cannot be read (its table or
+  // a column missing, a database error); a missing row gives empty values.
+  bool FBLoadAppSet(const QString& processID, FBPropertiesRecord& into, QStringList* unreadable,
+                    QString* readError);
+  bool EmailLoadAppSet(const QString& processID, QStringList* unreadable, QString* readError);
   // False when the photo could not be queued.
   bool FBPosting(const QImage& picture, const QString& imageName, const FBPropertiesRecord& facebook);
   static QImage InterruptThumbResize(const PicturePtr& picture);

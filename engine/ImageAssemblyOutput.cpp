@@ -50,6 +50,13 @@ QString unreadableSecret(const char* what) {
       .arg(QLatin1String(what), error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error));
 }
 
+// Why a settings row of the process could not be read, for the picture's
+// failure line (the database's message names no secret).
+QString unreadableRow(const QString& error) {
+  return QStringLiteral("its settings could not be read%1")
+      .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- caption and QR
@@ -132,13 +139,22 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
   const bool mail = p.PEmail && !p.Done.mailed;
   if (!post && !mail) return true;
   // The process's Facebook and e-mail rows, for every saved composite; the
-  // pass keeps them in its own copies. A secret that cannot be read now (the
-  // keyring unreachable) fails the output: a row queued without it would be
-  // refused or posted elsewhere, while the picture counted as done.
+  // pass keeps them in its own copies. A row that cannot be read (its table
+  // or a column missing, a database error) or a secret that cannot be read
+  // now (the keyring unreachable) fails the output: a row queued without
+  // them would be refused or posted elsewhere, while the picture counted as
+  // done. A process without such a row is not a failure.
   QStringList unreadable;
-  const FBPropertiesRecord facebook = FBLoadAppSet(processID, &unreadable);
-  EmailLoadAppSet(processID, &unreadable);
+  QString facebookError, emailError;
+  FBPropertiesRecord facebook;
+  const bool facebookRead = FBLoadAppSet(processID, facebook, &unreadable, &facebookError);
+  const bool emailRead = EmailLoadAppSet(processID, &unreadable, &emailError);
   if (post) {
+    if (!facebookRead) {
+      p.FailureReason =
+          QStringLiteral("the Facebook photo could not be queued: ") + unreadableRow(facebookError);
+      return false;
+    }
     if (unreadable.contains(QLatin1String("Token")) || unreadable.contains(QLatin1String("PageToken"))) {
       p.FailureReason =
           QStringLiteral("the Facebook photo could not be queued: ") + unreadableSecret("token");
@@ -153,6 +169,10 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
     killPointReached("after-facebook");
   }
   if (mail) {
+    if (!emailRead) {
+      p.FailureReason = QStringLiteral("the e-mail could not be queued: ") + unreadableRow(emailError);
+      return false;
+    }
     if (unreadable.contains(QLatin1String("EmailPassword"))) {
       p.FailureReason = QStringLiteral("the e-mail could not be queued: ") + unreadableSecret("password");
       return false;
@@ -170,14 +190,19 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
   return true;
 }
 
-FBPropertiesRecord ImageAssembly::FBLoadAppSet(const QString& processID, QStringList* unreadable) {
-  FBPropertiesRecord fb;
-  ProcessStore::loadFacebook(processID, fb, unreadable);
-  return fb;
+bool ImageAssembly::FBLoadAppSet(const QString& processID, FBPropertiesRecord& into, QStringList* unreadable,
+                                 QString* readError) {
+  const ProcessStore::TableOutcome read = ProcessStore::loadFacebook(processID, into, unreadable);
+  if (read.outcome != ProcessStore::Outcome::Failed) return true;
+  if (readError) *readError = read.error.message;
+  return false;
 }
 
-void ImageAssembly::EmailLoadAppSet(const QString& processID, QStringList* unreadable) {
-  ProcessStore::loadEmail(processID, Pass->Snapshot, unreadable);
+bool ImageAssembly::EmailLoadAppSet(const QString& processID, QStringList* unreadable, QString* readError) {
+  const ProcessStore::TableOutcome read = ProcessStore::loadEmail(processID, Pass->Snapshot, unreadable);
+  if (read.outcome != ProcessStore::Outcome::Failed) return true;
+  if (readError) *readError = read.error.message;
+  return false;
 }
 
 bool ImageAssembly::FBPosting(const QImage& picture, const QString& imageName,

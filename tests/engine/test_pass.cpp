@@ -431,6 +431,137 @@ TEST(Pass, SecretThatCannotBeHadLeavesThePictureForTheNextRunInsteadOfADeadRow) 
   }
 }
 
+// A Facebook or e-mail row that cannot be read (its table renamed, a column
+// missing) fails that output as an unreadable secret does: nothing queued,
+// the picture stays, and the next run, the row readable again, does only
+// what is missing. A row the output does not need, or no row at all, is no
+// failure: the picture is done in the first run as before.
+TEST(Pass, SettingsRowThatCannotBeReadLeavesThePictureForTheNextRun) {
+  const struct {
+    const char* name;
+    bool post, mail;      // the process's outputs
+    bool damageFacebook;  // which settings file is damaged
+    const char* damage;   // nullptr: the process has no row there at all
+    const char* repair;
+    const char* reason;  // nullptr: every output is done in the first run
+  } cases[] = {
+      {"Facebook table renamed", true, false, true, "ALTER TABLE Settings RENAME TO Gone",
+       "ALTER TABLE Gone RENAME TO Settings",
+       "the Facebook photo could not be queued: its settings could not be read (no such table"},
+      {"Facebook column missing", true, false, true, "ALTER TABLE Settings RENAME COLUMN AlbumID TO Gone",
+       "ALTER TABLE Settings RENAME COLUMN Gone TO AlbumID",
+       "the Facebook photo could not be queued: its settings could not be read (no such column"},
+      {"e-mail table renamed", false, true, false, "ALTER TABLE Settings RENAME TO Gone",
+       "ALTER TABLE Gone RENAME TO Settings",
+       "the e-mail could not be queued: its settings could not be read (no such table"},
+      {"e-mail column missing", false, true, false, "ALTER TABLE Settings RENAME COLUMN ToField TO Gone",
+       "ALTER TABLE Settings RENAME COLUMN Gone TO ToField",
+       "the e-mail could not be queued: its settings could not be read (no such column"},
+      {"mail after a post, e-mail table renamed", true, true, false, "ALTER TABLE Settings RENAME TO Gone",
+       "ALTER TABLE Gone RENAME TO Settings",
+       "the e-mail could not be queued: its settings could not be read (no such table"},
+      {"Facebook table renamed, mail only", false, true, true, "ALTER TABLE Settings RENAME TO Gone",
+       "ALTER TABLE Gone RENAME TO Settings", nullptr},
+      {"no Facebook row", true, false, true, nullptr, nullptr, nullptr},
+      {"no e-mail row", false, true, false, nullptr, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Station st;
+    // The case before's booth is gone (its id may be given again).
+    ASSERT_TRUE(App::BsSettingsDB->execute(QStringLiteral("DELETE FROM Setup")));
+    ASSERT_TRUE(App::EmailSettingsDB->execute(QStringLiteral("DELETE FROM Settings")));
+    ASSERT_TRUE(App::FBSettingsDB->execute(QStringLiteral("DELETE FROM Settings")));
+    ASSERT_TRUE(App::MediaQueueDB->execute(QStringLiteral("DELETE FROM FBQueue")));
+    ASSERT_TRUE(App::MediaQueueDB->execute(QStringLiteral("DELETE FROM EmailQueue")));
+    SetupRecord r = st.process();
+    r.FBPost = c.post;
+    r.EmailSend = c.mail;
+    st.add(r);
+    const bool facebookRow = c.damage || !c.damageFacebook;
+    const bool emailRow = c.damage || c.damageFacebook;
+    if (facebookRow) {
+      ASSERT_TRUE(App::FBSettingsDB->execute(
+          QStringLiteral(
+              "INSERT INTO Settings (ProcessID, Token, AlbumID, IsAlbum, IsPage) VALUES (?, ?, ?, ?, ?)"),
+          {st.id, "token-of-the-booth", "album-1", "True", "False"}));
+    }
+    if (emailRow) {
+      ASSERT_TRUE(App::EmailSettingsDB->execute(
+          QStringLiteral("INSERT INTO Settings (ProcessID, ToField, FromField, EmailUserName, EmailPassword, "
+                         "EmailSMTPServer, EmailSMTPPort, EmailSSL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+          {st.id, "guest@example.invalid", "booth@example.invalid", "booth", "pw", "127.0.0.1", "9",
+           "True"}));
+    }
+    platform::Database& damaged = c.damageFacebook ? *App::FBSettingsDB : *App::EmailSettingsDB;
+    if (c.damage) {
+      ASSERT_TRUE(damaged.execute(QString::fromLatin1(c.damage)));
+    }
+    const auto queued = [](const char* table) {
+      return App::MediaQueueDB->select(QStringLiteral("SELECT ID FROM %1").arg(QLatin1String(table)))
+          .rowCount();
+    };
+    QStringList logged;
+    std::mutex logLock;
+    platform::setLogSink([&](const QString& line) {
+      std::lock_guard<std::mutex> g(logLock);
+      logged << line;
+    });
+    const QByteArray camera = cameraJpeg(600, 400);
+    st.drop(QStringLiteral("IMG_0001.JPG"), camera);
+    for (int i = 0; i < 4; ++i) st.pass();
+    EXPECT_EQ(QDir(st.watch.filePath("Composites")).entryList(QDir::Files), QStringList{"IMG_0001.jpg"});
+    EXPECT_EQ(st.dialogs.count(), 0) << st.dialogs.texts().join("\n").toStdString();
+
+    if (!c.reason) {
+      platform::setLogSink({});
+      EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")))
+          << logged.join("\n").toStdString();
+      EXPECT_EQ(queued("FBQueue"), c.post ? 1 : 0);
+      EXPECT_EQ(queued("EmailQueue"), c.mail ? 1 : 0);
+      if (c.damage) {
+        ASSERT_TRUE(damaged.execute(QString::fromLatin1(c.repair)));
+      }
+      MediaQueueModule::CloseSendMedia();
+      continue;
+    }
+    // The output whose row could not be read is not queued; one before it is.
+    const bool facebookFailed = c.damageFacebook;
+    EXPECT_EQ(queued("FBQueue"), c.post && !facebookFailed ? 1 : 0);
+    EXPECT_EQ(queued("EmailQueue"), 0);
+    EXPECT_EQ(testsupport::readFile(st.watch.filePath("IMG_0001.JPG")), camera);
+    EXPECT_FALSE(QFileInfo::exists(st.watch.filePath("Archive")));
+    {
+      std::lock_guard<std::mutex> g(logLock);
+      const QStringList failed = logged.filter(QStringLiteral("was not finished"));
+      ASSERT_EQ(failed.size(), 1) << logged.join("\n").toStdString();
+      EXPECT_TRUE(failed[0].contains(QLatin1String(c.reason))) << failed[0].toStdString();
+    }
+
+    // The next run, the row readable again: the missing output alone, once.
+    ASSERT_TRUE(damaged.execute(QString::fromLatin1(c.repair)));
+    PassRunner nextRun(std::make_shared<PassMemory>());
+    for (int i = 0; i < 2; ++i) passfixture::runPass(true, &nextRun);
+    platform::setLogSink({});
+    EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")))
+        << logged.join("\n").toStdString();
+    EXPECT_EQ(QDir(st.watch.filePath("Composites")).entryList(QDir::Files), QStringList{"IMG_0001.jpg"});
+    EXPECT_EQ(queued("FBQueue"), c.post ? 1 : 0);
+    EXPECT_EQ(queued("EmailQueue"), c.mail ? 1 : 0);
+    if (c.post) {
+      const platform::RecordSet rows =
+          App::MediaQueueDB->select(QStringLiteral("SELECT AlbumID FROM FBQueue"));
+      EXPECT_EQ(rows.text("AlbumID"), "album-1");
+    }
+    if (c.mail) {
+      const platform::RecordSet rows =
+          App::MediaQueueDB->select(QStringLiteral("SELECT ToAddress FROM EmailQueue"));
+      EXPECT_EQ(rows.text("ToAddress"), "guest@example.invalid");
+    }
+    MediaQueueModule::CloseSendMedia();
+  }
+}
+
 // Every picture step at once: chroma key over a stored background, colour
 // adjustment with automatic levels, an even white frame and a caption on a
 // backing; then the same without the key, on a portrait photo.
