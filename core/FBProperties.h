@@ -44,6 +44,10 @@ struct FBPropertiesRecord {
   // The application id the sign-in uses when ClientID is empty; set at every
   // start, never stored.
   QString IDKey;
+  // The secret columns whose value could not be read when the row was
+  // loaded (the keyring unreachable, the entry gone): the value is empty,
+  // and a save keeps the stored secret while it stays empty. Never stored.
+  QStringList UnreadSecrets;
 
   // ---- run-time state of the sign-in, the Graph replies and the batch
   // upload: never stored, and loading a process leaves it as it is.

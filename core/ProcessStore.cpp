@@ -245,11 +245,12 @@ TableOutcome loadSettingsRow(platform::Database* db, std::span<const SettingsCol
 // it created go instead.
 template <typename Rec>
 TableOutcome saveSettingsRow(platform::Database* db, std::span<const SettingsColumn<Rec>> cols,
-                             const QString& processID, const Rec& from, const QString& fileName) {
+                             const QString& processID, const Rec& from, const QString& fileName,
+                             const QStringList& unreadSecrets) {
   if (!db) return notConnected("settings");
-  const SettingsRowValues row =
-      settingstable::rowValues(cols, from, std::optional<QString>(processID),
-                               QStringLiteral("Brisola %1 process %2 ").arg(fileName, processID));
+  const SettingsRowValues row = settingstable::rowValues(
+      cols, from, std::optional<QString>(processID),
+      QStringLiteral("Brisola %1 process %2 ").arg(fileName, processID), unreadSecrets);
   if (!row.credentialsStored) {
     settingstable::discardReferences(row.newReferences);
     return failedWith(row.credentialError);
@@ -427,22 +428,35 @@ SaveResult load(qint32 id, SetupRecord& process, FBPropertiesRecord& facebook) {
     if (auto m = std::get_if<QString SetupRecord::*>(&c.field)) process.*(*m) = email.*(*m);
     if (auto m = std::get_if<bool SetupRecord::*>(&c.field)) process.*(*m) = email.*(*m);
   }
+  process.EmailUnreadSecrets = email.EmailUnreadSecrets;
   facebook = fb;
   r.process = saved();
   return r;
 }
 
 TableOutcome loadFacebook(const QString& processID, FBPropertiesRecord& into, QStringList* unreadable) {
-  return loadSettingsRow(App::FBSettingsDB.get(), fbSettingsColumns(), processID, into, unreadable);
+  QStringList unread;
+  const TableOutcome r =
+      loadSettingsRow(App::FBSettingsDB.get(), fbSettingsColumns(), processID, into, &unread);
+  into.UnreadSecrets = unread;
+  if (unreadable) *unreadable << unread;
+  return r;
 }
 
 TableOutcome loadEmail(const QString& processID, SetupRecord& into, QStringList* unreadable) {
-  return loadSettingsRow(App::EmailSettingsDB.get(), emailSettingsColumns(), processID, into, unreadable);
+  QStringList unread;
+  const TableOutcome r =
+      loadSettingsRow(App::EmailSettingsDB.get(), emailSettingsColumns(), processID, into, &unread);
+  into.EmailUnreadSecrets = unread;
+  if (unreadable) *unreadable << unread;
+  return r;
 }
 
 void clearRowValues(SetupRecord& email, FBPropertiesRecord& facebook) {
   settingstable::clearLoaded(fbSettingsColumns(), facebook);
   settingstable::clearLoaded(emailSettingsColumns(), email);
+  facebook.UnreadSecrets.clear();
+  email.EmailUnreadSecrets.clear();
 }
 
 TableOutcome insertProcess(const SetupRecord& process, qint32* newId) {
@@ -478,12 +492,12 @@ TableOutcome updateProcess(const SetupRecord& process) {
 
 TableOutcome saveFacebook(const QString& processID, const FBPropertiesRecord& facebook) {
   return saveSettingsRow(App::FBSettingsDB.get(), fbSettingsColumns(), processID, facebook,
-                         QStringLiteral("FBSettings"));
+                         QStringLiteral("FBSettings"), facebook.UnreadSecrets);
 }
 
 TableOutcome saveEmail(const QString& processID, const SetupRecord& email) {
   return saveSettingsRow(App::EmailSettingsDB.get(), emailSettingsColumns(), processID, email,
-                         QStringLiteral("EmailSettings"));
+                         QStringLiteral("EmailSettings"), email.EmailUnreadSecrets);
 }
 
 SaveResult insert(const SetupRecord& process, const FBPropertiesRecord& facebook, Rows rows) {

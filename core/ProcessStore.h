@@ -107,7 +107,10 @@ inline constexpr int kListIdColumn = 22;
 // Paperheight and PaperWidth take PInchH and PInchW, ID the id), its
 // Facebook row into `facebook` and its e-mail row into the record's e-mail
 // fields, secrets resolved from the credential store. A missing Facebook or
-// e-mail row is read as empty values (Saved). result.process is NotFound
+// e-mail row is read as empty values (Saved). A secret whose entry cannot be
+// read is left empty and its column named in facebook.UnreadSecrets or
+// process.EmailUnreadSecrets: a save keeps that stored secret while its
+// value stays empty (the caller tells the operator). result.process is NotFound
 // (nothing changed) when the process is gone, Failed with the error when its
 // row could not be read (nothing changed; the other two are then Skipped).
 // When the Facebook or the e-mail row could not be read, that table's
@@ -117,12 +120,14 @@ inline constexpr int kListIdColumn = 22;
 SaveResult load(qint32 id, SetupRecord& process, FBPropertiesRecord& facebook);
 // The Facebook and e-mail rows alone (the processing pass uses these). A
 // secret whose credential entry cannot be read is left empty and its column
-// named in *unreadable (the outcome stays Saved: the row itself was read).
+// named in *unreadable and in the record's UnreadSecrets (Facebook) or
+// EmailUnreadSecrets (e-mail); the outcome stays Saved: the row was read.
 TableOutcome loadFacebook(const QString& processID, FBPropertiesRecord& into,
                           QStringList* unreadable = nullptr);
 TableOutcome loadEmail(const QString& processID, SetupRecord& into, QStringList* unreadable = nullptr);
 // Gives the Facebook values and the record's e-mail values the empty values
-// of a process without rows (what the loaders do for a missing row).
+// of a process without rows (what the loaders do for a missing row), with
+// no unread secret.
 // IDKey, PostToFacebook and the sign-in's run-time state are kept.
 void clearRowValues(SetupRecord& email, FBPropertiesRecord& facebook);
 
@@ -140,7 +145,8 @@ TableOutcome insertProcess(const SetupRecord& process, qint32* newId);
 TableOutcome updateProcess(const SetupRecord& process);
 // A process's Facebook or e-mail row: the first row with its ProcessID is
 // updated (a column whose condition is not met keeps its stored value and
-// credential entry), or a new row is inserted.
+// credential entry, and so does an unread secret still empty), or a new
+// row is inserted.
 TableOutcome saveFacebook(const QString& processID, const FBPropertiesRecord& facebook);
 TableOutcome saveEmail(const QString& processID, const SetupRecord& email);
 

@@ -111,14 +111,21 @@ void readRow(std::span<const SettingsColumn<R>> cols, const platform::RecordSet&
 // The row a save writes: every column but ID that its condition allows,
 // each secret stored as a new credential entry and written as its
 // reference. ProcessID gets `processID`, or is left out when it has none.
+// A secret column named in `keepStored` (one whose stored secret could not
+// be read) is left out while its value is empty, so a found row keeps its
+// reference and entry; a new value replaces them.
 template <typename R>
 SettingsRowValues rowValues(std::span<const SettingsColumn<R>> cols, const R& from,
-                            const std::optional<QString>& processID, const QString& labelPrefix) {
+                            const std::optional<QString>& processID, const QString& labelPrefix,
+                            const QStringList& keepStored = {}) {
   SettingsRowValues out;
   for (const auto& c : cols) {
     if (c.kind == SettingsColumnKind::Key) continue;
     if (c.writtenWhenSet && (from.*(c.writtenWhenSet)).isEmpty()) continue;
     const QString name = QLatin1String(c.name);
+    if (c.credential && keepStored.contains(name)) {
+      if (auto m = std::get_if<QString R::*>(&c.field); m && (from.*(*m)).isEmpty()) continue;
+    }
     if (c.kind == SettingsColumnKind::ProcessID) {
       if (processID) out.record.setColumn(name, *processID);
       continue;

@@ -194,6 +194,10 @@ struct SetupRecord {
   QString EmailSMTPServer;
   QString EmailSMTPPort;
   bool EmailSSL = false;
+  // The e-mail row's secret columns that could not be read when it was
+  // loaded: their values are empty, and a save keeps the stored secrets
+  // while they stay empty.
+  QStringList EmailUnreadSecrets;
 
   // ---- routines
 

@@ -61,6 +61,29 @@ void handOutSamplePictures() {
   }
 }
 
+// What the editor's opener tells the operator when secrets of the process
+// could not be read from the keyring (what they are, never a value); empty
+// when every secret was read.
+QString unreadSecretsNotice(const QStringList& email, const QStringList& facebook) {
+  QStringList what;
+  if (!email.isEmpty()) what << QStringLiteral("the e-mail password");
+  if (facebook.contains(QLatin1String("Token")) || facebook.contains(QLatin1String("PageToken")))
+    what << QStringLiteral("the Facebook token");
+  if (facebook.contains(QLatin1String("APIKey")) || facebook.contains(QLatin1String("SecretKey")))
+    what << QStringLiteral("the Facebook application keys");
+  if (what.isEmpty()) return {};
+  const bool one = what.size() == 1 && !what[0].endsWith(QLatin1String("keys"));
+  const QString last = what.takeLast();
+  const QString list =
+      what.isEmpty() ? last : what.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+  return QStringLiteral(
+             "%1 of this process could not be read from the keyring, so %2 shown empty. Ok keeps the stored "
+             "%3 unless you type %4.")
+      .arg(list.left(1).toUpper() + list.mid(1), one ? QStringLiteral("it is") : QStringLiteral("they are"),
+           one ? QStringLiteral("one") : QStringLiteral("ones"),
+           one ? QStringLiteral("a new one") : QStringLiteral("new ones"));
+}
+
 }  // namespace
 // -----------------------------------------------------------------------
 
@@ -560,6 +583,10 @@ void MainWindow::PrintListBox_DoubleClick() {
     platform::messageBox(QStringLiteral("There was a problem loading your Email settings."));
   }
   if (!loaded.ok()) return;
+  // A secret the keyring could not give shows empty; Ok keeps the stored
+  // one unless a new one is typed. The operator is told, once.
+  const QString unread = unreadSecretsNotice(Setup.EmailUnreadSecrets, FBProperties.UnreadSecrets);
+  if (!unread.isEmpty()) platform::messageBox(unread);
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->resize(editor->width(), 435);
 }

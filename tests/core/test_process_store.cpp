@@ -448,6 +448,106 @@ TEST_F(ProcessStoreTest, AFailedFacebookOrEmailReadIsReportedAndTakesNothing) {
   }
 }
 
+// Secrets the keyring cannot give when a process is loaded (the Secret
+// Service unreachable, the fallback file without them): load names their
+// columns and leaves them empty, the rest of the rows read as stored. A
+// save that leaves them empty keeps the stored references and entries, so
+// the secrets are there again once the keyring is back; a value given anew
+// replaces the stored one. Clearing the values forgets the names.
+TEST_F(ProcessStoreTest, ASecretThatCouldNotBeReadIsKeptUnlessANewOneIsGiven) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (testsupport::homeDir() + "/no-bus").toLocal8Bit());
+  const QString file = testsupport::homeDir() + "/outage/Credentials";
+  const auto keyringWithFile = [&](std::shared_ptr<platform::CredentialStore> keyring) {
+    platform::setCredentialStore(std::make_shared<platform::KeyringWithFileCredentialStore>(
+        std::move(keyring), [file] { return file; }));
+  };
+  const QStringList facebookSecrets{"APIKey", "SecretKey", "Token", "PageToken"};
+  const struct {
+    const char* name;
+    const char* password;  // what the caller gives for the unread secrets ("" for nothing)
+    const char* token;
+  } cases[] = {
+      {"nothing given", "", ""},
+      {"a new password and token given", "new password", "new token"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::setCredentialStore(store);
+    SetupRecord p = process(1);
+    email(p, 1);
+    const FBPropertiesRecord fb = facebook(1);
+    const qint32 id = ProcessStore::insert(p, fb, {true, true}).id;
+    ASSERT_GT(id, 0);
+    const QString pid = QString::number(id);
+    const auto column = [&](platform::Database& db, const char* name) {
+      return row(db, "Settings", "ProcessID", pid).text(QLatin1String(name));
+    };
+    const QString passwordRef = column(*App::EmailSettingsDB, "EmailPassword");
+    const QString tokenRef = column(*App::FBSettingsDB, "Token");
+    const QString apiKeyRef = column(*App::FBSettingsDB, "APIKey");
+    ASSERT_TRUE(platform::credentials::isReference(passwordRef));
+    ASSERT_TRUE(platform::credentials::isReference(tokenRef));
+
+    // The keyring out of reach.
+    keyringWithFile(std::make_shared<platform::SecretServiceCredentialStore>());
+    SetupRecord out;
+    out.ClearSet();
+    FBPropertiesRecord fbOut;
+    ASSERT_TRUE(ProcessStore::load(id, out, fbOut).ok());
+    EXPECT_EQ(out.EmailUnreadSecrets, QStringList{"EmailPassword"});
+    EXPECT_EQ(fbOut.UnreadSecrets, facebookSecrets);
+    EXPECT_TRUE(out.EmailPassword.isEmpty());
+    for (const QString& s : facebookSecrets) {
+      for (const FBSettingsColumn& col : fbSettingsColumns()) {
+        if (QLatin1String(col.name) == s) {
+          EXPECT_TRUE((fbOut.*std::get<QString FBPropertiesRecord::*>(col.field)).isEmpty()) << col.name;
+        }
+      }
+    }
+    EXPECT_EQ(out.EmailToField, p.EmailToField);
+    EXPECT_EQ(fbOut.AlbumID, fb.AlbumID);
+
+    // Edited and saved while the keyring is still out of reach.
+    out.EmailToField = "changed@example.org";
+    fbOut.AlbumName = "changed album";
+    out.EmailPassword = QLatin1String(c.password);
+    fbOut.Token = QLatin1String(c.token);
+    const ProcessStore::SaveResult saved = ProcessStore::update(out, fbOut, {true, true});
+    ASSERT_TRUE(saved.ok()) << saved.facebook.error.message.toStdString()
+                            << saved.email.error.message.toStdString();
+    const bool given = *c.password != 0;
+    if (!given) {
+      EXPECT_EQ(column(*App::EmailSettingsDB, "EmailPassword"), passwordRef);
+      EXPECT_EQ(column(*App::FBSettingsDB, "Token"), tokenRef);
+    }
+    EXPECT_EQ(column(*App::FBSettingsDB, "APIKey"), apiKeyRef);
+
+    // The keyring back (entries stored meanwhile stay in the file).
+    keyringWithFile(store);
+    SetupRecord back;
+    back.ClearSet();
+    FBPropertiesRecord fbBack;
+    ASSERT_TRUE(ProcessStore::load(id, back, fbBack).ok());
+    EXPECT_TRUE(back.EmailUnreadSecrets.isEmpty());
+    EXPECT_TRUE(fbBack.UnreadSecrets.isEmpty());
+    EXPECT_EQ(back.EmailToField, "changed@example.org");
+    EXPECT_EQ(fbBack.AlbumName, "changed album");
+    EXPECT_EQ(back.EmailPassword, given ? QLatin1String(c.password) : p.EmailPassword);
+    EXPECT_EQ(fbBack.Token, given ? QLatin1String(c.token) : fb.Token);
+    EXPECT_EQ(fbBack.APIKey, fb.APIKey);
+    EXPECT_EQ(fbBack.SecretKey, fb.SecretKey);
+    EXPECT_EQ(fbBack.PageToken, fb.PageToken);
+    QStringList secretTexts = secrets(fb, p);
+    if (given) secretTexts << QLatin1String(c.password) << QLatin1String(c.token);
+    expectNoSecretInFiles(secretTexts);
+
+    // Emptied values name no unread secret, so nothing is kept for them.
+    ProcessStore::clearRowValues(out, fbOut);
+    EXPECT_TRUE(out.EmailUnreadSecrets.isEmpty());
+    EXPECT_TRUE(fbOut.UnreadSecrets.isEmpty());
+  }
+}
+
 // The Facebook row's conditional columns: without a token PostToFacebook is
 // not written; without a page token a found row keeps its page token, its
 // entry and IsPage; a second save updates the row and adds none.

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <clocale>
 #include <memory>
 
@@ -871,5 +872,104 @@ TEST_F(EditorTest, BothNewProcessOpenersStartFromEmptyFacebookAndEmailValues) {
     QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     expectNoRowValuesInHand();
+  }
+}
+
+// A process whose secrets the keyring cannot give (the Secret Service out of
+// reach, the fallback file without them), opened from the list: one message
+// says so, naming no secret, and the editor shows them empty. Ok keeps each
+// stored secret whose field stays empty, and stores one typed anew; with
+// the keyring back, the process has the secrets Ok left it.
+TEST_F(EditorTest, ASecretTheKeyringCannotGiveIsKeptUnlessANewOneIsTyped) {
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (testsupport::homeDir() + "/no-bus").toLocal8Bit());
+  const QString file = testsupport::homeDir() + "/outage/Credentials";
+  const auto keyringWithFile = [&](std::shared_ptr<platform::CredentialStore> keyring) {
+    platform::setCredentialStore(std::make_shared<platform::KeyringWithFileCredentialStore>(
+        std::move(keyring), [file] { return file; }));
+  };
+  const QString notice =
+      "The e-mail password, the Facebook token and the Facebook application keys of this process could not "
+      "be "
+      "read from the keyring, so they are shown empty. Ok keeps the stored ones unless you type new ones.";
+  const QString settingsSql = "SELECT * FROM Settings WHERE ProcessID = ?";
+  QDir(home_.path()).mkdir("watch");
+  const struct {
+    const char* name;
+    const char* password;  // typed into the editor; "" for nothing
+    const char* token;
+  } cases[] = {
+      {"nothing typed", "", ""},
+      {"a new password and token typed", "typed-password", "typed-token"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::setCredentialStore(store_);
+    ASSERT_TRUE(App::BsSettingsDB->execute("DELETE FROM Setup"));
+    const int id = addFullProcess(home_.filePath("watch"));
+    const QString pid = QString::number(id);
+    const auto fbBefore = rowOf(*App::FBSettingsDB, settingsSql, {pid});
+    const auto mailBefore = rowOf(*App::EmailSettingsDB, settingsSql, {pid});
+    ASSERT_EQ(mailBefore.at("EmailPassword"), "mail-secret");
+
+    keyringWithFile(std::make_shared<platform::SecretServiceCredentialStore>());
+    dialogs.clear();
+    MainWindow* w = MainWindow::instance();
+    w->searchdb();
+    w->PrintListBox()->setCurrentItem(w->PrintListBox()->topLevelItem(0));
+    w->PrintListBox_DoubleClick();
+    ASSERT_TRUE(PreferencesWindow::exists());
+    // Shown once, before the editor (whose Open handlers may add their own
+    // notices), and naming no secret.
+    const QStringList texts = dialogs.texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), notice);
+    EXPECT_EQ(texts.count(notice), 1);
+    for (const char* secret : {"mail-secret", "token-secret", "api-secret", "secret-key", "page-secret"})
+      EXPECT_FALSE(texts.join("\n").contains(QLatin1String(secret))) << secret;
+    PreferencesWindow* e = PreferencesWindow::existing();
+    EXPECT_TRUE(e->PasswordField()->text().isEmpty());
+    EXPECT_TRUE(e->CustomTokenField()->text().isEmpty());
+    EXPECT_EQ(e->accesstokentxt()->text(), "Not Set");
+    EXPECT_EQ(e->ToFieldText()->text(), "guest@example.org");
+
+    e->SubjectFieldText()->setText("A new subject");
+    const bool typed = *c.password != 0;
+    if (typed) {
+      e->PasswordField()->setText(QLatin1String(c.password));
+      e->CustomTokenField()->setText(QLatin1String(c.token));
+      e->accesstokentxt()->setText("Loaded");
+    } else {
+      // With Facebook ticked and no token in hand, Ok is refused and
+      // writes nothing; posting turned off, the Facebook row is left alone.
+      dialogs.clear();
+      QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+      EXPECT_EQ(dialogs.texts(),
+                QStringList{"You must request a Facebook Token or disable Facebook posting to continue."});
+      ASSERT_TRUE(PreferencesWindow::exists());
+      e->FBCheckBox()->setChecked(false);
+    }
+    dialogs.clear();
+    QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(::Setup.EmailUnreadSecrets.isEmpty());
+    EXPECT_TRUE(FBProperties.UnreadSecrets.isEmpty());
+
+    // The keyring back (what was stored meanwhile stays in the file).
+    keyringWithFile(store_);
+    auto mail = rowOf(*App::EmailSettingsDB, settingsSql, {pid});
+    EXPECT_EQ(mail["TheSubject"], "A new subject");
+    EXPECT_EQ(mail["EmailPassword"], typed ? QByteArray(c.password) : QByteArray("mail-secret"));
+    mail["TheSubject"] = mailBefore.at("TheSubject");
+    mail["EmailPassword"] = mailBefore.at("EmailPassword");
+    EXPECT_EQ(mail, mailBefore);
+    auto fb = rowOf(*App::FBSettingsDB, settingsSql, {pid});
+    EXPECT_EQ(fb["Token"], typed ? QByteArray(c.token) : QByteArray("token-secret"));
+    for (const char* column : {"APIKey", "SecretKey", "PageToken", "IsPage"})
+      EXPECT_EQ(fb[column], fbBefore.at(column)) << column;
+    if (!typed) {
+      EXPECT_EQ(fb, fbBefore);
+    }
   }
 }

@@ -312,6 +312,9 @@ void PreferencesWindow::EmailSavePrefs(const QString& id) {
   email.EmailPassword = PasswordField()->text();
   email.EmailSMTPServer = SMTPServerField()->text();
   email.EmailSMTPPort = SMTPPortField()->text();
+  // A stored password that could not be read is kept while the field stays
+  // empty: it was never shown, so an empty field does not mean "none".
+  email.EmailUnreadSecrets = Setup.EmailUnreadSecrets;
   reportFailure(ProcessStore::saveEmail(id, email),
                 QStringLiteral("There was a problem saving your Email settings."));
 }
@@ -346,6 +349,7 @@ bool PreferencesWindow::SavePrefsBtn_MouseUp(int, int) {
     Setup.EmailSMTPServer.clear();
     Setup.EmailSMTPPort.clear();
     Setup.EmailSSL = false;
+    Setup.EmailUnreadSecrets.clear();
     if (MainWindow::exists()) MainWindow::instance()->armPrintTimer();
   }
   return false;
