@@ -5,7 +5,13 @@ it records the raw bytes of every request.
 
 A request's path may begin with /<tag>/<answer>/ to pick how it is answered
 and where it is recorded, so tests running in parallel keep apart:
-  answer  200 | 400 | 500 | stall   (stall: read the request, never answer)
+  answer  200 | 400 | 500 | stall | hold
+          stall: read the whole request, never answer (the body was sent)
+          hold: read the head only and nothing more until the test
+          releases the tag (an empty file released/<tag>), the sender hangs
+          up or a minute has passed, then drop the rest; never answer. A
+          body larger than the loopback socket buffers (see
+          peers::stuckBodySize) does not finish going out meanwhile.
           script: the test's own answers, from scripts/<tag>.json, a list of
           {"status": n, "body": text, "delay_ms": n, "match": text,
            "repeat": bool}; a request takes the first entry not yet used
@@ -30,6 +36,7 @@ http_port.
 """
 import json
 import os
+import select
 import socket
 import socketserver
 import ssl
@@ -87,6 +94,15 @@ class Handler(socketserver.BaseRequestHandler):
             if data is None:
                 return
             head, _, rest = data.partition(b"\r\n\r\n")
+            path = head.split(b"\r\n")[0].split(b" ")[1].decode("latin-1")
+            parts = path.split("/")
+            tag, answer = "_", "200"
+            if len(parts) > 3 and parts[2] in ("200", "400", "500", "stall", "hold", "script"):
+                tag, answer = parts[1], parts[2]
+            if answer == "hold":
+                self.server.record(tag, data)
+                self.server.hold(conn, tag)
+                return
             length = 0
             for line in head.split(b"\r\n")[1:]:
                 name, _, value = line.partition(b":")
@@ -98,11 +114,6 @@ class Handler(socketserver.BaseRequestHandler):
                     break
                 rest += chunk
             raw = head + b"\r\n\r\n" + rest
-            path = head.split(b"\r\n")[0].split(b" ")[1].decode("latin-1")
-            parts = path.split("/")
-            tag, answer = "_", "200"
-            if len(parts) > 3 and parts[2] in ("200", "400", "500", "stall", "script"):
-                tag, answer = parts[1], parts[2]
             self.server.record(tag, raw)
             if answer == "stall":
                 while conn.recv(65536):
@@ -159,6 +170,21 @@ class Server(socketserver.ThreadingTCPServer):
                 return (int(e.get("status", 200)), e.get("body", "").encode("utf-8"),
                         int(e.get("delay_ms", 0)))
         return 200, b"{}", 0
+
+    def hold(self, conn, tag):
+        """Reads nothing until the test releases tag, the sender hangs up or
+        a minute has passed; then takes in the rest and drops it, so that
+        neither side keeps megabytes buffered for a sender long gone (whose
+        hang-up waits behind the body it could not send)."""
+        released = os.path.join(self.folder, "released", tag)
+        poller = select.poll()
+        poller.register(conn.fileno(), select.POLLRDHUP)
+        deadline = time.monotonic() + 60
+        while not poller.poll(100) and not os.path.exists(released) and time.monotonic() < deadline:
+            pass
+        conn.settimeout(10)
+        while conn.recv(65536):
+            pass
 
     def record(self, tag, raw):
         folder = os.path.join(self.folder, "requests", tag)

@@ -138,6 +138,7 @@ TEST(HttpTransport, BodySentIsReportedOnceWhenTheLastByteHasGoneOut) {
   setenv("BRISOLA_HTTP_TIMEOUT", "2", 1);
   peers::trustCertificates({peers::httpsCa()});
   const QByteArray body(3 * 1024 * 1024, 'b');
+  const QString holdTag = peers::uniqueTag();
   struct Case {
     QString url;
     QByteArray body;
@@ -147,6 +148,8 @@ TEST(HttpTransport, BodySentIsReportedOnceWhenTheLastByteHasGoneOut) {
       {peers::httpsBase(peers::uniqueTag(), "200") + "me/photos", QByteArray(), 1},
       // Sent, but never answered: the body still went out.
       {peers::httpsBase(peers::uniqueTag(), "stall") + "me/photos", body, 1},
+      // Never wholly taken in: not sent.
+      {peers::httpsBase(holdTag, "hold") + "me/photos", QByteArray(peers::stuckBodySize(), 'b'), 0},
       {QStringLiteral("https://127.0.0.1:%1/me/photos").arg(closedPort()), body, 0},
   };
   for (const Case& c : cases) {
@@ -155,6 +158,7 @@ TEST(HttpTransport, BodySentIsReportedOnceWhenTheLastByteHasGoneOut) {
         platform::HttpTransport::post(c.url, c.body, "image/jpeg", nullptr, [&] { ++reports; });
     EXPECT_EQ(reports, c.reports) << c.url.toStdString() << " " << res.error.toStdString();
   }
+  peers::releaseHeld(holdTag);
 }
 
 TEST(HttpTransport, CancelEndsATransferAtOnce) {

@@ -69,6 +69,31 @@ QString httpsBase(const QString& tag, const QString& answer) {
   return QStringLiteral("https://127.0.0.1:%1/%2/%3/").arg(httpsPort()).arg(tag, answer);
 }
 
+namespace {
+
+// One of the three values of a tcp_wmem or tcp_rmem setting.
+qsizetype tcpBufferSetting(const char* name, int index, qsizetype otherwise) {
+  const QList<QByteArray> values =
+      testsupport::readFile(QStringLiteral("/proc/sys/net/ipv4/") + QLatin1String(name))
+          .simplified()
+          .split(' ');
+  bool ok = false;
+  const qsizetype value = values.size() == 3 ? values[index].toLongLong(&ok) : 0;
+  return ok && value > 0 ? value : otherwise;
+}
+
+}  // namespace
+
+qsizetype stuckBodySize() {
+  // The sender's buffer grows at most to tcp_wmem's largest value; the
+  // peer's stays at tcp_rmem's starting one, since only reading grows it.
+  // Beyond both, a margin for the TLS and HTTP client's own buffers.
+  return tcpBufferSetting("tcp_wmem", 2, 4 * 1024 * 1024) + tcpBufferSetting("tcp_rmem", 1, 128 * 1024) +
+         2 * 1024 * 1024;
+}
+
+void releaseHeld(const QString& tag) { testsupport::writeFile(httpsDir() + "/released/" + tag, {}); }
+
 QList<QByteArray> httpsRequests(const QString& tag) {
   QList<QByteArray> out;
   QDir dir(httpsDir() + "/requests/" + tag);

@@ -38,8 +38,16 @@ bool startSmtp(QProcess& server, const QString& dir, int port);
 QString httpsDir();
 int httpsPort();
 QString httpsCa();
-// "https://127.0.0.1:<port>/<tag>/<answer>/"
+// "https://127.0.0.1:<port>/<tag>/<answer>/", answer 200 | 400 | 500 |
+// stall (the whole request read, never answered) | hold (the head read,
+// never answered; see stuckBodySize)
 QString httpsBase(const QString& tag, const QString& answer);
+// A body size that cannot all go out to the "hold" answer, which never
+// reads past the head: more than the loopback socket buffers can take in.
+qsizetype stuckBodySize();
+// Lets the peer take in and drop the bodies it holds for tag (once their
+// senders are done with them).
+void releaseHeld(const QString& tag);
 // Raw requests recorded under tag, oldest first (the plain-HTTP web
 // routes record there too).
 QList<QByteArray> httpsRequests(const QString& tag);
