@@ -348,17 +348,22 @@ TEST_F(FacebookWindows, BatchFromTheEditorCountsInTheWindowAndCloses) {
 
 TEST_F(FacebookWindows, CancelOrEscapeInTheProgressWindowStopsTheBatch) {
   const QByteArray jpeg = testsupport::readFile(testsupport::fixturePath("plain.jpg"));
+  const QString folder = testsupport::homeDir() + "/batch";
+  // The first file carries more bytes after its picture than the socket
+  // buffers take in: a small body counts as sent as soon as the kernel has
+  // it, whether or not the peer reads it.
+  testsupport::writeFile(folder + "/0.jpg", jpeg + QByteArray(peers::stuckBodySize(), '\0'));
+  for (int i = 1; i < 4; ++i) testsupport::writeFile(folder + QString("/%1.jpg").arg(i), jpeg);
   for (int way = 0; way < 3; ++way) {
     tag = peers::uniqueTag();
-    const QString folder = testsupport::homeDir() + QString("/batch%1").arg(way);
-    QDir().mkpath(folder);
-    for (int i = 0; i < 4; ++i) testsupport::writeFile(folder + QString("/%1.jpg").arg(i), jpeg);
-    // The first upload hangs: nothing after it goes out until it is sent.
-    setenv("BRISOLA_GRAPH_BASE", peers::httpsBase(tag, "stall").toLocal8Bit().constData(), 1);
+    // The peer reads the first upload's head and no further: its body never
+    // finishes going out, so nothing after it goes out.
+    setenv("BRISOLA_GRAPH_BASE", peers::httpsBase(tag, "hold").toLocal8Bit().constData(), 1);
     FBBatch::FBPhotoBatch(folder);
     ASSERT_TRUE(peers::waitFor([] { return FBBatchProgressWindow::exists(); }));
     FBBatchProgressWindow* w = FBBatchProgressWindow::instance();
     ASSERT_TRUE(peers::waitFor([&] { return !peers::httpsRequests(tag).isEmpty(); }));
+    ASSERT_EQ(FBProperties.FBBatchloader.size(), 3) << way;
     if (way == 0) pressRelease(w->PushButton1, QPoint(-50, -50));
     if (way == 1) QTest::keyClick(w, Qt::Key_Escape);
     if (way == 2) w->close();
@@ -366,7 +371,8 @@ TEST_F(FacebookWindows, CancelOrEscapeInTheProgressWindowStopsTheBatch) {
     EXPECT_TRUE(peers::waitFor([] { return !FBBatchProgressWindow::exists(); }, 1000)) << way;
     GraphRequest::shutdown();
     GraphRequest::restart();
-    EXPECT_LE(peers::httpsRequests(tag).size(), 2) << way;
+    peers::releaseHeld(tag);
+    EXPECT_EQ(peers::httpsRequests(tag).size(), 1) << way;
   }
 }
 

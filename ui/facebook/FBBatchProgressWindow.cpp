@@ -86,10 +86,11 @@ void FBBatchProgressWindow::reject() { PushButton1_MouseUp(); }  // Escape
 
 void FBBatchProgressWindow::closeEvent(QCloseEvent* e) {
   if (!closing_) {
-    // The window manager's close is Cancel.
-    e->ignore();
-    PushButton1_MouseUp();
-    return;
+    // The window manager's close is Cancel, and this close goes on: Qt
+    // drops a second close asked for from inside it, and the window would
+    // stay until the upload under way had gone out (for good if it failed).
+    closing_ = true;
+    FBBatch::Cancel();
   }
   // (QDialog's own close would ask reject() first.)
   e->accept();
