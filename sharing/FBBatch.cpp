@@ -96,9 +96,15 @@ void FBBatch::FBPhotoBatch(const QString& folder) {
   // Decoding every candidate takes a while on a big folder: it runs away
   // from the GUI thread, and the chain starts when it is done.
   QThreadPool::globalInstance()->start([folder] {
-    const QStringList files = Collect(folder);
-    QMetaObject::invokeMethod(
-        Events(), [files] { collected(files); }, Qt::QueuedConnection);
+    try {
+      const QStringList files = Collect(folder);
+      QMetaObject::invokeMethod(
+          Events(), [files] { collected(files); }, Qt::QueuedConnection);
+    } catch (...) {
+      // A candidate too big to read into memory, say: the crash report
+      // tells of it and no batch starts.
+      App::ReportCurrentException();
+    }
   });
 }
 

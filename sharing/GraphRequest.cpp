@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <atomic>
 
+#include "core/App.h"
 #include "platform/HttpTransport.h"
 #include "platform/Log.h"
 
@@ -56,6 +57,19 @@ class Transfer : public QRunnable {
   }
 
   void run() override {
+    try {
+      transfer();
+    } catch (...) {
+      // Whatever went wrong on this transfer thread (running out of memory
+      // for a reply, say) ends up in the crash report, not the program; the
+      // request is reported no further.
+      App::ReportCurrentException();
+    }
+    --g_inFlight;
+  }
+
+ private:
+  void transfer() {
     platform::HttpResult result;
     if (g_cancel) {
       result.error = QStringLiteral("cancelled at quit");
@@ -75,10 +89,8 @@ class Transfer : public QRunnable {
     report(context_, [onReply = onReply_, reply = std::move(reply)] {
       if (onReply) onReply(reply);
     });
-    --g_inFlight;
   }
 
- private:
   QString url_;
   bool post_;
   QByteArray body_;

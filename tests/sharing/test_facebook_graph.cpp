@@ -1,13 +1,18 @@
 // The Graph requests of the Facebook integration against the HTTPS peer:
 // the page list, the album request and the batch upload.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QThreadPool>
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -15,6 +20,7 @@
 #include "core/FBProperties.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
+#include "platform/SpecialFolders.h"
 #include "sharing/FBBatch.h"
 #include "sharing/FBSocket.h"
 #include "sharing/GraphForm.h"
@@ -424,4 +430,56 @@ TEST_F(Batch, AFolderWithoutPicturesOpensAndClosesAtOnce) {
     EXPECT_EQ(waiting, 0);
     EXPECT_EQ(counts, QStringList{"0 of 0"});
   }
+}
+
+namespace {
+
+qint64 virtualSize() {
+  for (const QByteArray& line : testsupport::readFile("/proc/self/status").split('\n'))
+    if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return 0;
+}
+
+}  // namespace
+
+// Run by ACandidateTooBigForMemoryEndsInACrashReportNotTheProgram in a child
+// process, whose address space it caps.
+TEST_F(Batch, DISABLED_ChildCollectsACandidateTooBigForMemory) {
+  if (qEnvironmentVariableIsEmpty("BRISOLA_CAPPED_CHILD")) GTEST_SKIP();
+  put("a.jpg", jpeg);
+  QFile huge(folder + "/huge.jpg");
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize(qint64(64) << 30));  // sparse: no disk space taken
+  huge.close();
+  const qint64 size = virtualSize();
+  ASSERT_GT(size, 0);
+  rlimit cap{};
+  cap.rlim_cur = cap.rlim_max = static_cast<rlim_t>(size + (qint64(2) << 30));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &cap), 0);
+  FBBatch::FBPhotoBatch(folder);
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(opened, 0);
+  EXPECT_TRUE(FBProperties.FBBatchloader.isEmpty());
+  const QDate d = QDate::currentDate();
+  const QString daily = QString::fromUtf8(testsupport::readFile(
+      platform::documentsFolder() +
+      QString("/Brisola 1.5 Logs/Brisola 1.5 Log %1-%2-%3.Log").arg(d.year()).arg(d.month()).arg(d.day())));
+  EXPECT_TRUE(daily.contains("\nstd::bad_alloc\n")) << daily.toStdString();
+}
+
+TEST_F(Batch, ACandidateTooBigForMemoryEndsInACrashReportNotTheProgram) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("BRISOLA_CAPPED_CHILD", "1");
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  const char* name = "Batch.DISABLED_ChildCollectsACandidateTooBigForMemory";
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests", QString("--gtest_filter=") + name});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const QByteArray out = child.readAll();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QByteArray("[       OK ] ") + name)) << out.toStdString();
 }
