@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "core/App.h"
 #include "platform/HttpTransport.h"
 #include "platform/NetSettings.h"
 
@@ -83,7 +84,15 @@ void AutoUpdater::abortAll() {
   gAbort = false;
 }
 
-void AutoUpdater::run() { Event_Run(); }
+void AutoUpdater::run() {
+  try {
+    Event_Run();
+  } catch (...) {
+    // Whatever goes wrong while checking for an update ends up in the crash
+    // report, not the program.
+    App::ReportCurrentException();
+  }
+}
 
 std::optional<QByteArray> AutoUpdater::Fetch(const QString& url) {
   const platform::HttpResult r = platform::HttpTransport::get(url, &gAbort);
