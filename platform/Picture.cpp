@@ -3,7 +3,6 @@
 #include <QtEndian>
 
 #include "platform/Graphics.h"
-#include "platform/PictureServices.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ QImage::Format formatFor(int depth) { return depth == 24 ? QImage::Format_RGB888
 
 Picture::Picture(int width, int height, int depth)
     : image_(width, height, formatFor(depth)), depth_(depth == 24 ? 24 : 32) {
-  platform::fill(image_, Qt::white);
+  image_.fill(Qt::white);
 }
 
 Picture::Picture(QImage image) {
