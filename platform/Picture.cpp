@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "platform/Graphics.h"
+#include "platform/PictureServices.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ QImage::Format formatFor(int depth) { return depth == 24 ? QImage::Format_RGB888
 
 Picture::Picture(int width, int height, int depth)
     : image_(width, height, formatFor(depth)), depth_(depth == 24 ? 24 : 32) {
-  image_.fill(Qt::white);
+  platform::fill(image_, Qt::white);
 }
 
 Picture::Picture(QImage image) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -350,12 +351,17 @@ void drawScaled(const QImage& srcIn, QImage& dst, int x, int y, int w, int h) {
     QImage scaledImage = src.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaledImage.format() != dst.format()) scaledImage = scaledImage.convertToFormat(dst.format());
     const qsizetype bytes = qsizetype(visW) * 4;
-    for (int j = 0; j < visH; ++j) {
-      auto* d = reinterpret_cast<QRgb*>(dst.scanLine(y + vy0 + j) + size_t(x + vx0) * 4);
-      std::memcpy(d, scaledImage.constScanLine(vy0 + j) + size_t(vx0) * 4, size_t(bytes));
-      if (dst.format() == QImage::Format_RGB32)
-        for (int i = 0; i < visW; ++i) d[i] |= 0xff000000u;
-    }
+    const bool opaque = dst.format() == QImage::Format_RGB32;
+    uchar* dstBits = dst.bits();  // detached once, before the slices share it
+    const qsizetype dstStride = dst.bytesPerLine();
+    parallelFor(visH, [&](int j0, int j1) {
+      for (int j = j0; j < j1; ++j) {
+        auto* d = reinterpret_cast<QRgb*>(dstBits + (y + vy0 + j) * dstStride + size_t(x + vx0) * 4);
+        std::memcpy(d, scaledImage.constScanLine(vy0 + j) + size_t(vx0) * 4, size_t(bytes));
+        if (opaque)
+          for (int i = 0; i < visW; ++i) d[i] |= 0xff000000u;
+      }
+    });
     return;
   }
   // Only a small part shows: resample just that part.
@@ -574,9 +580,43 @@ void boxBlurPlane(uchar* plane, int width, int height, qsizetype stride, int rad
 // becomes 0 and the highest `hi` becomes 255, with the levels in between
 // mapped linearly (rounded to nearest). A channel with hi <= lo (a flat
 // channel) is left as it is. The copy keeps the picture's mask.
+namespace {
+
+// One channel byte of every pixel of a row counted into its histogram; the
+// pixel size a constant, so the loop is unrolled.
+template <int BPP>
+void countRow(const uchar* p, int w, const int (&offs)[3], uint64_t (&part)[3][256]) {
+  for (int x = 0; x < w; ++x, p += BPP)
+    for (int c = 0; c < 3; ++c) ++part[c][p[offs[c]]];
+}
+
+template <int BPP>
+void mapRow(uchar* p, int w, const int (&offs)[3], const uchar (&lut)[3][256]) {
+  for (int x = 0; x < w; ++x, p += BPP)
+    for (int c = 0; c < 3; ++c) p[offs[c]] = lut[c][p[offs[c]]];
+}
+
+}  // namespace
+
 PicturePtr autoLevels(const Picture& pic) {
   if (pic.isNull()) return nullptr;
-  auto out = std::make_shared<Picture>(pic.image().copy());
+  // A picture's own formats get a new image written row by row on the
+  // threads below (the rows copied, then mapped), not a copy first: a
+  // full-size copy on one thread costs more than the levels.
+  const bool direct =
+      pic.image().format() == QImage::Format_RGB32 || pic.image().format() == QImage::Format_RGB888;
+  QImage dst = direct ? QImage(pic.image().size(), pic.image().format()) : pic.image().copy();
+  if (dst.isNull()) return nullptr;
+  if (direct) {
+    const QImage& from = pic.image();
+    dst.setDotsPerMeterX(from.dotsPerMeterX());
+    dst.setDotsPerMeterY(from.dotsPerMeterY());
+    dst.setOffset(from.offset());
+    dst.setColorSpace(from.colorSpace());
+    for (const QString& key : from.textKeys()) dst.setText(key, from.text(key));
+  }
+  auto out = std::make_shared<Picture>(std::move(dst));
+  const QImage& src = direct ? pic.image() : out->image();
   out->setMask(pic.mask());
   out->setTransparentWhite(pic.transparentWhite());
   QImage& im = out->image();
@@ -590,9 +630,11 @@ PicturePtr autoLevels(const Picture& pic) {
   parallelFor(h, [&](int begin, int end) {
     uint64_t part[3][256] = {};
     for (int y = begin; y < end; ++y) {
-      const uchar* p = im.constScanLine(y);
-      for (int x = 0; x < w; ++x, p += bpp)
-        for (int c = 0; c < 3; ++c) ++part[c][p[offs[c]]];
+      const uchar* p = src.constScanLine(y);
+      if (bpp == 4)
+        countRow<4>(p, w, offs, part);
+      else
+        countRow<3>(p, w, offs, part);
     }
     std::lock_guard lock(histLock);
     for (int c = 0; c < 3; ++c)
@@ -617,11 +659,15 @@ PicturePtr autoLevels(const Picture& pic) {
   }
   uchar* bits = im.bits();  // detached once, before the slices share it
   const qsizetype stride = im.bytesPerLine();
+  const size_t rowBytes = size_t(std::min(stride, src.bytesPerLine()));
   parallelFor(h, [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       uchar* p = bits + y * stride;
-      for (int x = 0; x < w; ++x, p += bpp)
-        for (int c = 0; c < 3; ++c) p[offs[c]] = lut[c][p[offs[c]]];
+      if (direct) std::memcpy(p, src.constScanLine(y), rowBytes);
+      if (bpp == 4)
+        mapRow<4>(p, w, offs, lut);
+      else
+        mapRow<3>(p, w, offs, lut);
     }
   });
   return out;
@@ -642,6 +688,24 @@ QImage flattenedOnWhite(const Picture& pic) {
   p.drawImage(0, 0, pic.toArgb());
   p.end();
   return out;
+}
+
+void fill(QImage& image, const QColor& colour) {
+  if (image.isNull()) return;
+  // One row filled by QImage itself gives the pixel's bytes in any format.
+  QImage row(image.width(), 1, image.format());
+  if (row.isNull() || image.height() < 2) {
+    image.fill(colour);
+    return;
+  }
+  row.fill(colour);
+  const uchar* pattern = row.constBits();
+  const size_t used = size_t(image.width()) * size_t(image.depth()) / 8;
+  uchar* bits = image.bits();  // detached once, before the slices share it
+  const qsizetype stride = image.bytesPerLine();
+  parallelFor(image.height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) std::memcpy(bits + y * stride, pattern, used);
+  });
 }
 
 void parallelFor(int count, const std::function<void(int, int)>& fn, int minPerThread) {

@@ -105,6 +105,11 @@ QImage rgb32(const Picture& pic);
 // RGB32, no mask.
 QImage flattenedOnWhite(const Picture& pic);
 
+// Fills the image with one colour as QImage::fill does, its rows on several
+// threads: most of the cost of filling a new full-size picture is the first
+// touch of its memory, which then happens on all of them at once.
+void fill(QImage& image, const QColor& colour);
+
 // Runs fn(begin, end) over [0, count) split into slices on up to eight
 // threads (one when the work is small); returns when all are done.
 void parallelFor(int count, const std::function<void(int, int)>& fn, int minPerThread = 64);
