@@ -55,7 +55,7 @@ PicturePtr ImageAssembly::MasterResize(const PicturePtr& picture, int width, int
 // ---- white frame --------------------------------------------------------------
 
 PicturePtr ImageAssembly::WhiteFrame(const PicturePtr& picture, int percent, bool evenBorders,
-                                     FrameMargins margins, EvenBands bands) {
+                                     FrameMargins margins, EvenBands bands, int depth) {
   if (!picture || picture->isNull()) return nullptr;
   const int W = picture->width(), H = picture->height();
   const double f = percent * 0.01;
@@ -63,7 +63,7 @@ PicturePtr ImageAssembly::WhiteFrame(const PicturePtr& picture, int percent, boo
   if (w < 1 || h < 1) return nullptr;
   QImage frame(W, H, QImage::Format_RGB32);
   if (frame.isNull()) return nullptr;
-  frame.fill(Qt::white);
+  platform::fill(frame, Qt::white);
   const int x = int((W - w) / 2.0), y = int((H - h) / 2.0);
   platform::drawScaled(platform::flattenedOnWhite(*picture), frame, x, y, w, h);
 
@@ -108,6 +108,7 @@ PicturePtr ImageAssembly::WhiteFrame(const PicturePtr& picture, int percent, boo
     p.fillRect(band1, Qt::white);
     p.fillRect(band2, Qt::white);
   }
+  if (depth == 32) return std::make_shared<Picture>(std::move(frame));
   return std::make_shared<Picture>(frame.convertToFormat(QImage::Format_RGB888));
 }
 

@@ -129,10 +129,11 @@ class ImageAssembly {
 
   // The photo reduced to percent % and centred on a frame of its full size;
   // with evenBorders the two thinner borders are widened to the others. Null
-  // when a picture cannot be made.
+  // when a picture cannot be made. A white frame is 24 bits as the pass
+  // prints it, or 32 (depth 32) for a caller that draws on it next.
   static PicturePtr WhiteFrame(const PicturePtr& picture, int percent, bool evenBorders,
                                FrameMargins margins = FrameMargins::White,
-                               EvenBands bands = EvenBands::ByShape);
+                               EvenBands bands = EvenBands::ByShape, int depth = 24);
 
   // ---- caption strip --------------------------------------------------------------
 

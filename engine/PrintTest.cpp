@@ -53,11 +53,14 @@ QImage greyPlane(const Picture& grey) {
   const QImage src = platform::rgb32(grey);
   QImage plane(src.size(), QImage::Format_Grayscale8);
   if (plane.isNull()) return plane;
+  const int w = src.width();
+  uchar* bits = plane.bits();  // detached once, before the slices share it
+  const qsizetype stride = plane.bytesPerLine();
   platform::parallelFor(src.height(), [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
       const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-      uchar* d = plane.scanLine(y);
-      for (int x = 0; x < src.width(); ++x) d[x] = uchar(qBlue(s[x]));
+      uchar* d = bits + y * stride;
+      for (int x = 0; x < w; ++x) d[x] = uchar(qBlue(s[x]));
     }
   });
   return plane;
@@ -68,12 +71,15 @@ QImage greyPlane(const Picture& grey) {
 void drawThroughMask(Picture& under, const Picture& over, const QImage& mask) {
   QImage& dst = under.image();
   const QImage& src = over.image();
+  const int w = dst.width();
+  uchar* bits = dst.bits();  // detached once, before the slices share it
+  const qsizetype stride = dst.bytesPerLine();
   platform::parallelFor(dst.height(), [&](int begin, int end) {
     for (int y = begin; y < end; ++y) {
-      QRgb* d = reinterpret_cast<QRgb*>(dst.scanLine(y));
+      QRgb* d = reinterpret_cast<QRgb*>(bits + y * stride);
       const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
       const uchar* m = mask.constScanLine(y);
-      for (int x = 0; x < dst.width(); ++x) {
+      for (int x = 0; x < w; ++x) {
         const uint t = m[x], o = 255 - t;
         if (t == 0) {
           d[x] = s[x];
@@ -264,14 +270,14 @@ PrintTest::Composite PrintTest::Compose() {
 
   const int F = ImageOrientation == 1 ? S.ShrinkPortrait : S.ShrinkLandscape;
   if (10 < F && F < 100) {
-    C = ImageAssembly::WhiteFrame(C, F, S.EvenBorder);
+    // The overlays draw much faster on 32 bits: the frame is made in them.
+    const bool drawnOn = S.BorderCheck || S.WatermarkCheck;
+    C = ImageAssembly::WhiteFrame(C, F, S.EvenBorder, ImageAssembly::FrameMargins::White,
+                                  ImageAssembly::EvenBands::ByShape, drawnOn ? 32 : 24);
     if (!C) {
       fail(QStringLiteral("The white frame gave no picture."));
       return out;
     }
-    // The overlays draw much faster on 32 bits.
-    if ((S.BorderCheck || S.WatermarkCheck) && C->depth() == 24)
-      C = std::make_shared<Picture>(C->image().convertToFormat(QImage::Format_RGB32));
   }
 
   if (S.BorderCheck)
