@@ -226,16 +226,19 @@ QString loadedSetupColumns() {
 
 template <typename Rec>
 TableOutcome loadSettingsRow(platform::Database* db, std::span<const SettingsColumn<Rec>> cols,
-                             const QString& processID, Rec& into, QStringList* unreadable = nullptr) {
+                             const QString& processID, Rec& into, QStringList Rec::*unread,
+                             QStringList* unreadable) {
   // Whatever happens, the values never stay those of another process.
   settingstable::clearLoaded(cols, into);
+  (into.*unread).clear();
   if (!db) return notConnected("settings");
   const platform::RecordSet rs = db->select(
       QStringLiteral("SELECT %1 FROM Settings WHERE ProcessID = ?").arg(settingstable::selectList(cols)),
       {processID});
   if (!rs.isValid()) return failedOn(*db);
   if (rs.eof()) return {Outcome::NotFound, {}};
-  settingstable::readRow(cols, rs, into, unreadable);
+  settingstable::readRow(cols, rs, into, &(into.*unread));
+  if (unreadable) *unreadable << into.*unread;
   return saved();
 }
 
@@ -423,11 +426,7 @@ SaveResult load(qint32 id, SetupRecord& process, FBPropertiesRecord& facebook) {
   process.ID = id;
   process.PaperWidth = process.PInchW;
   process.Paperheight = process.PInchH;
-  for (const EmailSettingsColumn& c : emailSettingsColumns()) {
-    if (!c.loaded) continue;
-    if (auto m = std::get_if<QString SetupRecord::*>(&c.field)) process.*(*m) = email.*(*m);
-    if (auto m = std::get_if<bool SetupRecord::*>(&c.field)) process.*(*m) = email.*(*m);
-  }
+  settingstable::copyLoaded(emailSettingsColumns(), email, process);
   process.EmailUnreadSecrets = email.EmailUnreadSecrets;
   facebook = fb;
   r.process = saved();
@@ -435,21 +434,13 @@ SaveResult load(qint32 id, SetupRecord& process, FBPropertiesRecord& facebook) {
 }
 
 TableOutcome loadFacebook(const QString& processID, FBPropertiesRecord& into, QStringList* unreadable) {
-  QStringList unread;
-  const TableOutcome r =
-      loadSettingsRow(App::FBSettingsDB.get(), fbSettingsColumns(), processID, into, &unread);
-  into.UnreadSecrets = unread;
-  if (unreadable) *unreadable << unread;
-  return r;
+  return loadSettingsRow(App::FBSettingsDB.get(), fbSettingsColumns(), processID, into,
+                         &FBPropertiesRecord::UnreadSecrets, unreadable);
 }
 
 TableOutcome loadEmail(const QString& processID, SetupRecord& into, QStringList* unreadable) {
-  QStringList unread;
-  const TableOutcome r =
-      loadSettingsRow(App::EmailSettingsDB.get(), emailSettingsColumns(), processID, into, &unread);
-  into.EmailUnreadSecrets = unread;
-  if (unreadable) *unreadable << unread;
-  return r;
+  return loadSettingsRow(App::EmailSettingsDB.get(), emailSettingsColumns(), processID, into,
+                         &SetupRecord::EmailUnreadSecrets, unreadable);
 }
 
 void clearRowValues(SetupRecord& email, FBPropertiesRecord& facebook) {

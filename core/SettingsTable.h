@@ -89,6 +89,16 @@ void clearLoaded(std::span<const SettingsColumn<R>> cols, R& into) {
   }
 }
 
+// Gives `into` the loaded members of `from`.
+template <typename R>
+void copyLoaded(std::span<const SettingsColumn<R>> cols, const R& from, R& into) {
+  for (const auto& c : cols) {
+    if (!c.loaded) continue;
+    if (auto m = std::get_if<QString R::*>(&c.field)) into.*(*m) = from.*(*m);
+    if (auto m = std::get_if<bool R::*>(&c.field)) into.*(*m) = from.*(*m);
+  }
+}
+
 // Reads the current row of a selection: every loaded column that the
 // selection has (an old file may lack some), secrets resolved. A secret whose
 // entry cannot be read (the keyring unreachable, the entry gone) is left

@@ -340,16 +340,7 @@ bool PreferencesWindow::SavePrefsBtn_MouseUp(int, int) {
     FBProperties = FBPropertiesRecord{};
     FBProperties.IDKey = idKey;
     FBProperties.PostToFacebook = post;
-    Setup.EmailToField.clear();
-    Setup.EmailFromField.clear();
-    Setup.EmailSubject.clear();
-    Setup.EmailBody.clear();
-    Setup.EmailUserName.clear();
-    Setup.EmailPassword.clear();
-    Setup.EmailSMTPServer.clear();
-    Setup.EmailSMTPPort.clear();
-    Setup.EmailSSL = false;
-    Setup.EmailUnreadSecrets.clear();
+    ProcessStore::clearRowValues(Setup, FBProperties);
     if (MainWindow::exists()) MainWindow::instance()->armPrintTimer();
   }
   return false;
