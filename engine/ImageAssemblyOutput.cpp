@@ -57,6 +57,14 @@ QString unreadableRow(const QString& error) {
       .arg(error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error));
 }
 
+// True unless a settings row could not be read (a missing row reads as
+// empty values); then *readError holds the database's message.
+bool rowRead(const ProcessStore::TableOutcome& read, QString* readError) {
+  if (read.outcome != ProcessStore::Outcome::Failed) return true;
+  if (readError) *readError = read.error.message;
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- caption and QR
@@ -192,17 +200,11 @@ bool ImageAssembly::SaveImage(const PicturePtr& picture, int, const QString& pro
 
 bool ImageAssembly::FBLoadAppSet(const QString& processID, FBPropertiesRecord& into, QStringList* unreadable,
                                  QString* readError) {
-  const ProcessStore::TableOutcome read = ProcessStore::loadFacebook(processID, into, unreadable);
-  if (read.outcome != ProcessStore::Outcome::Failed) return true;
-  if (readError) *readError = read.error.message;
-  return false;
+  return rowRead(ProcessStore::loadFacebook(processID, into, unreadable), readError);
 }
 
 bool ImageAssembly::EmailLoadAppSet(const QString& processID, QStringList* unreadable, QString* readError) {
-  const ProcessStore::TableOutcome read = ProcessStore::loadEmail(processID, Pass->Snapshot, unreadable);
-  if (read.outcome != ProcessStore::Outcome::Failed) return true;
-  if (readError) *readError = read.error.message;
-  return false;
+  return rowRead(ProcessStore::loadEmail(processID, Pass->Snapshot, unreadable), readError);
 }
 
 bool ImageAssembly::FBPosting(const QImage& picture, const QString& imageName,

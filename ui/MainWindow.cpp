@@ -61,6 +61,19 @@ void handOutSamplePictures() {
   }
 }
 
+// Shows the Facebook and e-mail rows of a process that a load or a removal
+// (`doing`: "loading", "deleting") could not handle, each with its error.
+void showRowFailures(const ProcessStore::SaveResult& result, const QString& doing) {
+  if (!result.facebook.ok()) {
+    App::DisplayDatabaseErrorFB(result.facebook.error);
+    platform::messageBox(QStringLiteral("There was a problem %1 your Facebook settings.").arg(doing));
+  }
+  if (!result.email.ok()) {
+    App::DisplayDatabaseError(result.email.error);
+    platform::messageBox(QStringLiteral("There was a problem %1 your Email settings.").arg(doing));
+  }
+}
+
 // What the editor's opener tells the operator when secrets of the process
 // could not be read from the keyring (what they are, never a value); empty
 // when every secret was read.
@@ -551,14 +564,7 @@ void MainWindow::DeletePrinter() {
     return;
   }
   // The process is gone; rows of it that stayed behind are said so.
-  if (!removed.facebook.ok()) {
-    App::DisplayDatabaseErrorFB(removed.facebook.error);
-    platform::messageBox(QStringLiteral("There was a problem deleting your Facebook settings."));
-  }
-  if (!removed.email.ok()) {
-    App::DisplayDatabaseError(removed.email.error);
-    platform::messageBox(QStringLiteral("There was a problem deleting your Email settings."));
-  }
+  showRowFailures(removed, QStringLiteral("deleting"));
   searchdb();
 }
 
@@ -574,14 +580,7 @@ void MainWindow::PrintListBox_DoubleClick() {
   }
   if (!loaded.process.ok()) return;  // the process is gone (deleted meanwhile): nothing to edit
   // An editor opened without these rows would save empty values over them.
-  if (!loaded.facebook.ok()) {
-    App::DisplayDatabaseErrorFB(loaded.facebook.error);
-    platform::messageBox(QStringLiteral("There was a problem loading your Facebook settings."));
-  }
-  if (!loaded.email.ok()) {
-    App::DisplayDatabaseError(loaded.email.error);
-    platform::messageBox(QStringLiteral("There was a problem loading your Email settings."));
-  }
+  showRowFailures(loaded, QStringLiteral("loading"));
   if (!loaded.ok()) return;
   // A secret the keyring could not give shows empty; Ok keeps the stored
   // one unless a new one is typed. The operator is told, once.
