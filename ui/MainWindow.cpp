@@ -537,13 +537,13 @@ void MainWindow::PrintListBox_Change() {
 
 bool MainWindow::AddPrinterBtn_MouseDown() {
   BevelButton_MouseDown(AddPrinterBtn);
-  IsNewChromaSetup = true;
   Setup.ClearSet();
   // A new process has no Facebook or e-mail row yet: nothing of the last
   // process's account and secrets may show, or be saved for it.
   ProcessStore::clearRowValues(Setup, FBProperties);
   Setup.IsNewSetup = true;
-  PreferencesWindow* editor = PreferencesWindow::instance();
+  // A new process: the editor's first preview gives it the chroma defaults.
+  PreferencesWindow* editor = PreferencesWindow::instance(/*newChromaSetup=*/true);
   editor->resize(502, 435);
   return true;
 }
@@ -608,14 +608,12 @@ bool MainWindow::_FileAboutBrisola_Action() {
 }
 
 bool MainWindow::_FileNew_Action() {
-  // Set before the editor is made, so its first preview gives the new
-  // process its chroma defaults.
-  IsNewChromaSetup = true;
   Setup.IsNewSetup = true;
   // The record keeps its values, but never the Facebook and e-mail values
   // of another process.
   ProcessStore::clearRowValues(Setup, FBProperties);
-  PreferencesWindow* editor = PreferencesWindow::instance();
+  // A new process: the editor's first preview gives it the chroma defaults.
+  PreferencesWindow* editor = PreferencesWindow::instance(/*newChromaSetup=*/true);
   editor->resize(editor->width(), 435);
   return true;
 }

@@ -29,9 +29,6 @@ class MainWindow : public QMainWindow {
   static void attachToShell();
   ~MainWindow() override;
 
-  // Set by "+" and File > New; the editor's chroma preview reads and clears it.
-  bool IsNewChromaSetup = false;
-
   // The controls, in creation order, named as their objectName.
   kit::Control<QLabel> PrintCountText;
   kit::Control<QLabel> StaticText1;

@@ -28,6 +28,7 @@
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
+#include "ui/WindowSignals.h"
 #include "ui/editor/PreferencesLayout.h"
 #include "ui/editor/PreferencesTabRules.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -516,6 +517,53 @@ TEST_F(EditorTest, CancelWritesNothing) {
   EXPECT_FALSE(::Setup.BorderCheck);  // the record was reset
   EXPECT_TRUE(MainWindow::instance()->isVisible());
   EXPECT_TRUE(MainWindow::instance()->PrintTimer()->isActive());
+}
+
+// The editor asks the main window for everything through the shell's signals:
+// it is hidden while the editor is open, shown again and processing resumed
+// when it closes, and the list read again after Ok. Whether the process is
+// new is the opener's argument; only a new one gets the chroma defaults.
+TEST_F(EditorTest, TheEditorReachesTheMainWindowOnlyThroughTheShellSignals) {
+  WindowSignals& shell = WindowSignals::instance();
+  QSignalSpy hidden(&shell, &WindowSignals::hideMainWindow);
+  QSignalSpy shown(&shell, &WindowSignals::showMainWindow);
+  QSignalSpy resumed(&shell, &WindowSignals::resumeProcessing);
+  QSignalSpy listed(&shell, &WindowSignals::processListChanged);
+  QDir(home_.path()).mkdir("watch");
+  const int id = addFullProcess(home_.filePath("watch"));
+
+  // A stored process keeps its own chroma values.
+  PreferencesWindow* e = openStored(id);
+  EXPECT_EQ(hidden.count(), 1);
+  EXPECT_FALSE(e->newChromaSetup());
+  EXPECT_EQ(::Setup.ChromaDropOff, -0.5);
+  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(shown.count(), 1);
+  EXPECT_EQ(resumed.count(), 1);
+  EXPECT_EQ(listed.count(), 0);  // Cancel changed no process
+
+  // Ok: the list is read again, the main window shown, processing resumed
+  // once the rows are written.
+  e = openStored(id);
+  EXPECT_EQ(hidden.count(), 2);
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+  EXPECT_EQ(listed.count(), 1);
+  EXPECT_EQ(shown.count(), 2);
+  EXPECT_EQ(resumed.count(), 2);
+
+  // A new process: the first preview gives it the chroma defaults, once.
+  ::Setup.ClearSet();
+  ::Setup.IsNewSetup = true;
+  ::Setup.ChromaDropOff = 0.5;
+  e = PreferencesWindow::instance(/*newChromaSetup=*/true);
+  EXPECT_FALSE(e->newChromaSetup());
+  EXPECT_EQ(::Setup.ChromaDropOff, -1);
+  ::Setup.ChromaDropOff = 0.5;
+  e->ChromaCall();
+  EXPECT_EQ(::Setup.ChromaDropOff, 0.5);
 }
 
 // Each tab once, drawn; on Xvfb the pictures are kept in <build>/artifacts.

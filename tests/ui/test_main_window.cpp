@@ -614,7 +614,7 @@ TEST_F(MainWindowTest, EditorSideOfTheContract) {
   EXPECT_TRUE(::Setup.PrinterName.isEmpty());
   EXPECT_TRUE(::Setup.IsNewSetup);
   // The editor's first preview gave the new process its chroma defaults.
-  EXPECT_FALSE(w->IsNewChromaSetup);
+  EXPECT_FALSE(editor->newChromaSetup());
   EXPECT_EQ(::Setup.ChromaDropOff, -1);
   EXPECT_EQ(editor->size(), QSize(502, 435));
   EXPECT_EQ(editor->windowTitle(), QString::fromUtf8("Brisola\u2122 Preferences"));
@@ -631,16 +631,15 @@ TEST_F(MainWindowTest, EditorSideOfTheContract) {
   EXPECT_TRUE(w->PrintTimer()->isActive());
   w->controller().disarm();
 
-  // File > New keeps the record and marks the chroma set before the editor
-  // is made, so the new process gets the chroma defaults too.
-  w->IsNewChromaSetup = false;
+  // File > New keeps the record and opens the editor for a new process, so
+  // the new process gets the chroma defaults too.
   ::Setup.PrinterName = "kept";
   ::Setup.ChromaDropOff = 0.5;
   MenuBar1::instance().item("FileNew")->trigger();
   ASSERT_TRUE(PreferencesWindow::exists());
   EXPECT_EQ(::Setup.PrinterName, "kept");
   EXPECT_TRUE(::Setup.IsNewSetup);
-  EXPECT_FALSE(w->IsNewChromaSetup);
+  EXPECT_FALSE(PreferencesWindow::existing()->newChromaSetup());
   EXPECT_EQ(::Setup.ChromaDropOff, -1);
   EXPECT_EQ(PreferencesWindow::existing()->height(), 435);
   // Ok with no print size chosen is refused; Cancel leaves.

@@ -19,8 +19,8 @@
 #include "engine/ImageAssembly.h"
 #include "platform/NumberText.h"
 #include "platform/PictureServices.h"
-#include "ui/MainWindow.h"
 #include "ui/UiPictures.h"
+#include "ui/WindowSignals.h"
 #include "ui/editor/PreferencesPictureRules.h"
 #include "ui/editor/PreferencesTabRules.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -56,7 +56,7 @@ void PreferencesWindow::setIconByName(BevelButton* b, const QString& name) {
 
 void PreferencesWindow::Event_Open() {
   setWindowTitle(QStringLiteral("Brisola™ Preferences"));
-  if (MainWindow::exists()) MainWindow::instance()->hide();
+  emit WindowSignals::instance().hideMainWindow();
   Setup.WindowChecker = 1;
   if (Setup.IsNewSetup)
     NewPrefsSet();
@@ -322,7 +322,7 @@ void PreferencesWindow::ChromaInit() {
 }
 
 void PreferencesWindow::ChromaCall() {
-  if (MainWindow::exists() && MainWindow::instance()->IsNewChromaSetup) {
+  if (newChromaSetup_) {
     Setup.ChromaColorMin = 0.1775956284153005;
     Setup.ChromaColorMax = 0.4781420765027322;
     Setup.ChromaSaturationMin = 0.2377049180327869;
@@ -333,7 +333,7 @@ void PreferencesWindow::ChromaCall() {
     Setup.ChromaLuminanceMax = 0.4781420765027322;
     Setup.ChromaDropOff = -1;
     Setup.ChromaBlur = 0;
-    MainWindow::instance()->IsNewChromaSetup = false;
+    newChromaSetup_ = false;
   }
   if (!ChromaBGSample) return;
   // The record's key values as the pass reads them; the tab's preview has no

@@ -15,7 +15,7 @@
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
-#include "ui/MainWindow.h"
+#include "ui/WindowSignals.h"
 #include "ui/editor/PreferencesWindow.h"
 
 namespace {
@@ -341,7 +341,7 @@ bool PreferencesWindow::SavePrefsBtn_MouseUp(int, int) {
     FBProperties.IDKey = idKey;
     FBProperties.PostToFacebook = post;
     ProcessStore::clearRowValues(Setup, FBProperties);
-    if (MainWindow::exists()) MainWindow::instance()->armPrintTimer();
+    emit WindowSignals::instance().resumeProcessing();
   }
   return false;
 }

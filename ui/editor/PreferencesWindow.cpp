@@ -10,8 +10,8 @@
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
-#include "ui/MainWindow.h"
 #include "ui/UiPictures.h"
+#include "ui/WindowSignals.h"
 #include "ui/chroma/ChromaWindow.h"
 #include "ui/kit/EventBinder.h"
 #include "ui/kit/WindowBuilder.h"
@@ -39,9 +39,13 @@ std::map<QString, QString> extrasOf(const char* text) {
 
 // ---- the instance -----------------------------------------------------------
 
-PreferencesWindow* PreferencesWindow::instance() {
-  if (theEditor()) return theEditor();
+PreferencesWindow* PreferencesWindow::instance(bool newChromaSetup) {
+  if (theEditor()) {
+    if (newChromaSetup) theEditor()->newChromaSetup_ = true;
+    return theEditor();
+  }
   auto* w = new PreferencesWindow();
+  w->newChromaSetup_ = newChromaSetup;
   // Calls made while the editor is being built reach the editor being built.
   theEditor() = w;
   w->RunOpenHandlers();
@@ -173,10 +177,8 @@ void PreferencesWindow::closeEvent(QCloseEvent* event) {
     Setup.ClearSet();
     ProcessStore::clearRowValues(Setup, FBProperties);
     Setup.WindowChecker = 0;
-    if (MainWindow::exists()) {
-      MainWindow::instance()->armPrintTimer();
-      MainWindow::instance()->show();
-    }
+    emit WindowSignals::instance().resumeProcessing();
+    emit WindowSignals::instance().showMainWindow();
     Setup.TruePrintSelect = false;
   }
   Event_Close();
@@ -187,17 +189,15 @@ void PreferencesWindow::closeEvent(QCloseEvent* event) {
 void PreferencesWindow::closeEditor(bool refill) {
   if (closing_) return;
   closing_ = true;
-  if (refill && MainWindow::exists()) MainWindow::instance()->searchdb();
+  if (refill) emit WindowSignals::instance().processListChanged();
   Setup.ClearSet();
   // Cancel leaves nothing of the process's account and secrets in memory;
   // Ok's row writers still read them and empty them once they are written.
   if (!refill) ProcessStore::clearRowValues(Setup, FBProperties);
   Setup.WindowChecker = 0;
-  if (MainWindow::exists()) {
-    // Ok arms the timer itself once the Facebook and e-mail rows are written.
-    if (!refill) MainWindow::instance()->armPrintTimer();
-    MainWindow::instance()->show();
-  }
+  // Ok arms the timer itself once the Facebook and e-mail rows are written.
+  if (!refill) emit WindowSignals::instance().resumeProcessing();
+  emit WindowSignals::instance().showMainWindow();
   close();
 }
 
@@ -217,7 +217,7 @@ bool PreferencesWindow::CancelPrefsBtn_MouseUp(int, int) {
 }
 
 void PreferencesWindow::Timer1_Action() {
-  if (MainWindow::exists()) MainWindow::instance()->show();
+  emit WindowSignals::instance().showMainWindow();
   close();
 }
 

@@ -57,11 +57,15 @@ class PreferencesWindow : public QDialog {
   Q_OBJECT
  public:
   // The open editor, or a new one: built, its controls' Open handlers run,
-  // Event_Open run, shown. Only the main window's openers call this.
-  static PreferencesWindow* instance();
+  // Event_Open run, shown. Only the main window's openers call this;
+  // newChromaSetup: the process is new, so the first chroma preview gives it
+  // the chroma key's defaults.
+  static PreferencesWindow* instance(bool newChromaSetup = false);
   // The open editor, or null; never creates one.
   static PreferencesWindow* existing();
   static bool exists() { return existing() != nullptr; }
+  // The chroma key's defaults are still to be given to a new process.
+  bool newChromaSetup() const { return newChromaSetup_; }
 
   ~PreferencesWindow() override;
 
@@ -462,4 +466,5 @@ class PreferencesWindow : public QDialog {
   std::unique_ptr<kit::EventBinder> events_;
   QHash<QString, QStringList> dropTypes_;
   bool closing_ = false;
+  bool newChromaSetup_ = false;
 };
