@@ -186,8 +186,9 @@ bool ImageAssembly::CheckFolderImages(ScannedPicture* out) {
   if (outcome == WatchFolderScan::Outcome::MissingFolder) {
     if (scan.firstReportOfMissingFolder(p.ProcessID)) {
       platform::messageBox(QStringLiteral("The Process \"") + p.ProcessName +
-                           QStringLiteral("\" does not contain a valid folder and will not be used.\n"
-                                          "Assign a new folder to correct this problem."));
+                               QStringLiteral("\" does not contain a valid folder and will not be used.\n"
+                                              "Assign a new folder to correct this problem."),
+                           platform::DialogIcon::Caution);
     }
     DisableProblemProcess(p.ProcessID);
     return false;

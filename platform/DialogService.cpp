@@ -109,6 +109,20 @@ DialogAnswer showPageSetup(QWidget* parent, const DialogRequest& rq) {
   return a;
 }
 
+QMessageBox::Icon messageIcon(DialogIcon icon) {
+  switch (icon) {
+    case DialogIcon::Note:
+      return QMessageBox::Information;
+    case DialogIcon::Caution:
+      return QMessageBox::Warning;
+    case DialogIcon::Question:
+      return QMessageBox::Question;
+    case DialogIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
 DialogAnswer showOnGuiThread(const DialogRequest& rq) {
   DialogAnswer a;
   QWidget* parent = QApplication::activeWindow();
@@ -118,7 +132,7 @@ DialogAnswer showOnGuiThread(const DialogRequest& rq) {
       QMessageBox box(parent);
       box.setTextFormat(Qt::PlainText);
       box.setText(rq.text);
-      box.setIcon(QMessageBox::NoIcon);
+      box.setIcon(messageIcon(rq.icon));
       if (!rq.title.isEmpty()) box.setWindowTitle(rq.title);
       std::vector<QAbstractButton*> buttons;
       QStringList captions = rq.buttons;
@@ -172,20 +186,22 @@ DialogAnswer runDialog(const DialogRequest& request) {
   return answer;
 }
 
-void messageBox(const QString& text, const QString& title) {
+void messageBox(const QString& text, DialogIcon icon, const QString& title) {
   DialogRequest rq;
   rq.kind = DialogKind::Message;
   rq.text = text;
   rq.title = title;
+  rq.icon = icon;
   runDialog(rq);
 }
 
 int choiceBox(const QString& text, const QStringList& buttons, int defaultButton, int cancelButton,
-              const QString& title) {
+              DialogIcon icon, const QString& title) {
   DialogRequest rq;
   rq.kind = DialogKind::Choice;
   rq.text = text;
   rq.title = title;
+  rq.icon = icon;
   rq.buttons = buttons;
   rq.defaultButton = defaultButton;
   rq.cancelButton = cancelButton;

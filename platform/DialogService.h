@@ -22,15 +22,20 @@ namespace platform {
 
 enum class DialogKind { Message, Choice, OpenFile, SaveFile, SelectFolder, PageSetup };
 
+// The picture a message box shows beside its text: none, the note (an
+// information sign), the caution (an exclamation sign) or the question mark.
+enum class DialogIcon { None, Note, Caution, Question };
+
 struct DialogRequest {
   DialogKind kind = DialogKind::Message;
-  QString text;                // message text, or the prompt of a file dialog
-  QString title;               // window title (may be empty)
-  QStringList buttons;         // Choice: button captions, left to right
-  int defaultButton = 0;       // Choice: the button Return presses
-  int cancelButton = -1;       // Choice: the button Escape presses (-1: none)
-  QString filter;              // file dialogs: name filter, e.g. "Pictures (*.jpg *.png)"
-  QString startPath;           // file dialogs: folder or file to start from
+  QString text;                        // message text, or the prompt of a file dialog
+  QString title;                       // window title (may be empty)
+  DialogIcon icon = DialogIcon::None;  // Message and Choice: the box's icon
+  QStringList buttons;                 // Choice: button captions, left to right
+  int defaultButton = 0;               // Choice: the button Return presses
+  int cancelButton = -1;               // Choice: the button Escape presses (-1: none)
+  QString filter;                      // file dialogs: name filter, e.g. "Pictures (*.jpg *.png)"
+  QString startPath;                   // file dialogs: folder or file to start from
   QString acceptCaption;       // open and folder dialogs: the accept button's caption (empty: the usual)
   QString printerName;         // PageSetup: the printer whose page is set up
   PrinterPageSetup pageSetup;  // PageSetup: the setup the dialog starts from
@@ -67,12 +72,12 @@ struct FileDialogOptions {
   QString startPath;
 };
 
-// A modal message box with one OK button.
-void messageBox(const QString& text, const QString& title = {});
+// A modal message box with one OK button and the given icon.
+void messageBox(const QString& text, DialogIcon icon = DialogIcon::None, const QString& title = {});
 // A modal box with the given buttons; returns the chosen index or -1.
 // The Escape key and the window's close box choose cancelButton.
 int choiceBox(const QString& text, const QStringList& buttons, int defaultButton = 0, int cancelButton = -1,
-              const QString& title = {});
+              DialogIcon icon = DialogIcon::None, const QString& title = {});
 // Open dialogs; empty when cancelled.
 QString openFileDialog(const QString& prompt, const QString& filter = {}, const QString& startPath = {});
 QString saveFileDialog(const QString& prompt, const QString& defaultPath = {}, const QString& filter = {});

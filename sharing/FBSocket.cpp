@@ -112,5 +112,5 @@ void FBSocket::ParsePageToken(const QByteArray& content) {
   }
   emit Events()->NoFanPagesFound();
   FBProperties.IsPage = false;
-  platform::messageBox(QStringLiteral("No Fan Pages Found."));
+  platform::messageBox(QStringLiteral("No Fan Pages Found."), platform::DialogIcon::Caution);
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -47,12 +48,14 @@ TEST(DialogService, WorkerThreadBoxIsShownOnTheGuiThreadAsPlainText) {
   });
   poll.start();
   int answer = -2;
+  // A loop of its own: ending the application's loop would end every modal
+  // loop the later tests open.
+  QEventLoop loop;
   std::thread worker([&] {
     answer = choiceBox("<b>file.jpg</b>", {"Print", "Reject"}, 0);
-    QMetaObject::invokeMethod(
-        qApp, [] { qApp->exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
   });
-  qApp->exec();
+  loop.exec();
   worker.join();
   EXPECT_TRUE(onGui);
   EXPECT_EQ(seenText, "<b>file.jpg</b>");
@@ -149,4 +152,52 @@ TEST(DialogService, OpenDialogShowsTitlePromptAndAcceptCaption) {
   EXPECT_EQ(prompt, o.prompt);
   EXPECT_TRUE(plain);
   EXPECT_EQ(accept, "Select");
+}
+
+// A message box shows the icon it was asked for: none, the note, the caution
+// and the question, each through the real box; the recorder sees the icon too.
+TEST(DialogService, MessageBoxesShowTheIconTheyAreGiven) {
+  const struct {
+    DialogIcon icon;
+    QMessageBox::Icon shown;
+  } cases[] = {
+      {DialogIcon::None, QMessageBox::NoIcon},
+      {DialogIcon::Note, QMessageBox::Information},
+      {DialogIcon::Caution, QMessageBox::Warning},
+      {DialogIcon::Question, QMessageBox::Question},
+  };
+  QMessageBox::Icon seen = QMessageBox::Critical;
+  bool pictured = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        seen = box->icon();
+        pictured = !box->iconPixmap().isNull();
+        box->buttons().first()->click();
+      }
+    }
+  });
+  poll.start();
+  for (const auto& c : cases) {
+    seen = QMessageBox::Critical;
+    messageBox("text", c.icon);
+    EXPECT_EQ(seen, c.shown);
+    EXPECT_EQ(pictured, c.icon != DialogIcon::None);
+    seen = QMessageBox::Critical;
+    choiceBox("Yes or no?", {"Yes", "No"}, 0, 1, c.icon);
+    EXPECT_EQ(seen, c.shown);
+  }
+  poll.stop();
+
+  DialogRecorder rec;
+  messageBox("caution", DialogIcon::Caution);
+  choiceBox("question", {"Yes", "No"}, 0, 1, DialogIcon::Question);
+  messageBox("plain");
+  const std::vector<DialogRequest> r = rec.requests();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].icon, DialogIcon::Caution);
+  EXPECT_EQ(r[1].icon, DialogIcon::Question);
+  EXPECT_EQ(r[2].icon, DialogIcon::None);
 }

@@ -125,7 +125,7 @@ void watermarkGroup(PreferencesWindow& w) {
 // notice is shown; the output is still ticked.
 void needsOutput(PreferencesWindow& w, bool watermarkOn, QCheckBox* output, const QString& notice) {
   if (!watermarkOn || output->isChecked()) return;
-  if (w.stupidprintnotification > 0) platform::messageBox(notice);
+  if (w.stupidprintnotification > 0) platform::messageBox(notice, platform::DialogIcon::Caution);
   output->setChecked(true);
 }
 

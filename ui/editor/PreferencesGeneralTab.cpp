@@ -87,7 +87,8 @@ bool PreferencesWindow::CompositeSaveCheckbox_MouseDown(int, int) {
 
 void PreferencesWindow::ArchiveFolderCheckbox_Action() {
   if (!ArchiveFolderCheckbox()->isChecked())
-    platform::messageBox(QStringLiteral("Caution!\nYour images will be deleted once printed."));
+    platform::messageBox(QStringLiteral("Caution!\nYour images will be deleted once printed."),
+                         platform::DialogIcon::Caution);
 }
 
 void PreferencesWindow::PrintDuplicateCheckBox_Action() {
@@ -97,7 +98,8 @@ void PreferencesWindow::PrintDuplicateCheckBox_Action() {
     w->setEnabled(on);
   Setup.PrintDuplicate = on;
   if (on && stupidprintnotification >= 1)
-    platform::messageBox(QStringLiteral("Duplicates of each photo will be printed"));
+    platform::messageBox(QStringLiteral("Duplicates of each photo will be printed"),
+                         platform::DialogIcon::Caution);
 }
 
 bool PreferencesWindow::PrintDuplicateCheckBox_MouseDown(int, int) { return false; }

@@ -72,7 +72,8 @@ bool PreferencesWindow::qrPlacementRefused() const {
 }
 
 bool PreferencesWindow::QRLandscapeCheckbox_MouseDown(int, int) {
-  if (qrPlacementRefused()) platform::messageBox(editor::rules::kQRNeedsSizeMessage);
+  if (qrPlacementRefused())
+    platform::messageBox(editor::rules::kQRNeedsSizeMessage, platform::DialogIcon::Caution);
   return true;
 }
 bool PreferencesWindow::QRLandscapeCheckbox_MouseUp(int, int) {
@@ -85,7 +86,8 @@ bool PreferencesWindow::QRLandscapeCheckbox_MouseUp(int, int) {
 }
 
 bool PreferencesWindow::QRPortraitCheckbox_MouseDown(int, int) {
-  if (qrPlacementRefused()) platform::messageBox(editor::rules::kQRNeedsSizeMessage);
+  if (qrPlacementRefused())
+    platform::messageBox(editor::rules::kQRNeedsSizeMessage, platform::DialogIcon::Caution);
   return true;
 }
 bool PreferencesWindow::QRPortraitCheckbox_MouseUp(int, int) {

@@ -99,33 +99,36 @@ bool PreferencesWindow::SavePrefsBtn_MouseDown(int, int) {
     // The printer check is made on this press too, numbered name or not.
     if (PrinterPop()->currentText() == QLatin1String("Select a Printer...") &&
         PrintImagesCheckbox()->isChecked()) {
-      platform::messageBox(QStringLiteral("You must select a Printer"));
+      platform::messageBox(QStringLiteral("You must select a Printer"), platform::DialogIcon::Caution);
       markMissing(Printerstatic());
       return false;
     }
   }
   if (EmailSendCheckbox()->isChecked() &&
       (ToFieldText()->text().isEmpty() || FromFieldText()->text().isEmpty())) {
-    platform::messageBox(QStringLiteral("You must have entries in both 'To' and 'From' Email Fields."));
+    platform::messageBox(QStringLiteral("You must have entries in both 'To' and 'From' Email Fields."),
+                         platform::DialogIcon::Caution);
     return false;
   }
   if (FBCheckBox()->isChecked() &&
       (accesstokentxt()->text() == QLatin1String("Not Set") || CustomTokenField()->text().isEmpty())) {
     platform::messageBox(
-        QStringLiteral("You must request a Facebook Token or disable Facebook posting to continue."));
+        QStringLiteral("You must request a Facebook Token or disable Facebook posting to continue."),
+        platform::DialogIcon::Caution);
     return false;
   }
   if (PrintSizePop()->currentText() == QLatin1String("Select Size...")) {
-    platform::messageBox(QStringLiteral("You haven't selected your print size."));
+    platform::messageBox(QStringLiteral("You haven't selected your print size."),
+                         platform::DialogIcon::Caution);
     markMissing(StaticText16());
     return false;
   }
   if (!Setup.PrintFolder.isEmpty()) return true;
 
-  const int answer =
-      platform::choiceBox(QStringLiteral("You haven't selected a folder to save your images.\nWould you "
-                                         "like one created for you on your Desktop?"),
-                          {QStringLiteral("Yes"), QStringLiteral("No")}, 0, 1);
+  const int answer = platform::choiceBox(
+      QStringLiteral("You haven't selected a folder to save your images.\nWould you "
+                     "like one created for you on your Desktop?"),
+      {QStringLiteral("Yes"), QStringLiteral("No")}, 0, 1, platform::DialogIcon::Question);
   if (answer != 0) {
     setTextColor(PrintFolderText(), QColor(255, 0, 0));
     setTextColor(SelectFolderBtn(), QColor(255, 255, 0));
@@ -147,7 +150,8 @@ bool PreferencesWindow::SavePrefsBtn_MouseDown(int, int) {
     }
   }
   if (made.isEmpty()) {
-    platform::messageBox(QStringLiteral("A folder could not be created on your Desktop."));
+    platform::messageBox(QStringLiteral("A folder could not be created on your Desktop."),
+                         platform::DialogIcon::Caution);
     return false;
   }
   Setup.PrintFolder = QFileInfo(dir.filePath(made)).absoluteFilePath();
@@ -277,7 +281,8 @@ void PreferencesWindow::UpdatePrefs() {
   }
   if (Setup.PrintFolder.isEmpty() || !QFileInfo(Setup.PrintFolder).isDir()) {
     platform::messageBox(
-        QStringLiteral("Your Print Folder Has been moved or deleted\nPlease select a new Print Folder"));
+        QStringLiteral("Your Print Folder Has been moved or deleted\nPlease select a new Print Folder"),
+        platform::DialogIcon::Caution);
     PrintFolderText()->setText(QStringLiteral("No Folder Selected"));
     return;
   }

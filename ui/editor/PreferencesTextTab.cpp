@@ -102,7 +102,7 @@ void PreferencesWindow::colourFieldLeft(QLineEdit* field, QSlider* slider) {
     return;
   }
   field->setText(r.fieldText);
-  if (r.warn) platform::messageBox(R::kColourRangeMessage);
+  if (r.warn) platform::messageBox(R::kColourRangeMessage, platform::DialogIcon::Caution);
 }
 
 void PreferencesWindow::RedField_LostFocus() { colourFieldLeft(RedField(), CyanSlider()); }

@@ -222,11 +222,13 @@ void PreferencesWindow::Timer1_Action() {
 }
 
 void PreferencesWindow::Timer2_Action() {
-  platform::messageBox(QStringLiteral("Caution!\nYour images will be saved not printed."));
+  platform::messageBox(QStringLiteral("Caution!\nYour images will be saved not printed."),
+                       platform::DialogIcon::Caution);
 }
 
 void PreferencesWindow::Timer3_Action() {
-  platform::messageBox(QStringLiteral("Caution!\nYour images will be deleted once printed."));
+  platform::messageBox(QStringLiteral("Caution!\nYour images will be deleted once printed."),
+                       platform::DialogIcon::Caution);
 }
 
 void PreferencesWindow::TabPanel1_Open() { resize(width(), 429); }

@@ -142,7 +142,8 @@ void SelectPageWindow::CloseMeTimer_Action() {
     FBProperties.LastAlbumID.clear();
     FacebookWiring::untickEditorAlbum();
     platform::messageBox(
-        QStringLiteral("Your current album does not apply to your Fan Page.\nPlease set your album again."));
+        QStringLiteral("Your current album does not apply to your Fan Page.\nPlease set your album again."),
+        platform::DialogIcon::Caution);
   }
   closing_ = true;
   close();

@@ -200,7 +200,7 @@ bool PaperSizeDeleteWindow::askToDelete() {
   if (!row || !row->isSelected()) return false;
   const int answer = platform::choiceBox(
       QStringLiteral("Are you sure you want to delete ") + row->text(0) + QStringLiteral("?"),
-      {QStringLiteral("OK"), QStringLiteral("Cancel")}, 0, 1);
+      {QStringLiteral("OK"), QStringLiteral("Cancel")}, 0, 1, platform::DialogIcon::Caution);
   return answer == 0;
 }
 
@@ -215,7 +215,8 @@ void PaperSizeDeleteWindow::DeletePrinter() {
   if (!used) return;  // the settings database was not answering: reported, nothing deleted
   if (*used) {
     platform::messageBox(
-        QStringLiteral("You cannot delete a setting\nthat is being used by a Process Folder."));
+        QStringLiteral("You cannot delete a setting\nthat is being used by a Process Folder."),
+        platform::DialogIcon::Caution);
     return;
   }
   if (!App::PaperSizeDB->execute(QStringLiteral("DELETE FROM Paper WHERE ID = ?"), {id})) {

@@ -111,7 +111,8 @@ void PaperSizeWIndow::paperSaveBtn_MouseUp() {
                                      {name});
   if (rs.isValid() && rs.rowCount() >= 1) {
     rs.close();
-    platform::messageBox(QStringLiteral("Your Preset Name is not unique.\nPlease try a different name."));
+    platform::messageBox(QStringLiteral("Your Preset Name is not unique.\nPlease try a different name."),
+                         platform::DialogIcon::Caution);
     return;
   }
   platform::DatabaseRecord row;
