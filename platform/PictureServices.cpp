@@ -148,12 +148,14 @@ bool saveBytes(const QByteArray& bytes, const QString& path) {
 QRect fitInto(QSize picture, QSize box) {
   const int W = picture.width(), H = picture.height();
   if (W < 1 || H < 1 || box.width() < 1 || box.height() < 1) return {};
+  // The product first, in whole numbers, then one division: the ratio
+  // taken first can fall a hair short of a whole result and lose a pixel.
   int w, h;
   if (H < W) {
     w = box.width();
-    h = std::max(1, int((double(H) / W) * box.width()));
+    h = std::max(1, int(qint64(H) * box.width() / W));
   } else {
-    w = std::max(1, int((double(W) / H) * box.height()));
+    w = std::max(1, int(qint64(W) * box.height() / H));
     h = box.height();
   }
   return QRect(int((box.width() - w) / 2.0), int((box.height() - h) / 2.0), w, h);

@@ -62,8 +62,9 @@ bool savePng(const Picture& pic, const QString& path, int compression = -1, bool
 // ---- geometry -------------------------------------------------------------
 
 // The one fit of a picture into a canvas: a picture wider than tall takes
-// the box's width and trunc(H / W x box width) rows, any other the box's
-// height and trunc(W / H x box height) columns; centred, each offset
+// the box's width and trunc(H x box width / W) rows, any other the box's
+// height and trunc(W x box height / H) columns (multiplied first, divided
+// last, exactly); centred, each offset
 // trunc((box side - fitted side) / 2) (negative when the fitted side is the
 // larger, as a near-square picture in a narrower box). A side that would
 // come out below one pixel is one pixel. An empty rectangle for an empty

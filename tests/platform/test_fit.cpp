@@ -17,8 +17,13 @@ TEST(PictureFit, FitIntoCanvasTable) {
       {{250, 252}, {242, 252}, {-4, 0, 250, 252}},    // near-square overhangs a narrower box
       {{1600, 1200}, {585, 585}, {0, 73, 585, 438}},  // the chroma window's canvas
       {{1, 600}, {55, 55}, {27, 0, 1, 55}},           // never below one pixel
-      {{0, 10}, {55, 55}, {}},                        // no picture
-      {{10, 10}, {0, 55}, {}},                        // no canvas
+      // Multiplied first: 99 x 585 / 135 is 429 exactly, where 99 / 135 x
+      // 585 falls short of it in doubles.
+      {{135, 99}, {585, 585}, {0, 78, 585, 429}},
+      {{99, 135}, {585, 585}, {78, 0, 429, 585}},
+      {{100, 57}, {400, 400}, {0, 86, 400, 228}},
+      {{0, 10}, {55, 55}, {}},  // no picture
+      {{10, 10}, {0, 55}, {}},  // no canvas
   };
   for (const auto& c : cases) EXPECT_EQ(platform::fitInto(c.picture, c.box), c.fit) << c.picture.width();
 }

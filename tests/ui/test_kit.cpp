@@ -268,6 +268,20 @@ TEST(WindowBuilder, ALayoutTextSizeIsThatManyPixels) {
     }
   }
   EXPECT_GT(system, 0);
+
+  // "System" is the platform's size, never the container's: a row without
+  // a size of its own inside a group box (or tab panel) given a smaller or
+  // larger one still draws at the system size.
+  for (double container : {8.0, 11.0, 20.0}) {
+    TestWindow t;
+    ASSERT_TRUE(
+        t.built.build({{Kind::GroupBox, "G", nullptr, 0, {0, 0, 200, 100}, LT, -1, container, "Resize"},
+                       {Kind::Label, "Pct", "G", 0, {5, 20, 19, 20}, LT, -1, 0, "%"},
+                       {Kind::Label, "In", "G", 0, {30, 20, 38, 20}, LT, -1, 11, "Inches"}}));
+    EXPECT_EQ(QFontInfo(t.get<QWidget>("G")->font()).pixelSize(), kit::layoutPixels(container));
+    EXPECT_EQ(QFontInfo(t.get<QWidget>("Pct")->font()).pixelSize(), system) << container;
+    EXPECT_EQ(QFontInfo(t.get<QWidget>("In")->font()).pixelSize(), 11) << container;
+  }
 }
 
 TEST(WindowBuilder, ATableMistakeBuildsNothingAndLogsOneLine) {

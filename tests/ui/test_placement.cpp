@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -311,6 +312,24 @@ TEST_F(PlacementWindows, CropWindowPlacesDragsNudgesAndSaves) {
   ASSERT_TRUE(again);
   EXPECT_NE(again, w);
   EXPECT_EQ(again->corner(), QPoint(12, 61));
+}
+
+// The "%" beside the percent field is a system-size label inside the 11
+// point "Resize" group, in both windows; "Inches" keeps its 11.
+TEST_F(PlacementWindows, ThePercentLabelTakesTheSystemSize) {
+  const int system = QFontInfo(QApplication::font()).pixelSize();
+  ASSERT_NE(system, 11) << "the check needs a system size other than 11";
+  ::Setup.LandscapeCrop = true;
+  ::Setup.PortraitCrop = true;
+  for (PagePlacementWindow* w :
+       {static_cast<PagePlacementWindow*>(openCrop<LandscapeCropWindow>("testprint_landscape.jpg")),
+        static_cast<PagePlacementWindow*>(openCrop<PortraitCropWindow>("testprint_portrait.jpg"))}) {
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->StaticText21->text(), "%");
+    EXPECT_EQ(QFontInfo(w->StaticText21->font()).pixelSize(), system) << w->windowTitle().toStdString();
+    EXPECT_EQ(QFontInfo(w->StaticText25->font()).pixelSize(), 11) << w->windowTitle().toStdString();
+    EXPECT_EQ(QFontInfo(w->GroupBox3->font()).pixelSize(), 11) << w->windowTitle().toStdString();
+  }
 }
 
 TEST_F(PlacementWindows, CropFramingFieldsFollowEachOther) {

@@ -47,9 +47,12 @@ Qt::Alignment horizontal(std::uint32_t flags, Qt::Alignment standard) {
 
 // Font, colour, help tag and state: what every kind with a face shares.
 void applyCommon(QWidget* w, const ControlRow& r) {
-  if (r.textSize > 0 || (r.flags & (Bold | Italic | Underline))) {
+  {
     QFont f = w->font();
-    if (r.textSize > 0) applyTextSize(f, r.textSize);
+    if (r.textSize > 0)
+      applyTextSize(f, r.textSize);
+    else
+      applySystemTextSize(f, w);  // "system": never the container's size
     if (r.flags & Bold) f.setBold(true);
     if (r.flags & Italic) f.setItalic(true);
     if (r.flags & Underline) f.setUnderline(true);
