@@ -15,6 +15,7 @@
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
+#include "platform/RowWorkers.h"
 #include "platform/PixelBufferPool.h"
 
 namespace ChromaKeyModule {

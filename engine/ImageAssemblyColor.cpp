@@ -7,6 +7,7 @@
 #include "engine/ImageAssembly.h"
 #include "platform/EffectBindings.h"
 #include "platform/PictureServices.h"
+#include "platform/RowWorkers.h"
 
 PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, bool grayscale, bool sepia, int red,
                                           int green, int blue, int contrast, int brightness, bool autoLevels,

@@ -16,6 +16,7 @@
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
+#include "platform/RowWorkers.h"
 #include "platform/PrinterPageSetup.h"
 #include "platform/PrinterService.h"
 

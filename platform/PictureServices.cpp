@@ -15,8 +15,9 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/RowWorkers.h"
 
 namespace platform {
 
@@ -708,25 +709,6 @@ void fill(QImage& image, const QColor& colour) {
   parallelFor(image.height(), [&](int begin, int end) {
     for (int y = begin; y < end; ++y) std::memcpy(bits + y * stride, pattern, used);
   });
-}
-
-void parallelFor(int count, const std::function<void(int, int)>& fn, int minPerThread) {
-  if (count <= 0) return;
-  const int hw = std::max(1u, std::thread::hardware_concurrency());
-  const int threads = std::clamp(count / std::max(1, minPerThread), 1, std::min(8, hw));
-  if (threads == 1) {
-    fn(0, count);
-    return;
-  }
-  std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
-  const int per = (count + threads - 1) / threads;
-  for (int t = 1; t < threads; ++t) {
-    const int b = t * per, e = std::min(count, b + per);
-    if (b < e) pool.emplace_back(fn, b, e);
-  }
-  fn(0, std::min(count, per));
-  for (auto& th : pool) th.join();
 }
 
 }  // namespace platform

@@ -111,8 +111,4 @@ QImage flattenedOnWhite(const Picture& pic);
 // touch of its memory, which then happens on all of them at once.
 void fill(QImage& image, const QColor& colour);
 
-// Runs fn(begin, end) over [0, count) split into slices on up to eight
-// threads (one when the work is small); returns when all are done.
-void parallelFor(int count, const std::function<void(int, int)>& fn, int minPerThread = 64);
-
 }  // namespace platform

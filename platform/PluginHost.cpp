@@ -1,7 +1,6 @@
 #include "platform/PluginHost.h"
 
 #include <dlfcn.h>
-#include <sched.h>
 
 #include <QFileInfo>
 #include <QPainter>
@@ -11,11 +10,10 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "platform/Log.h"
 #include "platform/PixelBufferPool.h"
+#include "platform/RowWorkers.h"
 
 // Every host object starts with this header; an object's data follows it at
 // BRISOLA_OBJECT_DATA_OFFSET.
@@ -167,41 +165,29 @@ QImage::Format formatOfDepth(int32_t depth) {
   return depth == 24 ? QImage::Format_RGB888 : QImage::Format_RGB32;
 }
 
-// A new white picture. Large ones are filled by several threads: the fill
+// A new white picture. A large one is whitened by the row workers: the fill
 // would otherwise be the one serial step of an effect that spreads its rows
 // over the cores.
 PicturePtr newWhitePicture(int32_t width, int32_t height, int32_t depth) {
   QImage image = uninitializedImage(width, height, formatOfDepth(depth));
   if (image.isNull()) return nullptr;
   uchar* bits = image.bits();
-  const size_t size = static_cast<size_t>(image.sizeInBytes());
+  const size_t stride = static_cast<size_t>(image.bytesPerLine());
+  // At least half a megabyte for each thread; a picture under 4 MB on the
+  // calling thread alone.
   constexpr size_t kParallelFrom = size_t{4} << 20;
-  int tasks = 1;
-  if (size >= kParallelFrom) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
-    tasks = std::clamp(cores, 1, 8);
-  }
-  // White is every byte 0xff in both formats (the unused byte included).
-  if (tasks == 1) {
-    std::memset(bits, 0xff, size);
-  } else {
-    const size_t chunk = (size / tasks + 4095) & ~size_t{4095};
-    std::vector<std::thread> threads;
-    size_t done = 0;
-    for (int i = 0; i < tasks && done < size; ++i) {
-      const size_t n = std::min(chunk, size - done);
-      try {
-        threads.emplace_back([p = bits + done, n] { std::memset(p, 0xff, n); });
-      } catch (const std::system_error&) {
-        std::memset(bits + done, 0xff, n);
-      }
-      done += n;
-    }
-    if (done < size) std::memset(bits + done, 0xff, size - done);
-    for (std::thread& t : threads) t.join();
-  }
+  const int minRows = static_cast<size_t>(image.sizeInBytes()) < kParallelFrom
+                          ? image.height()
+                          : static_cast<int>(std::max<size_t>(1, (kParallelFrom / 8) / stride));
+  // White is every byte 0xff in both formats (the unused byte and the row
+  // padding included).
+  parallelFor(
+      image.height(),
+      [&](int begin, int end) {
+        std::memset(bits + static_cast<size_t>(begin) * stride, 0xff,
+                    static_cast<size_t>(end - begin) * stride);
+      },
+      minRows);
   return std::make_shared<Picture>(std::move(image));
 }
 
@@ -255,6 +241,10 @@ struct HostServices {
     QImage image = uninitializedImage(width, height, formatOfDepth(depth));
     if (image.isNull()) return nullptr;
     return PluginHost::wrapPicture(std::make_shared<Picture>(std::move(image))).release();
+  }
+  static void runRowTasks(int32_t count, int32_t callerHelps, void (*task)(void* context, int32_t index),
+                          void* context) {
+    runTasks(count, count, task, context, callerHelps ? RowCaller::Helps : RowCaller::Waits);
   }
   static int32_t lockPixels(BrisolaObject object, int32_t forWriting, BrisolaPixels* pixels) {
     PicturePtr picture = PluginHost::pictureOf(object);
@@ -328,6 +318,7 @@ struct HostServices {
         ENTRY(BRISOLA_SERVICE_DRAW_PICTURE, drawPicture),
         ENTRY(BRISOLA_SERVICE_GET_MASK, getMask),
         ENTRY(BRISOLA_SERVICE_SET_MASK, setMask),
+        ENTRY(BRISOLA_SERVICE_RUN_TASKS, runRowTasks),
     };
 #undef ENTRY
     for (const Entry& e : kEntries)

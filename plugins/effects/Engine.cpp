@@ -8,10 +8,6 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
-#include <mutex>
-#include <new>
-#include <semaphore>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -183,105 +179,8 @@ void RunBand(Band* band) {
     RunRows(band, first, std::min(first + slice, band->block.endRow));
 }
 
-// The threads that run the bands. Starting a thread costs far more than
-// waking a parked one (on a virtual machine up to a millisecond for eight
-// threads, a fifth of a whole effect on a print-sized picture), so each
-// thread is started once and parked between calls. A calling thread takes
-// parked threads for its bands and gives them back when they are done, so
-// calls from several threads at once never share a thread.
-class TaskThread {
- public:
-  static TaskThread* Launch() {
-    auto* t = new TaskThread();
-    try {
-      t->thread_ = std::thread(&TaskThread::Loop, t);
-    } catch (const std::system_error&) {
-      delete t;
-      return nullptr;
-    }
-    return t;
-  }
-  void Start(Band* band) {
-    band_ = band;
-    go_.release();
-  }
-  void Wait() { finished_.acquire(); }
-  void Stop() {
-    stop_ = true;
-    go_.release();
-    thread_.join();
-  }
-
- private:
-  void Loop() {
-    for (;;) {
-      go_.acquire();
-      if (stop_) return;
-      RunBand(band_);
-      finished_.release();
-    }
-  }
-  std::binary_semaphore go_{0};
-  std::binary_semaphore finished_{0};
-  Band* band_ = nullptr;
-  bool stop_ = false;
-  std::thread thread_;
-};
-
-class TaskThreads {
- public:
-  // Parked threads are stopped when the plug-in is unloaded.
-  ~TaskThreads() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (TaskThread* t : all_) {
-      t->Stop();
-      delete t;
-    }
-  }
-  // Up to `count` threads for the caller alone; fewer when no more can be
-  // started.
-  int32_t Take(TaskThread** out, int32_t count) {
-    int32_t got = 0;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      while (got < count && !parked_.empty()) {
-        out[got++] = parked_.back();
-        parked_.pop_back();
-      }
-    }
-    while (got < count) {
-      TaskThread* t = TaskThread::Launch();
-      if (!t) break;
-      std::lock_guard<std::mutex> lock(mutex_);
-      // Room for every thread, so that giving them back never allocates.
-      try {
-        all_.reserve(all_.size() + 1);
-        parked_.reserve(all_.size() + 1);
-      } catch (const std::bad_alloc&) {
-        t->Stop();
-        delete t;
-        break;
-      }
-      all_.push_back(t);
-      out[got++] = t;
-    }
-    return got;
-  }
-  void Give(TaskThread** threads, int32_t count) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (int32_t i = 0; i < count; ++i) parked_.push_back(threads[i]);
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<TaskThread*> all_;
-  std::vector<TaskThread*> parked_;
-};
-
-TaskThreads& Tasks() {
-  static TaskThreads threads;
-  return threads;
-}
+// Runs band `index` of the bands at `context`.
+void RunBandTask(void* context, int32_t index) { RunBand(static_cast<Band*>(context) + index); }
 
 // Runs the worker over all rows. With `sliceRows` above 0 several tasks
 // share their bands in slices of that many rows (the engine's own effect
@@ -314,20 +213,17 @@ void ExecuteRows(GenericMPParams* params, RowWorker worker, int32_t defaultTasks
   SharedBands shared;
   shared.count = n;
   shared.slice = sliceRows;
-  TaskThread* threads[kMaxTasks];
   for (int32_t i = 0; i < n; ++i) {
     const int32_t first = i * h, end = i == n - 1 ? rows : (i + 1) * h;
     bands[i] = Band{{first, end, params}, worker, fill, sliceRows > 0 ? &shared : nullptr, i};
     shared.next[i].store(first, std::memory_order_relaxed);
     shared.end[i] = end;
   }
-  // A band whose thread cannot be started runs on the calling thread; every
-  // started band is finished before Execute returns.
-  const int32_t started = Tasks().Take(threads, n);
-  for (int32_t i = 0; i < started; ++i) threads[i]->Start(&bands[i]);
-  for (int32_t i = started; i < n; ++i) RunBand(&bands[i]);
-  for (int32_t i = 0; i < started; ++i) threads[i]->Wait();
-  Tasks().Give(threads, started);
+  // The host's parked row workers run the bands; every band is finished
+  // before Execute returns. Bands that share their slices let the calling
+  // thread take bands too, so that a worker the system starts late costs
+  // nothing; Execute itself hands each band a thread of its own.
+  RunTasks(n, sliceRows > 0, &RunBandTask, bands);
   if (progress) progress(handler, rows, rows);
 }
 

@@ -148,6 +148,16 @@ typedef void (*BrisolaDrawPictureProc)(BrisolaObject picture, int32_t left, int3
 typedef BrisolaObject (*BrisolaGetMaskProc)(BrisolaObject picture, int32_t create);
 #define BRISOLA_SERVICE_SET_MASK "SetPictureMask"
 typedef void (*BrisolaSetMaskProc)(BrisolaObject picture, BrisolaObject mask);
+/* Runs task(context, i) once for every i from 0 to count - 1 on the host's
+ * row workers, threads it keeps parked between calls, and returns when all
+ * have run. With `callerHelps` 0 each task has a thread of its own (a task
+ * for which the host has none runs on the calling thread) while the calling
+ * thread waits; with 1 the calling thread is one of the count threads and
+ * each task goes to whichever of them is free first. A task must not
+ * return by an exception. */
+#define BRISOLA_SERVICE_RUN_TASKS "RunTasks"
+typedef void (*BrisolaTaskProc)(void* context, int32_t index);
+typedef void (*BrisolaRunTasksProc)(int32_t count, int32_t callerHelps, BrisolaTaskProc task, void* context);
 
 #ifdef __cplusplus
 }

@@ -29,11 +29,13 @@ Slot gSetCurrent{BRISOLA_SERVICE_SET_CURRENT_GRAPHICS};
 Slot gDraw{BRISOLA_SERVICE_DRAW_PICTURE};
 Slot gGetMask{BRISOLA_SERVICE_GET_MASK};
 Slot gSetMask{BRISOLA_SERVICE_SET_MASK};
+Slot gRunTasks{BRISOLA_SERVICE_RUN_TASKS};
 
 Slot* const kAll[] = {&gDeclareVersion, &gHostVersion, &gRegisterClass,    &gRegisterGlobal,
                       &gRetain,         &gRelease,     &gInterfaceRoutine, &gNewPicture,
                       &gLock,           &gUnlock,      &gGraphics,         &gSetCurrent,
-                      &gDraw,           &gGetMask,     &gSetMask,          &gNewUnfilledPicture};
+                      &gDraw,           &gGetMask,     &gSetMask,          &gNewUnfilledPicture,
+                      &gRunTasks};
 
 template <typename Proc>
 Proc Get(Slot& slot) {
@@ -137,6 +139,14 @@ BrisolaObject GetPictureMask(BrisolaObject picture, bool create) {
 void SetPictureMask(BrisolaObject picture, BrisolaObject mask) {
   if (!picture) return;
   if (auto f = Get<BrisolaSetMaskProc>(gSetMask)) f(picture, mask);
+}
+
+void RunTasks(int32_t count, bool callerHelps, BrisolaTaskProc task, void* context) {
+  if (auto f = Get<BrisolaRunTasksProc>(gRunTasks)) {
+    f(count, callerHelps ? 1 : 0, task, context);
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) task(context, i);
 }
 
 }  // namespace pluginservices

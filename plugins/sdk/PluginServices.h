@@ -32,6 +32,9 @@ void SetCurrentGraphics(BrisolaObject graphics);
 void DrawPicture(BrisolaObject picture, int32_t left, int32_t top, int32_t right, int32_t bottom);
 BrisolaObject GetPictureMask(BrisolaObject picture, bool create);
 void SetPictureMask(BrisolaObject picture, BrisolaObject mask);
+// The host's RunTasks; without it the tasks run one after another on the
+// calling thread.
+void RunTasks(int32_t count, bool callerHelps, BrisolaTaskProc task, void* context);
 
 // The instance data of a registered class inside an object.
 template <typename T>
