@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -30,6 +29,7 @@
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
 #include "platform/PictureServices.h"
+#include "tests/support/Encoded.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
 
@@ -50,14 +50,6 @@ QImage gradient(int w, int h, bool alpha) {
   return im;
 }
 
-QByteArray encoded(const QImage& im, const char* format) {
-  QByteArray out;
-  QBuffer b(&out);
-  b.open(QIODevice::WriteOnly);
-  im.save(&b, format, 92);
-  return out;
-}
-
 qint32 storeProcess() {
   const int s = scaleDown();
   SetupRecord r;
@@ -67,9 +59,9 @@ qint32 storeProcess() {
   // An archiving process: opening it shows no deletion caution.
   r.ArchiveFolder = true;
   r.ChromaCheck = true;
-  r.ChromaLandscape = encoded(gradient(6000 / s, 4000 / s, false), "JPEG");
-  r.ChromaPortrait = encoded(gradient(4000 / s, 6000 / s, false), "JPEG");
-  const QByteArray overlay = encoded(gradient(1800 / s, 1200 / s, true), "PNG");
+  r.ChromaLandscape = testsupport::encoded(gradient(6000 / s, 4000 / s, false), "JPEG", 92);
+  r.ChromaPortrait = testsupport::encoded(gradient(4000 / s, 6000 / s, false), "JPEG", 92);
+  const QByteArray overlay = testsupport::encoded(gradient(1800 / s, 1200 / s, true), "PNG", 92);
   r.BordersLandscape = overlay;
   r.BordersPortrait = overlay;
   r.WatermarkLandscape = overlay;

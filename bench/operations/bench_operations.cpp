@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -29,6 +28,7 @@
 #include "platform/DialogService.h"
 #include "platform/EffectBindings.h"
 #include "platform/PictureServices.h"
+#include "tests/support/Encoded.h"
 #include "ui/editor/PreferencesWindow.h"
 #include "ui/placement/LandscapeCropWindow.h"
 #include "ui/placement/QRLandscapeWindow.h"
@@ -326,14 +326,6 @@ struct TestPrintInputs {
   QByteArray photo;
 };
 
-QByteArray encodedAs(const QImage& img, const char* format, int quality = -1) {
-  QByteArray out;
-  QBuffer buf(&out);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, format, quality);
-  return out;
-}
-
 QImage overlay(int w, int h, int band) {
   QImage im(w, h, QImage::Format_ARGB32);
   im.fill(Qt::transparent);
@@ -370,9 +362,9 @@ const TestPrintInputs& testPrintInputs() {
     r.ShrinkLandscape = 90;
     r.EvenBorder = true;
     r.BorderCheck = true;
-    r.BordersLandscape = encodedAs(overlay(printW(), printH(), printH() / 20), "PNG");
+    r.BordersLandscape = testsupport::encoded(overlay(printW(), printH(), printH() / 20), "PNG");
     r.WatermarkCheck = true;
-    r.WatermarkLandscape = encodedAs(overlay(printW(), printH(), printH() / 8), "PNG");
+    r.WatermarkLandscape = testsupport::encoded(overlay(printW(), printH(), printH() / 8), "PNG");
     return t;
   }();
   return *in;

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-
 #include "core/Setup.h"
+#include "support/Encoded.h"
 
 namespace {
 QByteArray encode(const QImage& img, const char* fmt) {
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, fmt, fmt == QByteArray("JPEG") ? 100 : -1);
-  return bytes;
+  return testsupport::encoded(img, fmt, fmt == QByteArray("JPEG") ? 100 : -1);
 }
 // Alpha of the thumbnail as drawn (mask applied).
 int alphaAt(const Picture& p, int x, int y) { return qAlpha(p.toArgb().pixel(x, y)); }

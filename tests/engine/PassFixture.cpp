@@ -1,6 +1,5 @@
 #include "PassFixture.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <chrono>
 #include <future>
@@ -60,14 +59,6 @@ void runPass(bool processEvents, PassRunner* with) {
   }
   while (f.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
     QCoreApplication::processEvents();
-}
-
-QByteArray encoded(const QImage& img, const char* format, int quality) {
-  QByteArray bytes;
-  QBuffer b(&bytes);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, format, quality);
-  return bytes;
 }
 
 QString storedCount(platform::Database& logDb, const QString& none) {

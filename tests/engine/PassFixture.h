@@ -10,6 +10,7 @@
 #include "engine/PassMemory.h"
 #include "engine/PassRunner.h"
 #include "platform/Database.h"
+#include "tests/support/Encoded.h"
 
 namespace passfixture {
 
@@ -34,7 +35,7 @@ void runPass(bool processEvents = true, PassRunner* with = nullptr);
 
 // A picture's bytes in `format` ("PNG", "JPG"), at `quality` (-1 for the
 // writer's default): the overlays, backgrounds and camera files of a process.
-QByteArray encoded(const QImage& img, const char* format, int quality = -1);
+using testsupport::encoded;
 
 // The print count stored in the log database's Counter table; `none` when
 // there is no row.

@@ -4,7 +4,6 @@
 // metadata reader, fixtures from tests/fixtures/make-fixtures.sh.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <functional>
@@ -18,6 +17,7 @@
 #include "platform/EffectBindings.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
+#include "support/Encoded.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -49,13 +49,7 @@ QString written(const QImage& img, const QString& name, const char* format = "JP
   return path;
 }
 
-QByteArray bytesOf(const QImage& img, const char* format) {
-  QByteArray out;
-  QBuffer buf(&out);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, format, 95);
-  return out;
-}
+QByteArray bytesOf(const QImage& img, const char* format) { return testsupport::encoded(img, format, 95); }
 
 QImage solid(int w, int h, QColor c) {
   QImage img(w, h, QImage::Format_ARGB32);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 
 #include "TagTestSupport.h"
 #include "metadata/ImageMetaData.h"
 #include "platform/Log.h"
+#include "support/Encoded.h"
 
 namespace {
 
@@ -358,13 +358,7 @@ TEST(JFIFAndDCT, SegmentFields) {
 }
 
 namespace {
-QByteArray jpegOf(const QImage& image) {
-  QByteArray out;
-  QBuffer buffer(&out);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG", 100);
-  return out;
-}
+QByteArray jpegOf(const QImage& image) { return testsupport::encoded(image, "JPEG", 100); }
 }  // namespace
 
 TEST(ThumbnailHolder, FetchesByLocationFromTheParentsCopy) {

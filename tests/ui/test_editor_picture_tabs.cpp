@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -23,6 +22,8 @@
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/PictureServices.h"
+#include "support/EditorWiring.h"
+#include "support/Encoded.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -30,23 +31,8 @@
 
 namespace {
 
-template <typename W>
-QStringList unboundRows() {
-  QStringList missing;
-#define WIRE(control, event) \
-  if constexpr (!requires { &W::control##_##event; }) missing << QStringLiteral(#control "_" #event);
-#include "ui/editor/PreferencesWiring.inc"
-#undef WIRE
-  return missing;
-}
-
-QByteArray encoded(const QImage& img, const char* format, int quality = -1) {
-  QByteArray out;
-  QBuffer b(&out);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, format, quality);
-  return out;
-}
+using testsupport::encoded;
+using testsupport::unboundRows;
 
 class EditorPictureTabs : public ::testing::Test {
  protected:

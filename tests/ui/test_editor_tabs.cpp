@@ -23,6 +23,7 @@
 #include "platform/DialogService.h"
 #include "platform/PrinterPageSetup.h"
 #include "platform/PrinterService.h"
+#include "support/EditorWiring.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -32,16 +33,7 @@
 
 namespace {
 
-// The wiring rows whose handler the window lacks.
-template <typename W>
-QStringList unboundRows() {
-  QStringList missing;
-#define WIRE(control, event) \
-  if constexpr (!requires { &W::control##_##event; }) missing << QStringLiteral(#control "_" #event);
-#include "ui/editor/PreferencesWiring.inc"
-#undef WIRE
-  return missing;
-}
+using testsupport::unboundRows;
 
 class EditorTabs : public ::testing::Test {
  protected:
