@@ -146,7 +146,11 @@ class PagePlacementWindow : public QDialog {
   void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // The spec-named properties of each class refer to these.
+  // The placed picture's top-left corner on the canvas, the picture placed
+  // (the fitted photo or the scaled QR code), the photo as read (crop
+  // windows) and the page's border overlay. Each window names them for its
+  // page (LandScapeImageX, PortraitOrgImage, LSBorder, ...) through
+  // references to these.
   int imageX_ = 0, imageY_ = 0;
   PicturePtr image_;
   PicturePtr orgImage_;
