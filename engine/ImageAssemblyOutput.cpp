@@ -305,12 +305,22 @@ bool ImageAssembly::TimeToPrint(const PicturePtr& picture, const platform::Print
     return false;
   }
 
+  // A stored setup refused as it was read prints on the printer's default
+  // paper; said once per run for the process and that setup.
+  if (!setup.refused.isEmpty() &&
+      Pass->memory->firstReportOfPrinter(QStringLiteral("setup:") + p.ProcessID + QLatin1Char(':') +
+                                         p.Snapshot.PrinterSetupSettings))
+    platform::log(QStringLiteral("The page setup of process \"%1\" is not used: %2. Its pictures are "
+                                 "printed on the default paper of the printer \"%3\".")
+                      .arg(p.ProcessName, setup.refused, printer));
+
   const PicturePtr copy = BleedCopy(picture, p.Snapshot.PrintMainBleed);
   if (!copy) {
     p.FailureReason = QStringLiteral("the bleed copy could not be made");
     return false;
   }
   const QImage image = flat(copy);
+  p.OffsetsReported = false;
   for (int k = p.Done.printed + 1; k <= copies; ++k) {
     if (!PrintIt(image, setup, printer)) return false;
     p.Done.printed = k;
@@ -343,10 +353,25 @@ bool ImageAssembly::PrintIt(const QImage& picture, const platform::PrinterPageSe
   const PrintStep::CopyResult r = PrintStep::printCopy(
       picture, setup, printer, CompositeFileName,
       PrintStep::Layout::pixelPerDot(p.Snapshot.PrintMainTopOffset, p.Snapshot.PrintMainLeftOffset));
+  if (r.offsetsLeftOut && !p.OffsetsReported) {
+    p.OffsetsReported = true;
+    platform::log(QStringLiteral("The print offsets of process \"%1\" (top %2, left %3) would put \"%4\" "
+                                 "wholly off the sheet; it is printed without the offset.")
+                      .arg(p.ProcessName)
+                      .arg(p.Snapshot.PrintMainTopOffset)
+                      .arg(p.Snapshot.PrintMainLeftOffset)
+                      .arg(CompositeFileName));
+  }
   if (!r.ok) {
     p.FailureReason = QStringLiteral("a copy could not be printed on \"%1\": %2").arg(printer, r.error);
     return false;
   }
+  platform::log(QStringLiteral("A copy of \"%1\" of process \"%2\" was accepted by the printer \"%3\" as "
+                               "job %4.")
+                    .arg(CompositeFileName, p.ProcessName, printer)
+                    .arg(r.jobId));
+  // Counted (and journalled by the caller) only once the printing system
+  // holds the job.
   PrintCounter();
   return true;
 }

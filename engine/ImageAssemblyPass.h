@@ -65,4 +65,6 @@ struct ImageAssembly::PassState {
   OutputJournal::Key JournalKey;
   OutputJournal::Entry Done;
   bool Resumed = false;  // the journal knew the picture when it was taken
+  // The print offsets left out of a copy were logged for this picture.
+  bool OffsetsReported = false;
 };

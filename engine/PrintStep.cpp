@@ -1,6 +1,8 @@
 #include "engine/PrintStep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Orientation.h"
 #include "platform/NumberText.h"
@@ -21,11 +23,40 @@ bool needsTurn(QSize page, QSize picture) {
   return picture.width() < picture.height();
 }
 
+namespace {
+
+struct Place {
+  qint64 x = 0, y = 0;
+};
+
+// trunc(page / 2 - picture / 2 + offset) without rounding: twice the sum is
+// whole, and integer division drops the fraction toward zero as trunc does.
+// Sizes and offsets are 32-bit, so nothing here comes near 64 bits.
+qint64 along(int page, int picture, qint64 offset) { return (qint64(page) - picture + 2 * offset) / 2; }
+
+Place place(QSize page, QSize picture, bool turned, int topOffset, int leftOffset) {
+  if (!turned)
+    return {along(page.width(), picture.width(), leftOffset),
+            along(page.height(), picture.height(), topOffset)};
+  return {along(page.width(), picture.width(), -qint64(topOffset)),
+          along(page.height(), picture.height(), leftOffset)};
+}
+
+int saturated(qint64 v) {
+  return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// True when a picture of `size` at `at` covers some of `sheet`.
+bool onSheet(const Place& at, QSize size, const QRect& sheet) {
+  return at.x < qint64(sheet.x()) + sheet.width() && at.x + size.width() > sheet.x() &&
+         at.y < qint64(sheet.y()) + sheet.height() && at.y + size.height() > sheet.y();
+}
+
+}  // namespace
+
 QPoint placement(QSize page, QSize picture, bool turned, int topOffset, int leftOffset) {
-  const double cx = page.width() / 2.0 - picture.width() / 2.0;
-  const double cy = page.height() / 2.0 - picture.height() / 2.0;
-  if (!turned) return QPoint(int(std::trunc(cx + leftOffset)), int(std::trunc(cy + topOffset)));
-  return QPoint(int(std::trunc(cx - topOffset)), int(std::trunc(cy + leftOffset)));
+  const Place p = place(page, picture, turned, topOffset, leftOffset);
+  return QPoint(saturated(p.x), saturated(p.y));
 }
 
 QString printerFor(const QString& processPrinter, const platform::PrinterPageSetup& setup) {
@@ -34,14 +65,22 @@ QString printerFor(const QString& processPrinter, const platform::PrinterPageSet
   return platform::defaultPrinterName();
 }
 
-Laid lay(const QImage& picture, QSize area, QSize page, const Layout& layout) {
+Laid lay(const QImage& picture, QSize area, QSize page, const Layout& layout, QRect sheet) {
+  if (picture.isNull() || area.width() < 1 || area.height() < 1) return {};
+  if (sheet.isEmpty()) sheet = QRect(QPoint(0, 0), area);
   if (layout.kind == Layout::Kind::PixelPerDot) {
     const bool turned = needsTurn(page, picture.size());
     QImage image = turned ? Orientation::rotate(picture, 90) : picture;
-    const QPoint at = placement(area, image.size(), turned, layout.topOffset, layout.leftOffset);
-    return {std::move(image), at};
+    if (image.isNull()) return {};
+    Place at = place(area, image.size(), turned, layout.topOffset, layout.leftOffset);
+    bool leftOut = false;
+    if (!onSheet(at, image.size(), sheet)) {
+      at = place(area, image.size(), turned, 0, 0);
+      leftOut = true;
+      if (!onSheet(at, image.size(), sheet)) return {};
+    }
+    return {std::move(image), QPoint(saturated(at.x), saturated(at.y)), leftOut};
   }
-  if (area.width() < 1 || area.height() < 1) return {};
   // Scaled first, at the size it has before its turn, so only the small
   // picture is turned.
   const bool turned = area.width() < area.height();
@@ -71,15 +110,17 @@ CopyResult printCopy(const QImage& picture, platform::PrinterPageSetup setup, co
   platform::PrintPage page;
   if (!page.begin(setup, printerName, jobName, &r.error)) return r;
   r.resolution = page.resolution();
-  const Laid laid = lay(picture, page.printableSize(), setup.pageSize().toSize(), layout);
+  const Laid laid = lay(picture, page.printableSize(), setup.pageSize().toSize(), layout, page.sheet());
   if (laid.image.isNull()) {
     r.error = QStringLiteral("The picture could not be laid on a printable area of %1 x %2 dots.")
                   .arg(page.printableSize().width())
                   .arg(page.printableSize().height());
-    return r;  // the page is dropped unprinted
+    return r;  // the page is dropped, never submitted
   }
+  r.offsetsLeftOut = laid.offsetsLeftOut;
   page.painter().drawImage(laid.at, laid.image);
   r.ok = page.end(&r.error);
+  r.jobId = page.jobId();
   return r;
 }
 

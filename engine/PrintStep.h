@@ -5,6 +5,7 @@
 // printable area), and one copy as one job at 300 dpi.
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -24,7 +25,9 @@ bool needsTurn(QSize page, QSize picture);
 // Where a picture of `picture` size (already turned when `turned`) lies on
 // a printable area of `page` dots: centred, then moved by the offsets so a
 // positive top offset moves the print toward the picture's own bottom and a
-// positive left offset toward its own right, turned or not.
+// positive left offset toward its own right, turned or not. Worked out in
+// 64 bits, where no offset can overflow, and saturated to the 32 bits of a
+// point (such a place lies far off any sheet).
 QPoint placement(QSize page, QSize picture, bool turned, int topOffset, int leftOffset);
 
 // The printer a copy goes to: the process's own, else the one its page
@@ -54,23 +57,33 @@ struct Layout {
 // The picture as it goes onto a printable area of `area` dots under
 // `layout`, and where its top-left corner lies. A stretched picture is
 // scaled to the area's dots here, so the job's size never follows the
-// picture's.
+// picture's. `sheet` is the whole sheet in the area's coordinates (empty:
+// the area itself): offsets that would put the picture wholly off it are
+// left out and the picture is centred. A null image: the picture cannot be
+// laid (no printable area, no picture), and nothing may be printed.
 struct Laid {
   QImage image;
   QPoint at;
+  bool offsetsLeftOut = false;
 };
-Laid lay(const QImage& picture, QSize area, QSize page, const Layout& layout);
+Laid lay(const QImage& picture, QSize area, QSize page, const Layout& layout, QRect sheet = QRect());
 
 struct CopyResult {
-  bool ok = false;
+  bool ok = false;  // the printing system accepted the job
   QString error;
-  int resolution = 0;  // what the printer reported for the page
+  int resolution = 0;  // the page's resolution
+  int jobId = 0;       // the accepted job's id
+  // The offsets would have put the picture off the sheet: it was printed
+  // centred without them.
+  bool offsetsLeftOut = false;
 };
 
 // Prints one copy of `picture` as its own job on `printerName` with `setup`,
 // at 300 dpi whatever the setup says, laid as `layout` says. A setup that
-// is not one of ours (none stored, or an old platform's) prints on the
-// printer's default paper, portrait, the layout turning the picture to it.
+// is not one of ours (none stored, an old platform's, or one refused as it
+// was read) prints on the printer's default paper, portrait, the layout
+// turning the picture to it. A page that cannot be laid is never
+// submitted; ok only when the printing system accepted the job.
 CopyResult printCopy(const QImage& picture, platform::PrinterPageSetup setup, const QString& printerName,
                      const QString& jobName, const Layout& layout);
 

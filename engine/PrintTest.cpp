@@ -331,6 +331,16 @@ bool PrintTest::TimeToPrint(const PicturePtr& picture, const QString& printerSet
                            : QStringLiteral("The printer \"%1\" is not available.").arg(printer));
     return false;
   }
+  // A page sent to a stopped queue would wait there and come out whenever
+  // the queue is started: refused as the processing pass refuses it.
+  if (platform::printerStopped(printer)) {
+    fail(QStringLiteral("The printer \"%1\" is stopped; start it and print again.").arg(printer));
+    return false;
+  }
+  if (!setup.refused.isEmpty())
+    platform::log(QStringLiteral("The page setup of the test print is not used: %1. It is printed on the "
+                                 "default paper of the printer \"%2\".")
+                      .arg(setup.refused, printer));
 
   const int W = picture->width(), H = picture->height();
   QString caption = FileName;
@@ -360,6 +370,10 @@ bool PrintTest::TimeToPrint(const PicturePtr& picture, const QString& printerSet
     fail(QStringLiteral("The printer \"%1\" could not print: %2").arg(printer, r.error));
     return false;
   }
+  // Counted only once the printing system holds the job.
+  platform::log(QStringLiteral("The test print of \"%1\" was accepted by the printer \"%2\" as job %3.")
+                    .arg(QFileInfo(ImagePath).fileName(), printer)
+                    .arg(r.jobId));
   PrintCounter();
   return true;
 }

@@ -81,6 +81,24 @@ PrinterPageSetup PrinterPageSetup::fromText(const QByteArray& text) {
     any = true;
   }
   if (!any) return s;
+  // Less than a point left across or down: nothing of a picture could be
+  // printed, so the setup is not used at all.
+  const QSizeF page = read.pageSize();
+  const double across = page.width() - read.marginLeft - read.marginRight;
+  const double down = page.height() - read.marginTop - read.marginBottom;
+  if (!(across >= 1) || !(down >= 1)) {
+    s.printerName = read.printerName;
+    s.refused = QStringLiteral(
+                    "its margins (left %1, top %2, right %3, bottom %4 points) leave no printable "
+                    "area on a page of %5 x %6 points")
+                    .arg(read.marginLeft)
+                    .arg(read.marginTop)
+                    .arg(read.marginRight)
+                    .arg(read.marginBottom)
+                    .arg(page.width())
+                    .arg(page.height());
+    return s;
+  }
   read.parsed = true;
   return read;
 }

@@ -5,7 +5,9 @@
 // out of the printer), Orientation ("Portrait" or "Landscape"), MarginLeft,
 // MarginTop, MarginRight, MarginBottom (points) and Resolution (dpi).
 // Any text that is not of this form (an empty one, or a setup stored by an
-// older program) reads as the defaults.
+// older program) reads as the defaults. So does a setup whose margins leave
+// less than a point of the page to print on; it keeps its printer and says
+// why it was refused, for the reader's log.
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
@@ -24,6 +26,9 @@ struct PrinterPageSetup {
   int resolution = 300;
   // False when the text did not hold a setup of ours and defaults were used.
   bool parsed = false;
+  // Why a setup of ours was refused as it was read (its margins leave no
+  // printable area); empty otherwise.
+  QString refused;
 
   // The page in points as laid for printing: the paper turned when the
   // orientation is landscape.

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/App.h"
@@ -92,6 +93,70 @@ QStringList waitForPdfs(const QDateTime& since, int count, int quietMs) {
   while (t.elapsed() < 60000 && pdfsSince(since).size() < count) QTest::qWait(200);
   QTest::qWait(quietMs);  // and no more than that
   return pdfsSince(since);
+}
+
+bool hasPicturePixels(const QString& pdf, double minShare) {
+  const QString base =
+      QDir::temp().filePath(QStringLiteral("brisola-pixels-%1").arg(QCoreApplication::applicationPid()));
+  testsupport::runProgram(QStringLiteral("pdftoppm"),
+                          {"-r", "30", "-png", "-singlefile", "-f", "1", "-l", "1", pdf, base});
+  const QImage page = QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+  QFile::remove(base + QStringLiteral(".png"));
+  if (page.isNull()) return false;
+  qint64 inked = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+    for (int x = 0; x < page.width(); ++x)
+      if (qRed(row[x]) < 230 || qGreen(row[x]) < 230 || qBlue(row[x]) < 230) ++inked;
+  }
+  return inked >= minShare * page.width() * page.height();
+}
+
+ExtraQueue::ExtraQueue(QString name) : name_(std::move(name)) { EXPECT_TRUE(add()) << name_.toStdString(); }
+
+ExtraQueue::~ExtraQueue() {
+  // Jobs left behind go with it.
+  run(QStringLiteral("cancel"), {QStringLiteral("-a"), name_});
+  remove();
+}
+
+bool ExtraQueue::run(const QString& program, const QStringList& args) {
+  int rc = -1;
+  QByteArray err;
+  testsupport::runProgram(program, args, &rc, 60000, &err);
+  return rc == 0;
+}
+
+bool ExtraQueue::add() {
+  return run(QStringLiteral("lpadmin"),
+             {"-p", name_, "-E", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", "-o",
+              "printer-error-policy=abort-job"}) &&
+         run(QStringLiteral("cupsenable"), {name_}) && run(QStringLiteral("cupsaccept"), {name_});
+}
+
+bool ExtraQueue::accept() { return run(QStringLiteral("cupsaccept"), {name_}); }
+bool ExtraQueue::reject() { return run(QStringLiteral("cupsreject"), {name_}); }
+bool ExtraQueue::stop() { return run(QStringLiteral("cupsdisable"), {name_}); }
+bool ExtraQueue::remove() { return run(QStringLiteral("lpadmin"), {"-x", name_}); }
+
+QList<int> completedJobs(const QString& queue) {
+  QList<int> ids;
+  const QString listed = QString::fromLocal8Bit(
+      testsupport::runProgram(QStringLiteral("lpstat"), {"-W", "completed", "-o", queue}));
+  const QRegularExpression job(QStringLiteral("^%1-(\\d+)\\s").arg(QRegularExpression::escape(queue)),
+                               QRegularExpression::MultilineOption);
+  for (auto it = job.globalMatch(listed); it.hasNext();) ids << it.next().captured(1).toInt();
+  return ids;
+}
+
+QList<int> loggedJobIds(const QStringList& lines) {
+  QList<int> ids;
+  const QRegularExpression job(QStringLiteral(" as job (\\d+)\\.$"));
+  for (const QString& line : lines) {
+    const auto m = job.match(line);
+    if (m.hasMatch()) ids << m.captured(1).toInt();
+  }
+  return ids;
 }
 
 }  // namespace testengine

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -49,5 +50,37 @@ QStringList pdfsSince(const QDateTime& since);
 // Waits up to a minute for `count` PDFs written since `since`, then quietMs
 // more (so that any extra one shows too); returns those written since.
 QStringList waitForPdfs(const QDateTime& since, int count, int quietMs = 1500);
+
+// True when the PDF's first page, drawn at 30 dpi, holds at least `minShare`
+// of pixels that are not near white: a picture, not a blank sheet.
+bool hasPicturePixels(const QString& pdf, double minShare = 0.05);
+
+// A second cups-pdf queue of the private cupsd (its PDFs land beside the
+// "PDF" queue's), accepting and started when made, removed when the test
+// ends. The state changes run the system's own commands (cupsreject,
+// cupsdisable, lpadmin -x), each an argument list.
+class ExtraQueue {
+ public:
+  explicit ExtraQueue(QString name);
+  ~ExtraQueue();
+  ExtraQueue(const ExtraQueue&) = delete;
+  ExtraQueue& operator=(const ExtraQueue&) = delete;
+
+  const QString& name() const { return name_; }
+  bool add();     // made (again), accepting and started
+  bool accept();  // cupsaccept
+  bool reject();  // cupsreject
+  bool stop();    // cupsdisable
+  bool remove();  // lpadmin -x
+
+ private:
+  bool run(const QString& program, const QStringList& args);
+  QString name_;
+};
+
+// The ids of the queue's completed jobs, as "lpstat -W completed" lists them.
+QList<int> completedJobs(const QString& queue);
+// The job ids that "... as job N." log lines name.
+QList<int> loggedJobIds(const QStringList& lines);
 
 }  // namespace testengine

@@ -254,3 +254,172 @@ TEST(PassPrint, ResumedPictureKeepsItsApprovalAndPrintsOnlyTheMissingCopies) {
   EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
   EXPECT_FALSE(journal.load(key).found);
 }
+
+namespace {
+
+// The reasons of the two refusals: the private cupsd's own words, and ours
+// for a queue that is gone (libcups gives only an errno text for it).
+constexpr const char* kNotAccepting = "is not accepting jobs";
+constexpr const char* kNoSuchQueue = "no longer exists";
+
+QStringList compositesIn(const QDir& watch) {
+  return QDir(watch.filePath(QStringLiteral("Composites"))).entryList(QDir::Files);
+}
+
+struct Refusal {
+  int copies;
+  int refusedAt;  // the submission the queue refuses (1 = the first copy)
+  bool removed;   // the queue is removed just before that submission; else it rejects jobs
+  const char* reason;
+};
+
+// A picture of a process printing on a queue that refuses a copy stays in
+// the watch folder with its composite made once; nothing refused is counted
+// and one log line names the printer and the printing system's reason. The
+// queue mended and the program started again, only the missing copies are
+// printed and the picture is archived.
+void refusedThenMended(const Refusal& c) {
+  Station st;
+  QStringList lines;
+  platform::setLogSink([&](const QString& line) { lines << line; });
+  testengine::ExtraQueue queue(QStringLiteral("Refusing"));
+  SetupRecord r = st.process(queue.name());
+  r.PrintDuplicate = c.copies > 1;
+  r.PrintDuplicateCount = QString::number(c.copies);
+  st.add(r);
+  if (!c.removed) {
+    ASSERT_TRUE(queue.reject());
+  }
+  const QDateTime since = QDateTime::currentDateTime();
+  int submissions = 0;
+  platform::setSubmitHook([&](const QString&) {
+    if (++submissions != c.refusedAt || !c.removed) return;
+    // The copies before it are done first, so their pages come out.
+    testengine::waitForPdfs(since, c.refusedAt - 1, 0);
+    queue.remove();
+  });
+  const QByteArray camera = cameraJpeg(600, 400);
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), camera));
+  for (int i = 0; i < 4; ++i) st.pass();
+  platform::setSubmitHook({});
+
+  const int before = c.refusedAt - 1;
+  EXPECT_EQ(waitForPdfs(since, before).size(), before);
+  EXPECT_EQ(testsupport::readFile(st.watch.filePath("IMG_0001.JPG")), camera);
+  EXPECT_EQ(compositesIn(st.watch), QStringList{"IMG_0001.jpg"});
+  const QString compositePath = st.watch.filePath("Composites/IMG_0001.jpg");
+  const QByteArray composite = testsupport::readFile(compositePath);
+  const QDateTime written = QFileInfo(compositePath).lastModified();
+  EXPECT_EQ(st.counter(), QString::number(before));
+  const QStringList refusals = lines.filter(QLatin1String(c.reason));
+  ASSERT_EQ(refusals.size(), 1) << lines.join('\n').toStdString();
+  EXPECT_TRUE(refusals[0].contains(QStringLiteral("\"Refusing\""))) << refusals[0].toStdString();
+  EXPECT_TRUE(refusals[0].contains(QStringLiteral("IMG_0001.JPG"))) << refusals[0].toStdString();
+  EXPECT_EQ(testengine::loggedJobIds(lines).size(), before) << lines.join('\n').toStdString();
+  if (!c.removed) {
+    EXPECT_TRUE(testengine::completedJobs(queue.name()).isEmpty());
+  }
+
+  ASSERT_TRUE(c.removed ? queue.add() : queue.accept());
+  lines.clear();
+  PassRunner nextRun(std::make_shared<PassMemory>());
+  for (int i = 0; i < 3; ++i) passfixture::runPass(true, &nextRun);
+  nextRun.waitForEnd();
+  platform::setLogSink({});
+  const QStringList pdfs = waitForPdfs(since, c.copies);
+  ASSERT_EQ(pdfs.size(), c.copies);
+  for (const QString& pdf : pdfs) EXPECT_TRUE(testengine::hasPicturePixels(pdf)) << pdf.toStdString();
+  EXPECT_EQ(st.counter(), QString::number(c.copies));
+  EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
+  EXPECT_FALSE(QFileInfo::exists(st.watch.filePath("IMG_0001.JPG")));
+  EXPECT_EQ(compositesIn(st.watch), QStringList{"IMG_0001.jpg"});
+  EXPECT_EQ(testsupport::readFile(compositePath), composite);
+  EXPECT_EQ(QFileInfo(compositePath).lastModified(), written);
+  // Each accepted copy's line names its job, which cupsd completed.
+  const QList<int> jobs = testengine::loggedJobIds(lines);
+  ASSERT_EQ(jobs.size(), c.copies - before) << lines.join('\n').toStdString();
+  QList<int> completed;
+  for (int i = 0; i < 50; ++i) {
+    completed = testengine::completedJobs(queue.name());
+    if (completed.contains(jobs.last())) break;
+    QTest::qWait(200);
+  }
+  for (int job : jobs) EXPECT_TRUE(completed.contains(job)) << job;
+}
+
+}  // namespace
+
+TEST(PassPrint, ACopyARejectingQueueRefusesIsPrintedOnceAfterCupsacceptAndARestart) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  refusedThenMended({1, 1, false, kNotAccepting});
+}
+
+TEST(PassPrint, ACopyForAQueueRemovedDuringThePassIsPrintedAfterTheQueueIsBackAndARestart) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  refusedThenMended({2, 2, true, kNoSuchQueue});
+}
+
+TEST(PassPrint, OffsetsThatPutThePictureOffTheSheetAreLeftOutWithOneLogLine) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  QStringList lines;
+  platform::setLogSink([&](const QString& line) { lines << line; });
+  SetupRecord r = st.process(QStringLiteral("PDF"));
+  // What the offset window stores for "99999999999" and "-1e12".
+  r.PrintMainTopOffset = 2147483647;
+  r.PrintMainLeftOffset = -2147483647 - 1;
+  r.PrintDuplicate = true;
+  r.PrintDuplicateCount = QStringLiteral("2");
+  st.add(r);
+  const QDateTime since = QDateTime::currentDateTime();
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400)));
+  st.pass();
+  st.pass();
+  const QStringList pdfs = waitForPdfs(since, 2);
+  platform::setLogSink({});
+  ASSERT_EQ(pdfs.size(), 2);
+  // Centred as without offsets: the grey picture covers the whole sheet.
+  for (const QString& pdf : pdfs) EXPECT_TRUE(testengine::hasPicturePixels(pdf, 0.95)) << pdf.toStdString();
+  EXPECT_EQ(lines.filter(QStringLiteral("printed without the offset")).size(), 1)
+      << lines.join('\n').toStdString();
+  EXPECT_EQ(testengine::loggedJobIds(lines).size(), 2);
+  EXPECT_EQ(st.counter(), QStringLiteral("2"));
+  EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
+}
+
+TEST(PassPrint, APageSetupWithoutPrintableAreaIsRefusedOnceAndThePrintersDefaultPaperIsUsed) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  QStringList lines;
+  platform::setLogSink([&](const QString& line) { lines << line; });
+  SetupRecord r = st.process(QStringLiteral("PDF"));
+  platform::PrinterPageSetup setup = platform::PrinterPageSetup::fromBase64(r.PrinterSetupSettings);
+  ASSERT_TRUE(setup.parsed);
+  setup.marginLeft = setup.marginRight = 250;  // 500 points off a page 432 wide
+  r.PrinterSetupSettings = setup.toBase64();
+  st.add(r);
+  const std::optional<QSizeF> paper = platform::defaultPaperSize(QStringLiteral("PDF"));
+  ASSERT_TRUE(paper);
+  const QDateTime since = QDateTime::currentDateTime();
+  const QByteArray camera = cameraJpeg(600, 400);
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), camera));
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0002.JPG"), camera));
+  for (int i = 0; i < 4; ++i) st.pass();
+  const QStringList pdfs = waitForPdfs(since, 2);
+  platform::setLogSink({});
+  ASSERT_EQ(pdfs.size(), 2);
+  for (const QString& pdf : pdfs) {
+    EXPECT_TRUE(testengine::hasPicturePixels(pdf)) << pdf.toStdString();
+    const QString info = QString::fromLatin1(testsupport::runProgram(QStringLiteral("pdfinfo"), {pdf}));
+    const auto m = QRegularExpression(QStringLiteral("Page size: +([\\d.]+) x ([\\d.]+) pts")).match(info);
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    const double shorter = qMin(m.captured(1).toDouble(), m.captured(2).toDouble());
+    const double longer = qMax(m.captured(1).toDouble(), m.captured(2).toDouble());
+    EXPECT_NEAR(shorter, paper->width(), 1) << info.toStdString();
+    EXPECT_NEAR(longer, paper->height(), 1) << info.toStdString();
+  }
+  const QStringList refusals = lines.filter(QStringLiteral("no printable area"));
+  ASSERT_EQ(refusals.size(), 1) << lines.join('\n').toStdString();
+  EXPECT_TRUE(refusals[0].contains(QStringLiteral("Printing booth"))) << refusals[0].toStdString();
+  EXPECT_EQ(st.counter(), QStringLiteral("2"));
+}

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTransform>
+#include <limits>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "engine/PrintStep.h"
@@ -168,4 +170,120 @@ TEST(PrintLayer, MissingPrinterPrintsNothingElsewhere) {
   EXPECT_TRUE(r.error.contains(QStringLiteral("NoSuchPrinter")));
   QTest::qWait(1500);
   EXPECT_TRUE(pdfsSince(since).isEmpty());
+}
+
+TEST(PrintLayer, PlacementOfExtremeOffsetsSaturatesInsteadOfOverflowing) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
+  struct C {
+    QSize page, picture;
+    bool turned;
+    int top, left;
+    QPoint at;
+  };
+  const std::vector<C> cases = {
+      {{1800, 1200}, {1850, 1250}, false, kMax, kMax, {kMax - 25, kMax - 25}},
+      {{1800, 1200}, {1850, 1250}, false, kMin, kMin, {kMin, kMin}},
+      // Minus the smallest top offset does not fit 32 bits.
+      {{1800, 1200}, {100, 100}, true, kMin, 0, {kMax, 550}},
+      {{1800, 1200}, {100, 100}, true, kMax, kMin, {kMin + 1 + 850, kMin + 550}},
+  };
+  for (const C& c : cases)
+    EXPECT_EQ(PrintStep::placement(c.page, c.picture, c.turned, c.top, c.left), c.at)
+        << c.top << " " << c.left << " turned " << c.turned;
+}
+
+TEST(PrintLayer, LayingLeavesOutOffsetsThatPutThePictureOffTheSheetAndRefusesNoArea) {
+  const QImage picture = markers(400, 300);
+  const QSize area(1800, 1200);
+  const QSize page(432, 288);
+  // The sheet: 30 dots of margin around the area.
+  const QRect sheet(-30, -30, 1860, 1260);
+  struct C {
+    int top, left;
+    bool leftOut;
+    QPoint at;
+  };
+  const std::vector<C> cases = {
+      {0, 0, false, {700, 450}},
+      {600, -800, false, {-100, 1050}},  // partly off, partly on: kept
+      {760, 0, false, {700, 1210}},      // in the bottom margin only
+      {1200, 0, true, {700, 450}},       // wholly below the sheet
+      {0, -1130, true, {700, 450}},      // wholly left of it
+      {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), true, {700, 450}},
+  };
+  for (const C& c : cases) {
+    const PrintStep::Laid laid =
+        PrintStep::lay(picture, area, page, PrintStep::Layout::pixelPerDot(c.top, c.left), sheet);
+    ASSERT_FALSE(laid.image.isNull()) << c.top << " " << c.left;
+    EXPECT_EQ(laid.offsetsLeftOut, c.leftOut) << c.top << " " << c.left;
+    EXPECT_EQ(laid.at, c.at) << c.top << " " << c.left;
+  }
+  for (const QSize empty : {QSize(0, 1200), QSize(1800, 0), QSize(-5, -5)}) {
+    EXPECT_TRUE(PrintStep::lay(picture, empty, page, PrintStep::Layout::pixelPerDot(0, 0)).image.isNull());
+    EXPECT_TRUE(PrintStep::lay(picture, empty, page, PrintStep::Layout::stretchToArea()).image.isNull());
+  }
+}
+
+TEST(PrintLayer, AStoredSetupWhoseMarginsLeaveNoPrintableAreaIsRefusedKeepingItsPrinter) {
+  struct C {
+    bool landscape;
+    double left, top, right, bottom;
+    bool refused;
+  };
+  // A 288 x 432 point paper.
+  const std::vector<C> cases = {
+      {false, 0, 0, 0, 0, false},        {false, 143, 0, 144, 0, false},   // one point left across
+      {false, 144, 0, 144, 0, true},     {false, 0, 216, 0, 215.5, true},  // half a point down
+      {true, 215, 0, 216, 0, false},     {true, 0, 144, 0, 144, true},     // turned: 432 across, 288 down
+      {false, 1e300, 0, 1e300, 0, true}, {false, -10, 0, 500, 0, true},
+  };
+  for (const C& c : cases) {
+    platform::PrinterPageSetup s = sixByFour(c.landscape);
+    s.marginLeft = c.left;
+    s.marginTop = c.top;
+    s.marginRight = c.right;
+    s.marginBottom = c.bottom;
+    const platform::PrinterPageSetup back = platform::PrinterPageSetup::fromBase64(s.toBase64());
+    EXPECT_EQ(back.parsed, !c.refused) << c.left << " " << c.top << " " << c.right << " " << c.bottom;
+    EXPECT_EQ(back.refused.contains(QStringLiteral("no printable area")), c.refused);
+    EXPECT_EQ(back.printerName, QStringLiteral("PDF"));
+    if (c.refused) {
+      EXPECT_EQ(back.marginLeft, 0);
+    }
+  }
+}
+
+TEST(PrintLayer, AnAcceptedCopyHasItsJobIdAPageThatCannotBeLaidIsNeverSubmitted) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  int submitted = 0;
+  platform::setSubmitHook([&](const QString&) { ++submitted; });
+  const QDateTime since = QDateTime::currentDateTime();
+  // Margins that leave nothing, as a setup made here (not read) may hold.
+  platform::PrinterPageSetup none = sixByFour(true);
+  none.marginLeft = none.marginRight = 300;
+  for (const PrintStep::Layout& layout :
+       {PrintStep::Layout::pixelPerDot(0, 0), PrintStep::Layout::stretchToArea()}) {
+    const auto refused =
+        PrintStep::printCopy(markers(400, 300), none, QStringLiteral("PDF"), QStringLiteral("none"), layout);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.jobId, 0);
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("could not be laid"))) << refused.error.toStdString();
+  }
+  EXPECT_EQ(submitted, 0);
+  const auto r = PrintStep::printCopy(markers(400, 300), sixByFour(true), QStringLiteral("PDF"),
+                                      QStringLiteral("accepted"), PrintStep::Layout::pixelPerDot(0, 0));
+  platform::setSubmitHook({});
+  ASSERT_TRUE(r.ok) << r.error.toStdString();
+  EXPECT_EQ(submitted, 1);
+  EXPECT_GT(r.jobId, 0);
+  const QStringList pdfs = waitForPdfs(since, 1);
+  ASSERT_EQ(pdfs.size(), 1);  // nothing of the two refused pages came out
+  EXPECT_TRUE(testengine::hasPicturePixels(pdfs[0], 0.02));
+  QList<int> completed;
+  for (int i = 0; i < 50 && !completed.contains(r.jobId); ++i) {
+    completed = testengine::completedJobs(QStringLiteral("PDF"));
+    if (!completed.contains(r.jobId)) QTest::qWait(200);
+  }
+  EXPECT_TRUE(completed.contains(r.jobId)) << r.jobId;
 }

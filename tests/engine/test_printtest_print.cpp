@@ -117,7 +117,18 @@ TEST(PrintTestPrint, SmallUntaggedPhotoPrintsOneFullPageImageAndCountsOnce) {
   EXPECT_EQ(st.stored(), after);
   EXPECT_EQ(shown.count(), 1);
   EXPECT_EQ(st.dialogs.count(), 0);
-  EXPECT_TRUE(st.logLines.isEmpty()) << st.logLines.join('\n').toStdString();
+  // One line: the job cupsd accepted, by its id.
+  ASSERT_EQ(st.logLines.size(), 1) << st.logLines.join('\n').toStdString();
+  const QList<int> jobs = testengine::loggedJobIds(st.logLines);
+  ASSERT_EQ(jobs.size(), 1) << st.logLines[0].toStdString();
+  EXPECT_TRUE(st.logLines[0].contains(QStringLiteral("testprint_landscape.jpg")))
+      << st.logLines[0].toStdString();
+  QList<int> completed;
+  for (int i = 0; i < 50 && !completed.contains(jobs[0]); ++i) {
+    completed = testengine::completedJobs(QStringLiteral("PDF"));
+    if (!completed.contains(jobs[0])) QTest::qWait(200);
+  }
+  EXPECT_TRUE(completed.contains(jobs[0])) << jobs[0];
 }
 
 TEST(PrintTestPrint, PortraitPageHasBothKindsOfPhotoUprightWithTheCaptionAlongTheBottom) {
@@ -180,29 +191,81 @@ TEST(PrintTestPrint, PortraitPageHasBothKindsOfPhotoUprightWithTheCaptionAlongTh
 TEST(PrintTestPrint, EachFailureShowsOneMessageLogsOneLineAndPrintsNothing) {
   if (!haveCups()) GTEST_SKIP() << "no private cupsd";
   Station st;
-  std::vector<printtestcases::Failure> cases = printtestcases::compositionFailures();
-  cases.push_back({"a missing printer", [](SetupRecord& r) {
-                     r.PrinterName = QStringLiteral("NoSuchPrinter");
-                     r.PrinterSetupSettings = pageSetup(true, QStringLiteral("NoSuchPrinter"));
-                   }});
+  // Queues that exist but take no job now: one rejecting jobs, one stopped.
+  testengine::ExtraQueue rejecting(QStringLiteral("Rejecting"));
+  testengine::ExtraQueue stopped(QStringLiteral("Stopped"));
+  ASSERT_TRUE(rejecting.reject());
+  ASSERT_TRUE(stopped.stop());
+  const auto on = [](const QString& queue) {
+    return [queue](SetupRecord& r) {
+      r.PrinterName = queue;
+      r.PrinterSetupSettings = pageSetup(true, queue);
+    };
+  };
+  struct Case {
+    printtestcases::Failure failure;
+    QString says;  // what the message says beside the failure's own text
+  };
+  std::vector<Case> cases;
+  for (const printtestcases::Failure& f : printtestcases::compositionFailures()) cases.push_back({f, {}});
+  cases.push_back(
+      {{"a missing printer", on(QStringLiteral("NoSuchPrinter"))}, QStringLiteral("NoSuchPrinter")});
+  // The printing system's own reason.
+  cases.push_back({{"a rejecting queue", on(rejecting.name())}, QStringLiteral("is not accepting jobs")});
+  cases.push_back({{"a stopped queue", on(stopped.name())}, QStringLiteral("\"Stopped\" is stopped")});
   const QDateTime since = QDateTime::currentDateTime();
   const QString count = PrintCounter::instance().count();
-  for (const printtestcases::Failure& c : cases) {
+  for (const Case& c : cases) {
+    const char* what = c.failure.what;
     st.dialogs.clear();
     st.logLines.clear();
     SetupRecord r = Station::process(fixture("testprint_landscape.jpg"));
-    c.change(r);
+    c.failure.change(r);
     PrintTest t(r);
-    EXPECT_FALSE(t.Processing()) << c.what;
-    ASSERT_EQ(st.dialogs.count(), 1) << c.what;
+    EXPECT_FALSE(t.Processing()) << what;
+    ASSERT_EQ(st.dialogs.count(), 1) << what;
     EXPECT_TRUE(st.dialogs.texts()[0].startsWith(QStringLiteral("The test print was not printed.")))
         << st.dialogs.texts()[0].toStdString();
-    EXPECT_EQ(st.logLines.size(), 1) << c.what << ": " << st.logLines.join('\n').toStdString();
-    EXPECT_EQ(PrintCounter::instance().count(), count) << c.what;
+    EXPECT_TRUE(st.dialogs.texts()[0].contains(c.says))
+        << what << ": " << st.dialogs.texts()[0].toStdString();
+    ASSERT_EQ(st.logLines.size(), 1) << what << ": " << st.logLines.join('\n').toStdString();
+    EXPECT_TRUE(st.logLines[0].contains(c.says)) << what << ": " << st.logLines[0].toStdString();
+    EXPECT_EQ(PrintCounter::instance().count(), count) << what;
   }
   QTest::qWait(1500);
   EXPECT_TRUE(pdfsSince(since).isEmpty());
   EXPECT_EQ(st.stored(), count);
+  EXPECT_TRUE(testengine::completedJobs(rejecting.name()).isEmpty());
+  EXPECT_TRUE(testengine::completedJobs(stopped.name()).isEmpty());
+  // Nothing waits in the stopped queue to come out when it is started.
+  const QString waiting = QString::fromLocal8Bit(
+      testsupport::runProgram(QStringLiteral("lpstat"), {QStringLiteral("-o"), stopped.name()}));
+  EXPECT_TRUE(waiting.trimmed().isEmpty()) << waiting.toStdString();
+}
+
+TEST(PrintTestPrint, AStoredSetupWithoutPrintableAreaIsRefusedWithOneLineAndTheDefaultPaperIsUsed) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  SetupRecord r = Station::process(fixture("testprint_landscape.jpg"));
+  platform::PrinterPageSetup setup = platform::PrinterPageSetup::fromBase64(r.PrinterSetupSettings);
+  setup.marginTop = 150;
+  setup.marginBottom = 150;  // 300 points off a page 288 high
+  r.PrinterSetupSettings = setup.toBase64();
+  const std::optional<QSizeF> paper = platform::defaultPaperSize(QStringLiteral("PDF"));
+  ASSERT_TRUE(paper);
+  const QDateTime since = QDateTime::currentDateTime();
+  PrintTest t(r);
+  ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
+  const QStringList pdfs = waitForPdfs(since, 1, 300);
+  ASSERT_EQ(pdfs.size(), 1);
+  EXPECT_TRUE(testengine::hasPicturePixels(pdfs[0], 0.5));
+  const QImage page = render(pdfs[0]);
+  EXPECT_NEAR(page.width(), paper->width() * 300 / 72, 2);
+  EXPECT_NEAR(page.height(), paper->height() * 300 / 72, 2);
+  EXPECT_EQ(st.logLines.filter(QStringLiteral("no printable area")).size(), 1)
+      << st.logLines.join('\n').toStdString();
+  EXPECT_EQ(testengine::loggedJobIds(st.logLines).size(), 1);
+  EXPECT_EQ(st.logLines.size(), 2) << st.logLines.join('\n').toStdString();
 }
 
 TEST(PrintTestPrint, RunAsksForAJpegAndACancelForgetsTheEarlierChoice) {

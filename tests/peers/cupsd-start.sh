@@ -37,7 +37,8 @@ Browsing Off
 BrowseLocalProtocols none
 DefaultAuthType None
 MaxJobs 0
-PreserveJobHistory No
+PreserveJobHistory Yes
+PreserveJobFiles No
 <Location />
   Order allow,deny
   Allow all
