@@ -5,6 +5,8 @@
 // spool) is measured; also when the composite appears, which shows how much
 // of the time is the watch-folder scan's wait (a file is taken only when a
 // second scan finds it unchanged, 250 ms and one pass after the first).
+// Each job's id (from its document file's name) must be the one the
+// program's daily log gives for that copy.
 // Median of 10 drops (target: under 0.8 s on an idle machine).
 // BRISOLA_BENCH_SMOKE=1 makes it two drops of a small picture.
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -60,6 +63,23 @@ QSet<QString> jobFiles(const QDir& spool) {
   return QSet<QString>(names.begin(), names.end());
 }
 
+// The job id in a document file's name ("d00012-001").
+int jobOf(const QString& documentFile) { return documentFile.mid(1, 5).toInt(); }
+
+// The job ids that the program's daily logs under `home` give its copies.
+QSet<int> loggedJobs(const QString& home) {
+  QSet<int> ids;
+  const QDir logs(home + QStringLiteral("/Documents/Brisola 1.5 Logs"));
+  const QRegularExpression job(QStringLiteral(" as job (\\d+)\\.$"), QRegularExpression::MultilineOption);
+  for (const QString& name : logs.entryList({QStringLiteral("*.Log")}, QDir::Files)) {
+    QFile f(logs.filePath(name));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QString text = QString::fromUtf8(f.readAll());
+    for (auto it = job.globalMatch(text); it.hasNext();) ids.insert(it.next().captured(1).toInt());
+  }
+  return ids;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -101,6 +121,7 @@ int main(int argc, char** argv) {
   program.start(QStringLiteral(BRISOLA_BINARY_DIR "/bin/brisola"), {});
   int rc = 0;
   std::vector<double> accepted, composed;
+  QList<int> jobs;
   if (!program.waitForStarted(10000)) {
     std::printf("the program did not start\n");
     rc = 1;
@@ -156,19 +177,30 @@ int main(int argc, char** argv) {
         rc = 1;
         break;
       }
+      const QSet<QString> added = jobFiles(spool) - before;
+      const int job = added.isEmpty() ? 0 : jobOf(*added.begin());
+      jobs << job;
       if (i > 0) {
         accepted.push_back(ms);
         composed.push_back(composedMs);
-        std::printf("drop %2d: composite after %7.1f ms, job accepted after %7.1f ms\n", i, composedMs, ms);
+        std::printf("drop %2d: composite after %7.1f ms, job %d accepted after %7.1f ms\n", i, composedMs,
+                    job, ms);
       }
       // The next drop meets an idle program.
       waitUntil([&] { return QFileInfo::exists(watch.filePath(QStringLiteral("Archive/") + name)); }, 30000);
       QThread::msleep(500);
     }
   }
-  if (rc == 0)
+  if (rc == 0) {
+    // Each copy's log line names the job cupsd accepted for it.
+    const QSet<int> logged = loggedJobs(home.path());
+    int named = 0;
+    for (int job : jobs) named += logged.contains(job) ? 1 : 0;
+    std::printf("job ids in the log: %d of %lld\n", named, static_cast<long long>(jobs.size()));
+    if (named != jobs.size()) rc = 1;
     std::printf("median: composite %.1f ms, job accepted %.1f ms (target 800 ms)\n", median(composed),
                 median(accepted));
+  }
   program.terminate();
   if (!program.waitForFinished(10000)) {
     program.kill();

@@ -459,8 +459,13 @@ TEST(PrintOffsets, ShowsTheRecordsValuesStepsOnlyItsOwnFieldAndOkStoresWholeNumb
   PrintOffsetWindow* again = PrintOffsetWindow::instance(working, &editor);
   EXPECT_EQ(again->MainBleedTxt->text(), QStringLiteral("2147483647"));
   again->MainBleedTxt->setText(QStringLiteral("-1e12"));
+  // The offsets likewise, whatever the pass then makes of them.
+  again->MainTopOffsetTxt->setText(QStringLiteral("99999999999"));
+  again->MainLeftOffsetTxt->setText(QStringLiteral("-1e12"));
   QTest::mouseClick(again->PushButton1, Qt::LeftButton);
   EXPECT_EQ(working.PrintMainBleed, -2147483647 - 1);
+  EXPECT_EQ(working.PrintMainTopOffset, 2147483647);
+  EXPECT_EQ(working.PrintMainLeftOffset, -2147483647 - 1);
   QTRY_COMPARE_WITH_TIMEOUT(PrintOffsetWindow::current(), nullptr, 2000);
 }
 
