@@ -15,8 +15,8 @@
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
-#include "platform/RowWorkers.h"
 #include "platform/PixelBufferPool.h"
+#include "platform/RowWorkers.h"
 
 namespace ChromaKeyModule {
 
@@ -136,49 +136,99 @@ class HsvRange {
   int16_t satFrom_[256], satTo_[256];
 };
 
+// One row of blendHalf: `pixels` pixels of `over` (which does not overlap
+// `under`) blended onto `under` at 128/255 and made opaque.
+void blendHalfRow(uint8_t* d, const uint8_t* s, int pixels) {
+  const int n = pixels * 4;
+  // (under x 127 + over x 128 + 127) / 255 on every byte; the sum stays
+  // below 65280, where (v + 1 + (v >> 8)) >> 8 is v / 255.
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), w127 = _mm_set1_epi16(127), w128 = _mm_set1_epi16(128),
+                one = _mm_set1_epi16(1), opaque = _mm_set1_epi32(int32_t(0xff000000u));
+  auto half = [&](__m128i under, __m128i over) {
+    const __m128i v =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(under, w127), _mm_mullo_epi16(over, w128)), w127);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+  };
+  for (; k + 16 <= n; k += 16) {
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    const __m128i lo = half(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(o, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(o, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  const int first = k;  // the bytes from here on still need their pixels made opaque
+  for (; k < n; ++k) {
+    const uint32_t v = uint32_t(d[k]) * 127u + uint32_t(s[k]) * 128u + 127u;
+    d[k] = uint8_t((v + 1u + (v >> 8)) >> 8);
+  }
+  QRgb* px = reinterpret_cast<QRgb*>(d);
+  for (int p = first / 4; p < pixels; ++p) px[p] |= 0xff000000u;
+}
+
 // Blends src over dst at the opacity of the half-opacity layer's grey 127,
 // that is 128/255, with src's pixel (x - dx, y - dy) landing on dst's (x, y).
-// src may be dst itself: the rows are walked so that each source row is read
-// before it is written, through a copy of that one row.
+// Every pixel is blended from the pixels as they were before the call, also
+// when src is dst. The rows are blended in bands on the row workers; each
+// band walks its rows so that a row it reads of its own is read before it
+// is written (bottom-up when it reads the rows above), and the rows it reads
+// of other bands are copied before any band starts.
 void blendHalf(QImage& dst, const QImage& src, int dx, int dy) {
   const int x0 = std::max(0, dx), y0 = std::max(0, dy);
   const int x1 = std::min(dst.width(), src.width() + dx), y1 = std::min(dst.height(), src.height() + dy);
   if (x0 >= x1 || y0 >= y1) return;
-  const int n = (x1 - x0) * 4;
-  std::vector<uint8_t> row(static_cast<size_t>(n));
-  const bool upward = dy > 0;  // a row then reads one above it: go bottom-up
-  for (int i = 0; i < y1 - y0; ++i) {
-    const int y = upward ? y1 - 1 - i : y0 + i;
-    std::memcpy(row.data(), src.constScanLine(y - dy) + size_t(x0 - dx) * 4, size_t(n));
-    uint8_t* d = dst.scanLine(y) + size_t(x0) * 4;
-    const uint8_t* s = row.data();
-    // (under x 127 + over x 128 + 127) / 255 on every byte; the sum stays
-    // below 65280, where (v + 1 + (v >> 8)) >> 8 is v / 255.
-    int k = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), w127 = _mm_set1_epi16(127), w128 = _mm_set1_epi16(128),
-                  one = _mm_set1_epi16(1), opaque = _mm_set1_epi32(int32_t(0xff000000u));
-    auto half = [&](__m128i under, __m128i over) {
-      const __m128i v =
-          _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(under, w127), _mm_mullo_epi16(over, w128)), w127);
-      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
-    };
-    for (; k + 16 <= n; k += 16) {
-      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
-      const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-      const __m128i lo = half(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(o, zero));
-      const __m128i hi = half(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(o, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
-    }
-#endif
-    const int first = k;  // the bytes from here on still need their pixels made opaque
-    for (; k < n; ++k) {
-      const uint32_t v = uint32_t(d[k]) * 127u + uint32_t(s[k]) * 128u + 127u;
-      d[k] = uint8_t((v + 1u + (v >> 8)) >> 8);
-    }
-    QRgb* px = reinterpret_cast<QRgb*>(d);
-    for (int p = first / 4; p < x1 - x0; ++p) px[p] |= 0xff000000u;
+  const int pixels = x1 - x0;
+  const size_t n = size_t(pixels) * 4;
+  uchar* dBits = dst.bits();  // detached first: src is dst only if it still shares these bytes
+  const qsizetype dStride = dst.bytesPerLine();
+  const bool same = src.constBits() == dBits;
+  const uchar* sBits = same ? dBits : src.constBits();
+  const qsizetype sStride = same ? dStride : src.bytesPerLine();
+  const auto sourceRow = [&](int y) { return sBits + (y - dy) * sStride + size_t(x0 - dx) * 4; };
+
+  const int rows = y1 - y0;
+  const int bands = std::clamp(rows / 32, 1, 2 * platform::rowThreadLimit());
+  struct Band {
+    int first, end;              // rows written
+    int savedFirst, savedEnd;    // source rows of other bands, copied before
+    std::vector<uint8_t> saved;  // those rows as they were
+  };
+  std::vector<Band> band(static_cast<size_t>(bands));
+  for (int k = 0; k < bands; ++k) {
+    Band& b = band[size_t(k)];
+    b.first = y0 + int(qint64(rows) * k / bands);
+    b.end = y0 + int(qint64(rows) * (k + 1) / bands);
+    // Rows this band reads that another band writes.
+    b.savedFirst = b.savedEnd = 0;
+    if (!same || dy == 0) continue;
+    b.savedFirst = dy > 0 ? std::max(b.first - dy, y0) : std::max(b.end, b.first - dy);
+    b.savedEnd = dy > 0 ? std::min(b.first, b.end - dy) : std::min(b.end - dy, y1);
+    if (b.savedEnd <= b.savedFirst) continue;
+    b.saved.resize(size_t(b.savedEnd - b.savedFirst) * n);
+    for (int y = b.savedFirst; y < b.savedEnd; ++y)
+      std::memcpy(&b.saved[size_t(y - b.savedFirst) * n], sBits + y * sStride + size_t(x0 - dx) * 4, n);
   }
+  platform::parallelFor(
+      bands,
+      [&](int kb, int ke) {
+        std::vector<uint8_t> row(n);
+        for (int k = kb; k < ke; ++k) {
+          const Band& b = band[size_t(k)];
+          for (int i = 0; i < b.end - b.first; ++i) {
+            const int y = dy > 0 ? b.end - 1 - i : b.first + i;
+            const int from = y - dy;
+            const uint8_t* s = from >= b.savedFirst && from < b.savedEnd
+                                   ? &b.saved[size_t(from - b.savedFirst) * n]
+                                   : sourceRow(y);
+            // Through a copy: a row shifted sideways onto itself.
+            std::memcpy(row.data(), s, n);
+            blendHalfRow(dBits + y * dStride + size_t(x0) * 4, row.data(), pixels);
+          }
+        }
+      },
+      1);
 }
 
 // The edge desaturation of one pixel: a colour whose hue lies in [hueMin,

@@ -207,6 +207,43 @@ TEST(Blur, AmountsModesAndExpand) {
   EXPECT_EQ(ChromaKeyModule::Blur(flat, 2, 0, 1, false)->image(), flat->image());
 }
 
+// The direct path on pictures tall enough to be blended in bands on several
+// threads: each redraw is the picture, shifted, at 128/255 over the picture
+// as it was before that redraw, computed here pixel by pixel.
+TEST(Blur, TheDirectPathRedrawsFromThePictureBeforeEachStep) {
+  const auto half = [](QRgb under, QRgb over) {
+    const auto byte = [](int u, int o) { return (u * 127 + o * 128 + 127) / 255; };
+    return qRgb(byte(qRed(under), qRed(over)), byte(qGreen(under), qGreen(over)),
+                byte(qBlue(under), qBlue(over)));
+  };
+  for (const QSize size : {QSize(301, 700), QSize(64, 97), QSize(5, 2000)}) {
+    auto pic = noise(size.width(), size.height(), 17);
+    for (int direction : {0, 1}) {
+      for (int amount : {1, 2, 3}) {
+        QImage want = pic->image().convertToFormat(QImage::Format_RGB32);
+        for (int n = amount; n >= 1; --n) {
+          const int d[4][2] = {{-n, -n}, {-n, n}, {n, n}, {n, -n}};
+          const int hv[4][2] = {{-n, 0}, {n, 0}, {0, -n}, {0, n}};
+          for (int i = 0; i < 4; ++i) {
+            const int dx = direction == 0 ? d[i][0] : hv[i][0], dy = direction == 0 ? d[i][1] : hv[i][1];
+            const QImage before = want;
+            for (int y = 0; y < want.height(); ++y)
+              for (int x = 0; x < want.width(); ++x) {
+                const int sx = x - dx, sy = y - dy;
+                if (sx < 0 || sy < 0 || sx >= want.width() || sy >= want.height()) continue;
+                want.setPixel(x, y, half(before.pixel(x, y), before.pixel(sx, sy)));
+              }
+          }
+        }
+        auto got = ChromaKeyModule::Blur(pic, amount, 0, direction, false, false);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->image(), want)
+            << size.width() << "x" << size.height() << " direction " << direction << " amount " << amount;
+      }
+    }
+  }
+}
+
 TEST(Resize, PercentSizeAndScalePicture) {
   auto pic = noise(200, 100, 11);
   EXPECT_EQ(ChromaKeyModule::Resize(pic, 100.0), pic);
