@@ -1,5 +1,7 @@
 #include "platform/PixelBufferPool.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -19,6 +21,18 @@
 namespace platform {
 
 namespace {
+
+// Pictures below the pool's size (the editor's previews, the print-size
+// pictures of a pass) come from the ordinary allocator, whose defaults map
+// many of them fresh from the kernel and hand them back when freed: a
+// preview made of a dozen such pictures then pays a zeroed page fault per
+// 4 KiB on every step of a drag. Kept in the heap, freed picture memory is
+// used again; pictures above 32 MB are still mapped and handed back.
+[[maybe_unused]] const bool kHeapKeepsPictures = [] {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  return true;
+}();
 
 constexpr size_t kAlignment = 4096;
 
