@@ -170,7 +170,14 @@ DialogAnswer showOnGuiThread(const DialogRequest& rq) {
 
 }  // namespace
 
+namespace {
+std::atomic<int> requestedDialogs{0};
+}
+
+int dialogsRequested() { return requestedDialogs.load(); }
+
 DialogAnswer runDialog(const DialogRequest& request) {
+  ++requestedDialogs;
   DialogRecorder* recorder = nullptr;
   {
     std::lock_guard<std::mutex> g(recorderLock());

@@ -129,4 +129,9 @@ class DialogRecorder {
 // Lower-level entry: runs any request (recorder or real dialog).
 DialogAnswer runDialog(const DialogRequest& request);
 
+// How many dialogs have been asked for so far (shown or recorded). A modal
+// box takes the mouse while it is up: a control that opened one from its
+// mouse press never sees that press's release.
+int dialogsRequested();
+
 }  // namespace platform

@@ -32,6 +32,7 @@
 #include "ui/editor/PreferencesLayout.h"
 #include "ui/editor/PreferencesTabRules.h"
 #include "ui/editor/PreferencesWindow.h"
+#include "ui/kit/KeyboardRules.h"
 
 namespace {
 
@@ -1020,4 +1021,249 @@ TEST_F(EditorTest, ASecretTheKeyringCannotGiveIsKeptUnlessANewOneIsTyped) {
       EXPECT_EQ(fb, fbBefore);
     }
   }
+}
+
+// ---- the editor at the keyboard, with real key and mouse events --------------------------
+
+namespace {
+
+// Shows the editor as the active window, as the operator finds it.
+void activate(PreferencesWindow* e) {
+  e->activateWindow();
+  QApplication::setActiveWindow(e);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+}
+
+// Types into a field the way the operator does: focus, select all, type.
+void typeInto(QWidget* field, const QString& text) {
+  field->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(field, text);
+}
+
+}  // namespace
+
+// Return after typing commits the field (its focus-loss rule) and then acts:
+// the four fields with a Return of their own apply it and keep the editor
+// open; everywhere else Return is Ok and stores what the rule made of it.
+TEST_F(EditorTest, KeysReturnCommitsTheFocusedFieldThenActs) {
+  QTemporaryDir folder;
+  struct Case {
+    const char* field;
+    int tab;
+    const char* typed;
+    bool staysOpen;
+    const char* column;    // the stored column that shows it (Ok cases)
+    const char* expected;  // its stored text
+  } cases[] = {
+      {"PrintDuplicateField", 0, "5000", false, "PrintDupeCount", "1000"},  // a bounded number
+      {"TextFieldBrightness", 4, "40", false, "Brightness", "40"},          // a slider field
+      {"PrefixTextField", 1, "pre", false, "FilePrefix", "pre"},            // a text field
+      {"RedField", 1, "100", true, nullptr, nullptr},                       // the four apply fields
+      {"GreenField", 1, "300", true, nullptr, nullptr},
+      {"BlueField", 1, "7", true, nullptr, nullptr},
+      {"FontSizeField", 1, "30", true, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const int id = addFullProcess(folder.path());
+    PreferencesWindow* e = openStored(id);
+    ASSERT_NE(e, nullptr);
+    activate(e);
+    e->TabPanel1()->setValue(c.tab);
+    auto* field = e->findChild<QLineEdit*>(c.field);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible() && field->isEnabled());
+    dialogs.clear();
+    typeInto(field, c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!c.staysOpen) {
+      EXPECT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+      const auto row = rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id});
+      EXPECT_EQ(row.at(c.column), QByteArray(c.expected));
+      continue;
+    }
+    ASSERT_TRUE(PreferencesWindow::exists());
+    EXPECT_TRUE(field->hasFocus());
+    if (QString(c.field) == "RedField") {
+      EXPECT_EQ(e->CyanSlider()->value(), 100);
+    }
+    if (QString(c.field) == "GreenField") {
+      // Committed first: the bound and its caution; then the slider, which
+      // stops at its own end, and the field follows it.
+      EXPECT_EQ(e->MagentaSlider()->value(), e->MagentaSlider()->maximum());
+      EXPECT_EQ(field->text(), QString::number(e->MagentaSlider()->maximum()));
+      ASSERT_EQ(dialogs.count(), 1);
+      EXPECT_EQ(dialogs.requests()[0].icon, platform::DialogIcon::Caution);
+    }
+    if (QString(c.field) == "BlueField") {
+      EXPECT_EQ(e->YellowSlider()->value(), 7);
+    }
+    if (QString(c.field) == "FontSizeField") {
+      EXPECT_EQ(::Setup.FontSize, "30");
+    }
+    QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The copies bound holds whatever path the record takes to the database.
+TEST_F(EditorTest, KeysTheCopiesBoundIsAppliedAtSave) {
+  QTemporaryDir folder;
+  const int id = addFullProcess(folder.path());
+  PreferencesWindow* e = openStored(id);
+  ASSERT_NE(e, nullptr);
+  e->PrintDuplicateField()->setText("5000");  // never left: no focus-loss rule ran
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(PreferencesWindow::exists());
+  EXPECT_EQ(rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id}).at("PrintDupeCount"), "1000");
+}
+
+// The editor opens with the focus on the settings name; Tab visits only
+// controls the operator can see, in the order of the table, on every tab;
+// Space and letters at the opening focus change nothing but the name.
+TEST_F(EditorTest, KeysTabVisitsOnlyVisibleControlsInOrder) {
+  QTemporaryDir folder;
+  const int id = addFullProcess(folder.path());
+  PreferencesWindow* e = openStored(id);
+  ASSERT_NE(e, nullptr);
+  activate(e);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "SettingsNameText");
+
+  const char* generalOrder[] = {"SettingsNameText",
+                                "PrinterPop",
+                                "ArchiveFolderCheckbox",
+                                "QTExtendedCheckbox",
+                                "PrintImagesCheckbox",
+                                "PrintDuplicateCheckBox",
+                                "PrintDuplicateField",
+                                "CompositeSaveCheckbox",
+                                "PrintInterruptCheckbox",
+                                "CancelPrefsBtn",
+                                "SavePrefsBtn"};
+  const char* textOrder[] = {"AppendFileNameCheckbox", "PrefixTextField", "CyanSlider",    "RedField",
+                             "AlignLeftBtn",           "AlignCenterBtn",  "AlignRightBtn", "BoldBtn",
+                             "UnderlineBtn",           "ItalicBtn",       "FontMenu",      "FontSizeField"};
+  const char* colorOrder[] = {"ColorAdjustCheck", "brightnessslider", "TextFieldBrightness",
+                              "RedChannelSlider", "RedTextField"};
+  for (int tab = 0; tab < 8; ++tab) {
+    SCOPED_TRACE(tab);
+    e->TabPanel1()->setValue(tab);
+    QApplication::processEvents();
+    QWidget* start = nullptr;
+    for (QWidget* w : kit::KeyboardRules::of(e)->focusChain()) {
+      if (w->isVisible() && w->isEnabled()) {
+        start = w;
+        break;
+      }
+    }
+    ASSERT_NE(start, nullptr);
+    start->setFocus(Qt::TabFocusReason);
+    QStringList visited{start->objectName()};
+    for (int i = 0; i < 80; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      ASSERT_NE(now, nullptr);
+      if (now == start) break;
+      EXPECT_TRUE(now->isVisible()) << now->objectName().toStdString();
+      EXPECT_FALSE(outside(now, e)) << now->objectName().toStdString();
+      visited << now->objectName();
+    }
+    auto inOrder = [&](std::initializer_list<const char*> names) {
+      int last = -1;
+      for (const char* n : names) {
+        const int at = static_cast<int>(visited.indexOf(n));
+        EXPECT_GT(at, last) << n << " in " << visited.join(' ').toStdString();
+        last = at;
+      }
+    };
+    if (tab == 0)
+      for (size_t i = 1; i < std::size(generalOrder); ++i) inOrder({generalOrder[i - 1], generalOrder[i]});
+    if (tab == 1)
+      for (size_t i = 1; i < std::size(textOrder); ++i) inOrder({textOrder[i - 1], textOrder[i]});
+    if (tab == 4)
+      for (size_t i = 1; i < std::size(colorOrder); ++i) inOrder({colorOrder[i - 1], colorOrder[i]});
+    EXPECT_EQ(visited.back(), "SavePrefsBtn") << visited.join(' ').toStdString();
+  }
+
+  // Space and a letter at the opening focus: only the name takes them.
+  e->TabPanel1()->setValue(0);
+  e->SettingsNameText()->setFocus(Qt::OtherFocusReason);
+  const auto before = rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id});
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  QTest::keyClicks(QApplication::focusWidget(), " Q");
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+  auto after = rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id});
+  EXPECT_EQ(after["SettingsName"], before.at("SettingsName") + " Q");
+  for (const auto& [column, value] : before) {
+    if (column == "SettingsName" || column == "Shrink") continue;
+    EXPECT_EQ(after[column], value) << column.toStdString();
+  }
+}
+
+// The window manager cannot resize the editor: each tab's height is fixed.
+TEST_F(EditorTest, KeysTheSizeIsFixedAtEachTabsHeight) {
+  PreferencesWindow* e = openNew();
+  ASSERT_NE(e, nullptr);
+  for (int tab = 0; tab < 8; ++tab) {
+    e->TabPanel1()->setValue(tab);
+    EXPECT_EQ(e->minimumSize(), e->size()) << tab;
+    EXPECT_EQ(e->maximumSize(), e->size()) << tab;
+    EXPECT_EQ(e->width(), 502);
+  }
+  EXPECT_EQ(e->height(), 288);  // the QR Code tab
+}
+
+// "Yes" to the desktop folder: the folder is made and the same press saves;
+// the box took the release, so no second Ok is needed. The boxes show their icons.
+TEST_F(EditorTest, KeysYesToTheDesktopFolderSavesInTheSamePress) {
+  PreferencesWindow* e = openNew();
+  ASSERT_NE(e, nullptr);
+  const int before = [] {
+    platform::RecordSet rs = App::BsSettingsDB->select("SELECT count(*) FROM Setup");
+    return rs.isValid() && !rs.eof() ? rs.text(1).toInt() : -1;
+  }();
+  e->PrintImagesCheckbox()->setChecked(true);
+  QTest::mousePress(e->SavePrefsBtn(), Qt::LeftButton);
+  QTest::mouseRelease(e->SavePrefsBtn(), Qt::LeftButton);
+  ASSERT_EQ(dialogs.count(), 1);
+  EXPECT_EQ(dialogs.requests()[0].icon, platform::DialogIcon::Caution);
+  e->PrintImagesCheckbox()->setChecked(false);
+  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
+  ASSERT_EQ(e->PrintSizePop()->currentText(), "4x6 (4R)");
+  dialogs.clear();
+  dialogs.queueButton(0);                                // Yes
+  QTest::mousePress(e->SavePrefsBtn(), Qt::LeftButton);  // the release goes to the box
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(dialogs.count(), 1);
+  EXPECT_EQ(dialogs.requests()[0].kind, platform::DialogKind::Choice);
+  EXPECT_EQ(dialogs.requests()[0].icon, platform::DialogIcon::Question);
+  EXPECT_FALSE(PreferencesWindow::exists());
+  platform::RecordSet rs = App::BsSettingsDB->select("SELECT count(*) FROM Setup");
+  ASSERT_TRUE(rs.isValid() && !rs.eof());
+  EXPECT_EQ(rs.text(1).toInt(), before + 1);
+  EXPECT_TRUE(QFileInfo(platform::desktopFolder() + "/Brisola 4x6 (4R)").isDir());
+}
+
+// A stored process that prints opens with "Print Duplicates" reachable; the
+// count row follows the box.
+TEST_F(EditorTest, KeysPrintDuplicatesIsReachableOnAStoredProcessThatPrints) {
+  QTemporaryDir folder;
+  const int id = addFullProcess(folder.path());
+  ASSERT_TRUE(App::BsSettingsDB->execute("UPDATE Setup SET PrintDupe = 'False' WHERE ID = ?", {id}));
+  PreferencesWindow* e = openStored(id);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->PrintImagesCheckbox()->isChecked());
+  EXPECT_TRUE(e->PrintDuplicateCheckBox()->isEnabled());
+  EXPECT_FALSE(e->PrintDuplicateCheckBox()->isChecked());
+  EXPECT_FALSE(e->PrintDuplicateField()->isEnabled());
+  e->PrintDuplicateCheckBox()->click();
+  EXPECT_TRUE(e->PrintDuplicateField()->isEnabled());
+  EXPECT_TRUE(e->PrintDuplicateArrows()->isEnabled());
+  EXPECT_TRUE(e->PrintInterruptCheckbox()->isChecked());  // untouched
 }

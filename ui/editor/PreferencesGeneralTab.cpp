@@ -85,6 +85,12 @@ bool PreferencesWindow::CompositeSaveCheckbox_MouseDown(int, int) {
   return false;
 }
 
+void PreferencesWindow::OutputSwitchesAfterOpening() {
+  // The count row keeps following the duplicates box (its Action ran while
+  // the box was filled); only the box itself waits for Print Images.
+  if (PrintImagesCheckbox()->isChecked()) PrintDuplicateCheckBox()->setEnabled(true);
+}
+
 void PreferencesWindow::ArchiveFolderCheckbox_Action() {
   if (!ArchiveFolderCheckbox()->isChecked())
     platform::messageBox(QStringLiteral("Caution!\nYour images will be deleted once printed."),

@@ -67,6 +67,7 @@ void PreferencesWindow::Event_Open() {
     FacebookGroup()->setEnabled(true);
   }
   OverlaySwitchesAfterOpening();
+  OutputSwitchesAfterOpening();
   stupidprintnotification = 1;
   ChromaInit();
 }

@@ -16,6 +16,7 @@
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
 #include "ui/WindowSignals.h"
+#include "ui/editor/PreferencesTabRules.h"
 #include "ui/editor/PreferencesWindow.h"
 
 namespace {
@@ -207,7 +208,10 @@ SetupRecord PreferencesWindow::composeRecord(bool forInsert) const {
   r.AutoIncrement = AutoIncrementCheckBox()->isChecked();
   r.Autoincrementstartvalue = AutoIncrementTextField()->text();
   r.PrintDuplicate = PrintDuplicateCheckBox()->isChecked();
-  r.PrintDuplicateCount = PrintDuplicateField()->text();
+  // The count's bound holds however the record gets here (Return, a click,
+  // a field never left); a count the editor opened with is kept as stored.
+  const QString count = PrintDuplicateField()->text();
+  r.PrintDuplicateCount = count == Setup.PrintDuplicateCount ? count : editor::rules::countOnLostFocus(count);
   r.UsePNGFormat = QTExtendedCheckbox()->isChecked();
   r.CyanVal = CyanSlider()->value();
   r.MagentaVal = MagentaSlider()->value();

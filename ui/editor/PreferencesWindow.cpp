@@ -51,6 +51,9 @@ PreferencesWindow* PreferencesWindow::instance(bool newChromaSetup) {
   w->RunOpenHandlers();
   w->Event_Open();
   w->show();
+  // The editor opens on the settings name (a dialog would give the focus to
+  // its default button).
+  w->SettingsNameText()->setFocus(Qt::OtherFocusReason);
   return w;
 }
 
@@ -60,7 +63,6 @@ PreferencesWindow::PreferencesWindow() : QDialog(nullptr), anchors_(kDesignSize,
   setObjectName(QStringLiteral("PreferencesWindow"));
   setAttribute(Qt::WA_DeleteOnClose, true);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-  setMinimumSize(64, 64);
   resize(kDesignSize);
   setWindowTitle(QString());
   CreateControls();

@@ -146,6 +146,9 @@ class PreferencesWindow : public QDialog {
   // At the end of the opening: the overlay groups and the outputs the
   // watermarks need, as the boxes then show them (no notice).
   void OverlaySwitchesAfterOpening();
+  // "Print Duplicates" can be reached on a stored process that prints: the
+  // opening ticks "Print Images" by code, which runs none of its rules.
+  void OutputSwitchesAfterOpening();
 
   // ---- the Chroma Key tab (ui/editor/PreferencesChromaTab.cpp)
   void ChromaSampleCanvas_Paint();
@@ -421,6 +424,11 @@ class PreferencesWindow : public QDialog {
   // The file types each control accepts for dropping ("image/png",
   // "image/jpeg", "special/folder"); set by the Open handlers.
   QStringList acceptedDropTypes(const QString& controlName) const { return dropTypes_.value(controlName); }
+
+  // The window manager cannot resize the editor: each size set is its fixed
+  // size (the tab change sets the height, the width stays).
+  void resize(int w, int h) { setFixedSize(w, h); }
+  void resize(const QSize& s) { setFixedSize(s); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

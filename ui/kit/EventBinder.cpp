@@ -22,6 +22,7 @@
 #include <QVariant>
 #include <map>
 
+#include "platform/DialogService.h"
 #include "ui/kit/ClaimingCheckBox.h"
 #include "ui/kit/ClickLabel.h"
 #include "ui/kit/DisclosureTriangle.h"
@@ -365,9 +366,16 @@ bool ControlEvents::mouse(QEvent* ev) {
       pressPos_ = pos;
       if (toggleMode()) return false;
       QPointer<ControlEvents> self(this);
+      const int dialogsBefore = platform::dialogsRequested();
       const bool claim = has(MouseDown) ? fire(MouseDown, at(pos)) : has(MouseUp);
       if (!self) return true;  // the handler closed the control's window: the press is spent
       if (!claim) return false;
+      if (platform::dialogsRequested() != dialogsBefore) {
+        // A box the press opened took the release: the press ends here, as
+        // the operator's answer to the box ended it.
+        fire(MouseUp, at(pos));
+        return true;
+      }
       claimed_ = true;
       if (button) button->setDown(true);
       return true;
@@ -518,6 +526,11 @@ void EventBinder::open() {
 bool EventBinder::fire(QObject* control, Event event, EventArgs args) {
   ControlEvents* events = ControlEvents::of(control, false);
   return events ? events->fire(event, std::move(args)) : false;
+}
+
+bool EventBinder::handles(QObject* control, Event event) {
+  const ControlEvents* events = ControlEvents::of(control, false);
+  return events && events->has(event);
 }
 
 void EventBinder::acceptFileDrop(QWidget* control, const FileType& type) {

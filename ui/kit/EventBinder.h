@@ -78,6 +78,8 @@ class EventBinder {
   static void setMenuRunner(MenuRunner runner);
   // Runs a control's handler for an event as the event itself would.
   static bool fire(QObject* control, Event event, EventArgs args = {});
+  // Whether the control has a handler for the event.
+  static bool handles(QObject* control, Event event);
 
  private:
   QObject* find(const QString& name) const;

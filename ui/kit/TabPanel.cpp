@@ -7,6 +7,8 @@
 TabPanel::TabPanel(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
   bar_->setObjectName(QStringLiteral("tabs"));
   bar_->setFocusPolicy(Qt::NoFocus);
+  // Nor do its scroll arrows: the panel takes no keyboard focus at all.
+  for (QWidget* part : bar_->findChildren<QWidget*>()) part->setFocusPolicy(Qt::NoFocus);
   bar_->setDrawBase(false);
   connect(bar_, &QTabBar::currentChanged, this, [this](int index) {
     showPage(index);

@@ -19,6 +19,7 @@
 #include "ui/kit/ClickLabel.h"
 #include "ui/kit/CopiesField.h"
 #include "ui/kit/DisclosureTriangle.h"
+#include "ui/kit/KeyboardRules.h"
 #include "ui/kit/LabelAutoSize.h"
 #include "ui/kit/PictureCanvas.h"
 #include "ui/kit/PopupMenu.h"
@@ -172,6 +173,8 @@ QObject* WindowBuilder::make(const ControlRow& r, QWidget* parent) {
       auto* a = new QPlainTextEdit(parent);
       a->setPlainText(textOf(r));
       a->setReadOnly(r.flags & ReadOnly);
+      // The Tab key moves the focus; it is not typed.
+      a->setTabChangesFocus(true);
       return a;
     }
     case Kind::CheckBox: {
@@ -271,23 +274,18 @@ bool WindowBuilder::build(std::span<const ControlRow> rows) {
 }
 
 void WindowBuilder::applyTabOrder(std::span<const ControlRow> rows) {
-  // Among the controls of one parent that carry an order, in that order.
-  std::map<QString, std::vector<const ControlRow*>> byParent;
-  for (const ControlRow& r : rows)
-    if (r.tabOrder >= 0 && r.kind != Kind::Timer)
-      byParent[QString::fromUtf8(r.parent ? r.parent : "") + QLatin1Char('/') + QString::number(r.page)]
-          .push_back(&r);
-  for (auto& [parent, list] : byParent) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ControlRow* a, const ControlRow* b) { return a->tabOrder < b->tabOrder; });
-    QWidget* previous = nullptr;
-    for (const ControlRow* r : list) {
-      auto* w = qobject_cast<QWidget*>(find(QString::fromUtf8(r->name)));
-      if (!w || w->focusPolicy() == Qt::NoFocus) continue;
-      if (previous) QWidget::setTabOrder(previous, w);
-      previous = w;
-    }
+  // The window's keyboard rules learn the table's containers and focus
+  // indices; the chain is made now and again when the window first shows,
+  // once the window has set its focus policies.
+  KeyboardRules* rules = KeyboardRules::of(content_);
+  for (const ControlRow& r : rows) {
+    auto* w = qobject_cast<QWidget*>(find(QString::fromUtf8(r.name)));
+    if (!w || r.kind == Kind::Timer) continue;
+    const bool container = r.kind == Kind::GroupBox || r.kind == Kind::TabPanel;
+    rules->add(w, QString::fromUtf8(r.parent ? r.parent : ""), r.page, r.tabOrder, container,
+               r.kind == Kind::TabPanel);
   }
+  rules->apply();
 }
 
 QObject* WindowBuilder::find(const QString& name) const {
