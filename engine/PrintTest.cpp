@@ -16,9 +16,9 @@
 #include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/PictureServices.h"
-#include "platform/RowWorkers.h"
 #include "platform/PrinterPageSetup.h"
 #include "platform/PrinterService.h"
+#include "platform/RowWorkers.h"
 
 namespace {
 
