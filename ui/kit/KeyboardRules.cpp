@@ -11,6 +11,7 @@
 #include <climits>
 #include <map>
 
+#include "ui/kit/CaptionFit.h"
 #include "ui/kit/EventBinder.h"
 #include "ui/kit/PressReleaseButton.h"
 
@@ -194,6 +195,8 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
   if (content_ && watched == content_->window()) {
     if (event->type() == QEvent::Show && !shown_) {
       shown_ = true;
+      // Every caption fits its control before the window is first seen.
+      for (const Entry& e : entries_) fitCaption(e.widget);
       apply();
     } else if (event->type() == QEvent::Resize && shown_) {
       // Once the window's anchors have moved its controls to the new size.

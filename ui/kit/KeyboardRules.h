@@ -1,5 +1,7 @@
 #pragma once
-// The keyboard of every window built from a control table, the same for all:
+// What every window built from a control table does when it is first shown:
+// each caption is fitted to its control (CaptionFit.h), and the keyboard
+// follows the same rules in every window:
 // - only controls the operator can see take the focus: a control that lies
 //   outside the window's frame (or outside the container that clips it)
 //   takes none, and gets its own back once a size change brings it in view;
