@@ -241,13 +241,19 @@ void lp(const QString& program, const QStringList& args) {
 
 }  // namespace
 
-TEST(EndToEnd, StoppedPrinterThenRestartPrintsOnceAndMailsOnce) {
-  // A second queue of the private cupsd, stopped as an administrator (or a
-  // failed device) leaves it.
-  const QString queue = QStringLiteral("Stopped") + peers::uniqueTag();
+namespace {
+
+// A second queue of the private cupsd that takes no job: made, then put out
+// of service by `outOfService` (cupsdisable: stopped, as an administrator or
+// a failed device leaves it; cupsreject: not accepting jobs). The picture is
+// composed and mailed once, not printed or counted, and left in place; the
+// queue mended by `mend` and the program started again, it is printed once,
+// counted once and archived, and mailed no second time.
+void outOfServiceThenRestart(const char* outOfService, const char* mend, const char* logged, int lines) {
+  const QString queue = QStringLiteral("Queue") + peers::uniqueTag();
   lp(QStringLiteral("lpadmin"),
      {"-p", queue, "-E", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"});
-  lp(QStringLiteral("cupsdisable"), {queue});
+  lp(QString::fromLatin1(outOfService), {queue});
   const QDateTime since = QDateTime::currentDateTime();
   MailingBooth booth;
   const QByteArray camera = cameraJpeg(1200, 800);
@@ -263,8 +269,13 @@ TEST(EndToEnd, StoppedPrinterThenRestartPrintsOnceAndMailsOnce) {
   EXPECT_TRUE(pdfsSince(since).isEmpty());
   EXPECT_EQ(testsupport::readFile(booth.w.filePath("IMG_0001.JPG")), camera);  // left in place
   EXPECT_EQ(lpstatJobs(queue), 0);
+  EXPECT_TRUE(counter().isEmpty() || counter() == QStringLiteral("0")) << counter().toStdString();
+  // The log says why (`lines` times), naming the queue.
+  const QString logs = QString::fromStdString(programLogs());
+  EXPECT_EQ(logs.count(QLatin1String(logged)), lines) << logs.toStdString();
+  EXPECT_TRUE(logs.contains(QLatin1Char('"') + queue + QLatin1Char('"'))) << logs.toStdString();
 
-  lp(QStringLiteral("cupsenable"), {queue});
+  lp(QString::fromLatin1(mend), {queue});
   {
     Program again(peerNetwork());
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(booth.w.filePath("Archive/IMG_0001.JPG")); }))
@@ -276,7 +287,24 @@ TEST(EndToEnd, StoppedPrinterThenRestartPrintsOnceAndMailsOnce) {
   EXPECT_EQ(booth.mailsQueued(), 0);
   EXPECT_EQ(MailingBooth::journalRows(), 0);
   EXPECT_EQ(counter(), QStringLiteral("1"));
+  // The accepted copy's line names the job cupsd completed.
+  const QList<int> jobs =
+      testengine::loggedJobIds(QString::fromStdString(programLogs()).split(QLatin1Char('\n')));
+  ASSERT_EQ(jobs.size(), 1) << programLogs();
+  EXPECT_TRUE(waitFor([&] { return testengine::completedJobs(queue).contains(jobs[0]); }, 20000)) << jobs[0];
   lp(QStringLiteral("lpadmin"), {"-x", queue});
+}
+
+}  // namespace
+
+TEST(EndToEnd, StoppedPrinterThenRestartPrintsOnceAndMailsOnce) {
+  // Said for the queue once per run, and for the picture.
+  outOfServiceThenRestart("cupsdisable", "cupsenable", "is stopped", 2);
+}
+
+TEST(EndToEnd, RejectingPrinterThenCupsacceptAndRestartPrintsOnceAndMailsOnce) {
+  // Said once, for the picture, in the printing system's words.
+  outOfServiceThenRestart("cupsreject", "cupsaccept", "is not accepting jobs", 1);
 }
 
 // The process's e-mail password sits in the Secret Service, which cannot be
