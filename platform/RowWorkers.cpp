@@ -253,15 +253,16 @@ void runTasks(int32_t count, int32_t threads, void (*task)(void*, int32_t), void
 
 void parallelFor(int count, const std::function<void(int, int)>& fn, int minPerThread) {
   if (count <= 0) return;
-  const int most = count / std::max(1, minPerThread);  // slices of at least minPerThread
+  const int most = count / std::max(1, minPerThread);
   const int threads = std::clamp(most, 1, rowThreadLimit());
   if (threads == 1) {
     fn(0, count);
     return;
   }
-  // Several slices for each thread: the threads that run take the slices of
-  // one the system has not started yet.
-  const int per = (count + std::min(most, threads * 4) - 1) / std::min(most, threads * 4);
+  // Several slices for each thread, also when that makes them smaller than
+  // minPerThread: the threads that run take the slices of one the system
+  // has not started yet.
+  const int per = (count + std::min(count, threads * 4) - 1) / std::min(count, threads * 4);
   const int slices = (count + per - 1) / per;
   struct Slices {
     const std::function<void(int, int)>* fn;

@@ -37,7 +37,9 @@ enum class RowCaller {
 
 // Runs task(context, i) once for every i in [0, count) on up to `threads`
 // threads (the calling thread counted, under RowCaller::Helps) and returns
-// when every task has run. The tasks must not throw.
+// when every task has run. The first exception a task throws is thrown
+// again here once no task runs any more; the tasks not yet begun are not
+// run.
 void runTasks(int32_t count, int32_t threads, void (*task)(void* context, int32_t index), void* context,
               RowCaller caller);
 
@@ -45,10 +47,11 @@ void runTasks(int32_t count, int32_t threads, void (*task)(void* context, int32_
 // less on the calling thread than waking a worker for them.
 inline constexpr int kMinRowsPerThread = 64;
 
-// Runs fn(begin, end) over [0, count) in slices of at least minPerThread
-// rows, on the calling thread and up to rowThreadLimit() - 1 workers
-// (on the calling thread alone when the work is small); returns when all
-// slices are done. fn must not throw.
+// Runs fn(begin, end) over [0, count) on one thread for every minPerThread
+// rows, at most rowThreadLimit() of them, the calling thread included (the
+// calling thread alone below 2 x minPerThread rows), in slices of several
+// per thread; returns when all slices are done. The first exception a slice
+// throws is thrown again here, once no slice runs any more.
 void parallelFor(int count, const std::function<void(int, int)>& fn, int minPerThread = kMinRowsPerThread);
 
 }  // namespace platform
