@@ -213,7 +213,7 @@ void blendHalf(QImage& dst, const QImage& src, int dx, int dy) {
   platform::parallelFor(
       bands,
       [&](int kb, int ke) {
-        std::vector<uint8_t> row(n);
+        std::vector<uint8_t> row(same && dy == 0 ? n : 0);
         for (int k = kb; k < ke; ++k) {
           const Band& b = band[size_t(k)];
           for (int i = 0; i < b.end - b.first; ++i) {
@@ -222,9 +222,11 @@ void blendHalf(QImage& dst, const QImage& src, int dx, int dy) {
             const uint8_t* s = from >= b.savedFirst && from < b.savedEnd
                                    ? &b.saved[size_t(from - b.savedFirst) * n]
                                    : sourceRow(y);
-            // Through a copy: a row shifted sideways onto itself.
-            std::memcpy(row.data(), s, n);
-            blendHalfRow(dBits + y * dStride + size_t(x0) * 4, row.data(), pixels);
+            if (same && dy == 0) {  // a row shifted sideways onto itself: through a copy
+              std::memcpy(row.data(), s, n);
+              s = row.data();
+            }
+            blendHalfRow(dBits + y * dStride + size_t(x0) * 4, s, pixels);
           }
         }
       },
