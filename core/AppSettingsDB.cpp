@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <vector>
 
 #include "core/AppDbSupport.h"
 #include "core/MigrationProgress.h"
@@ -184,15 +185,23 @@ bool App::CheckSettingsUpdate() {
         copyOk = false;
         break;
       }
-      for (int i = 0; i < rows.rowCount(); ++i) {
+      // A picture column of table Setup keeps its bytes whatever their
+      // storage class (older files hold pictures as text); a text read as
+      // UTF-8 would lose every byte that is not.
+      const bool setupTable = table.compare(QLatin1String("Setup"), Qt::CaseInsensitive) == 0;
+      std::vector<bool> picture;
+      for (const QString& c : common) {
+        const SetupColumn* column = setupTable ? findSetupColumn(c) : nullptr;
+        picture.push_back(column && column->kind == SetupColumnKind::Blob);
+      }
+      for (platform::RecordSet row = rows; !row.eof(); row.moveNext()) {
         platform::DatabaseRecord record;
-        const auto& row = rows.row(i);
         for (int f = 0; f < common.size(); ++f) {
-          const QVariant& v = row[static_cast<size_t>(f)];
+          const QVariant v = row.value(f + 1);
           if (!v.isValid() || v.isNull()) {
             record.setColumn(common[f], QString(QLatin1String("")));
-          } else if (v.typeId() == QMetaType::QByteArray) {
-            record.setColumn(common[f], v);  // picture bytes as they are
+          } else if (v.typeId() == QMetaType::QByteArray || picture[static_cast<size_t>(f)]) {
+            record.setBlobColumn(common[f], row.bytes(f + 1));  // picture bytes as they are
           } else {
             record.setColumn(common[f], platform::RecordSet::textOf(v));
           }

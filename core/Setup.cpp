@@ -253,6 +253,11 @@ void SetupRecord::loadRow(const platform::RecordSet& row) {
         }
         break;
       }
+      case SetupColumnKind::Blob:
+        // The stored bytes whatever their storage class: pictures of older
+        // files (and of updates) are text values that are no UTF-8.
+        setSetupColumnFromValue(*this, c, QVariant(row.bytes(QLatin1String(c.name))));
+        break;
       default:
         setSetupColumnFromValue(*this, c, row.value(QLatin1String(c.name)));
         break;

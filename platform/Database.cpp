@@ -73,20 +73,26 @@ int bindValue(sqlite3_stmt* st, int index, const QVariant& v) {
   }
 }
 
-QVariant columnValue(sqlite3_stmt* st, int i) {
+// The stored bytes of a text or blob value. sqlite3_column_blob gives a
+// text value's bytes as they are (sqlite3_column_text would be the same
+// here, but the blob call states that nothing is converted); the size is
+// asked after the pointer, as SQLite requires.
+QByteArray storedBytes(sqlite3_stmt* st, int i) {
+  const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+  const int n = sqlite3_column_bytes(st, i);
+  return p && n > 0 ? QByteArray(p, n) : QByteArray("");
+}
+
+RecordSet::Field columnValue(sqlite3_stmt* st, int i) {
   switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER:
-      return QVariant(static_cast<qint64>(sqlite3_column_int64(st, i)));
+      return {QVariant(static_cast<qint64>(sqlite3_column_int64(st, i))), false};
     case SQLITE_FLOAT:
-      return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(st, i)));
-    }
-    case SQLITE_BLOB: {
-      const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-      return QVariant(QByteArray(p, sqlite3_column_bytes(st, i)));
-    }
+      return {QVariant(sqlite3_column_double(st, i)), false};
+    case SQLITE_TEXT:
+      return {QVariant(storedBytes(st, i)), true};
+    case SQLITE_BLOB:
+      return {QVariant(storedBytes(st, i)), false};
     default:
       return {};
   }
@@ -218,7 +224,7 @@ bool Database::runStatement(const QString& sql, const QVariantList& values, Reco
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
       if (out && first) {
         const int n = sqlite3_column_count(st);
-        std::vector<QVariant> row;
+        std::vector<RecordSet::Field> row;
         row.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) row.push_back(columnValue(st, i));
         out->rows_.push_back(std::move(row));
@@ -350,15 +356,43 @@ int RecordSet::indexOf(const QString& name) const {
   return -1;
 }
 
-QVariant RecordSet::value(const QString& name) const {
-  const int i = indexOf(name);
-  if (i < 0 || eof()) return {};
-  return rows_[row_][static_cast<size_t>(i)];
+const RecordSet::Field* RecordSet::field(int index0) const {
+  if (index0 < 0 || index0 >= names_.size() || eof()) return nullptr;
+  return &rows_[row_][static_cast<size_t>(index0)];
 }
 
-QVariant RecordSet::value(int index1) const {
-  if (index1 < 1 || index1 > names_.size() || eof()) return {};
-  return rows_[row_][static_cast<size_t>(index1 - 1)];
+namespace {
+
+QVariant decoded(const RecordSet::Field* f) {
+  if (!f) return {};
+  if (f->text) return QVariant(QString::fromUtf8(f->value.toByteArray()));
+  return f->value;
+}
+
+QByteArray stored(const RecordSet::Field* f) {
+  if (!f) return {};
+  if (f->text) return f->value.toByteArray();
+  return RecordSet::bytesOf(f->value);
+}
+
+}  // namespace
+
+QVariant RecordSet::value(const QString& name) const { return decoded(field(indexOf(name))); }
+QVariant RecordSet::value(int index1) const { return decoded(field(index1 - 1)); }
+std::vector<QVariant> RecordSet::row(int index0) const {
+  std::vector<QVariant> out;
+  if (index0 < 0 || static_cast<size_t>(index0) >= rows_.size()) return out;
+  for (const Field& f : rows_[static_cast<size_t>(index0)]) out.push_back(decoded(&f));
+  return out;
+}
+
+bool RecordSet::isNull(const QString& name) const {
+  const Field* f = field(indexOf(name));
+  return !f || f->value.isNull();
+}
+bool RecordSet::isText(int index1) const {
+  const Field* f = field(index1 - 1);
+  return f && f->text;
 }
 
 QString RecordSet::textOf(const QVariant& v) {
@@ -383,7 +417,7 @@ QByteArray RecordSet::bytesOf(const QVariant& v) {
 
 QString RecordSet::text(const QString& name) const { return textOf(value(name)); }
 QString RecordSet::text(int index1) const { return textOf(value(index1)); }
-QByteArray RecordSet::bytes(const QString& name) const { return bytesOf(value(name)); }
-QByteArray RecordSet::bytes(int index1) const { return bytesOf(value(index1)); }
+QByteArray RecordSet::bytes(const QString& name) const { return stored(field(indexOf(name))); }
+QByteArray RecordSet::bytes(int index1) const { return stored(field(index1 - 1)); }
 
 }  // namespace platform

@@ -141,8 +141,19 @@ class Database {
 // The rows of a select, read whole when the query runs, so a record set
 // holds no lock and no statement. Fields are addressed by name
 // (case-insensitive) or by 1-based index, like the columns of a row.
+//
+// A text value keeps the bytes SQLite holds: pictures written as text by
+// older files carry zero bytes and bytes that are no UTF-8, and bytes()
+// gives them unchanged. Only text() and value() decode a text as UTF-8.
 class RecordSet {
  public:
+  // One field: a text value holds its stored bytes in `value` (a QByteArray)
+  // with `text` set, and is decoded only when read as text.
+  struct Field {
+    QVariant value;
+    bool text = false;
+  };
+
   RecordSet() = default;
   bool isValid() const { return valid_; }
   int rowCount() const { return static_cast<int>(rows_.size()); }
@@ -161,20 +172,24 @@ class RecordSet {
     row_ = 0;
   }
 
-  // Raw value of the current row: null, qint64, double, QString or QByteArray.
+  // Value of the current row: null, qint64, double, QString (a text value,
+  // decoded as UTF-8) or QByteArray (a blob).
   QVariant value(const QString& name) const;
   QVariant value(int index1) const;
   bool hasField(const QString& name) const { return indexOf(name) >= 0; }
-  bool isNull(const QString& name) const { return value(name).isNull(); }
+  bool isNull(const QString& name) const;
   // Text form: empty for null, C-locale text for numbers, UTF-8 for blobs.
   QString text(const QString& name) const;
   QString text(int index1) const;
-  // Bytes: a blob as it is, text as UTF-8.
+  // Bytes as stored, whatever the storage class: a blob or a text value
+  // byte for byte (never through a text conversion), numbers as C-locale text.
   QByteArray bytes(const QString& name) const;
   QByteArray bytes(int index1) const;
+  // Whether a field of the current row is stored as text (SQLite's TEXT).
+  bool isText(int index1) const;
 
-  // Row-wise access without moving the cursor.
-  const std::vector<QVariant>& row(int index0) const { return rows_[static_cast<size_t>(index0)]; }
+  // The values of a row (as value() gives them) without moving the cursor.
+  std::vector<QVariant> row(int index0) const;
 
   // The text and byte forms of a single value, as text() and bytes() give them.
   static QString textOf(const QVariant& v);
@@ -183,10 +198,11 @@ class RecordSet {
  private:
   friend class Database;
   int indexOf(const QString& name) const;
+  const Field* field(int index0) const;
 
   bool valid_ = false;
   QStringList names_;
-  std::vector<std::vector<QVariant>> rows_;
+  std::vector<std::vector<Field>> rows_;
   size_t row_ = 0;
 };
 

@@ -36,8 +36,9 @@ void writeOldSettings(const QStringList& versions, bool versionTable = true) {
   }
   ASSERT_TRUE(
       db.execute("INSERT INTO Setup (ID, Enabled, SettingsName, BorderLandscape, ChromaPortrait, PInchH, "
-                 "Brightness, OldColumn) VALUES (3, 'True', 'Booth A', ?, ?, '4', '-20', 'x')",
-                 {kPng, kJpeg}));
+                 "Brightness, OldColumn, WMLandscape, ChromaLandscape) VALUES (3, 'True', 'Booth A', ?, ?, "
+                 "'4', '-20', 'x', CAST(? AS TEXT), CAST(? AS TEXT))",
+                 {kPng, kJpeg, kPng, kJpeg}));
   ASSERT_TRUE(
       db.execute("INSERT INTO Setup (ID, Enabled, SettingsName, ChromaColorMin, PrintFolderAbsolute, "
                  "WMPortrait) VALUES (9, 'False', 'It''s \"B\"', '0.125', '/events/b', ?)",
@@ -77,6 +78,9 @@ TEST(SettingsMigration, OldFileIsBackedUpAndEveryRowCopied) {
   EXPECT_EQ(rs.text("SettingsName"), "Booth A");
   EXPECT_EQ(rs.bytes("BorderLandscape"), kPng);
   EXPECT_EQ(rs.bytes("ChromaPortrait"), kJpeg);
+  // Pictures an older program stored as text keep every byte.
+  EXPECT_EQ(rs.bytes("WMLandscape"), kPng);
+  EXPECT_EQ(rs.bytes("ChromaLandscape"), kJpeg);
   EXPECT_EQ(rs.text("PInchH"), "4");
   EXPECT_EQ(rs.text("Brightness"), "-20");
   EXPECT_EQ(rs.text("Chroma"), "");          // NULL in the old row: empty text

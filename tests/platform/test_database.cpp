@@ -40,6 +40,32 @@ TEST(Database, CreateInsertSelectWithBoundValuesAndBlobs) {
   EXPECT_EQ(db.fieldNames("t"), (QStringList{"ID", "Name", "Pic"}));
 }
 
+TEST(Database, TextValuesGiveTheirStoredBytesUnchanged) {
+  Database db(dbPath());
+  ASSERT_TRUE(db.createDatabaseFile()) << db.errorMessage().toStdString();
+  ASSERT_TRUE(db.execute("CREATE TABLE t (ID integer PRIMARY KEY, Pic blob, Name varchar)"));
+  // Every byte value, zero bytes and sequences that are no UTF-8 included.
+  QByteArray all;
+  for (int i = 0; i < 512; ++i) all += static_cast<char>(i & 0xff);
+  ASSERT_TRUE(db.execute("INSERT INTO t (Pic, Name) VALUES (CAST(? AS TEXT), ?)", {all, QStringLiteral("ü")}));
+  ASSERT_TRUE(db.execute("INSERT INTO t (Pic, Name) VALUES (?, '')", {all}));
+  auto rs = db.select("SELECT Pic, Name, typeof(Pic) FROM t ORDER BY ID");
+  ASSERT_EQ(rs.rowCount(), 2);
+  EXPECT_EQ(rs.text(3), "text");
+  EXPECT_TRUE(rs.isText(1));
+  EXPECT_EQ(rs.bytes("Pic"), all);
+  EXPECT_EQ(rs.bytes(1), all);
+  EXPECT_EQ(rs.text("Name"), QStringLiteral("ü"));  // text still reads as text
+  EXPECT_EQ(rs.value("Name"), QVariant(QStringLiteral("ü")));
+  EXPECT_EQ(rs.bytes("Name"), QStringLiteral("ü").toUtf8());
+  rs.moveNext();
+  EXPECT_EQ(rs.text(3), "blob");
+  EXPECT_FALSE(rs.isText(1));
+  EXPECT_EQ(rs.bytes("Pic"), all);
+  EXPECT_EQ(rs.text("Name"), "");
+  EXPECT_FALSE(rs.isNull("Name"));
+}
+
 TEST(Database, ConnectProbesTheFileAndKeepsTheFailingCallsError) {
   // A damaged file fails at connect, not at the first statement.
   testsupport::writeFile(dbPath("bad.db"), QByteArray(4096, 'x'));

@@ -18,6 +18,7 @@
 #include "engine/ChromaKeyModule.h"
 #include "engine/ImageAssembly.h"
 #include "platform/NumberText.h"
+#include "platform/Log.h"
 #include "platform/PictureServices.h"
 #include "ui/UiPictures.h"
 #include "ui/WindowSignals.h"
@@ -211,7 +212,16 @@ void PreferencesWindow::FillFromSetup() {
     } else {
       made = slot.jpeg ? Setup.ThumbResizeJPG(slot.data) : Setup.ThumbResize(slot.data);
     }
-    if (made) slot.canvas->setBackdrop(backdropOf(Setup.ImageTemp));
+    if (made) {
+      slot.canvas->setBackdrop(backdropOf(Setup.ImageTemp));
+    } else {
+      // Said once, at the opening; the bytes stay as they are and Ok
+      // writes them back unchanged.
+      platform::log(QStringLiteral("The picture of %1 of process \"%2\" (%3 bytes) could not be read as a "
+                                   "picture; it is kept as it is.")
+                        .arg(slot.canvas->objectName(), Setup.SettingsName)
+                        .arg(slot.data.size()));
+    }
   }
 
   WhiteFrame();
