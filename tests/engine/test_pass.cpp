@@ -27,6 +27,7 @@
 #include "platform/DialogService.h"
 #include "platform/Log.h"
 #include "sharing/MediaQueueModule.h"
+#include "support/EveryBytePictures.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -295,6 +296,42 @@ TEST(Pass, OverlaysFrameCaptionAndQRLandOnTheSavedComposite) {
       EXPECT_TRUE(near(out.pixelColor(452, 227), Qt::white));
     }
   }
+}
+
+TEST(Pass, ABorderStoredAsTextLandsOnTheComposite) {
+  Station st;
+  SetupRecord r = st.process();
+  r.BorderCheck = true;
+  st.add(r);
+  // As an older program stored it: a text value with the PNG file's bytes.
+  QImage border(900, 600, QImage::Format_ARGB32);
+  border.fill(Qt::transparent);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 900; ++x) border.setPixelColor(x, y, Qt::red);
+  const QByteArray png = testsupport::everyBytePicture(border, "PNG");
+  ASSERT_TRUE(testsupport::holdsEveryByte(png));
+  ASSERT_TRUE(App::BsSettingsDB->execute(
+      QStringLiteral("UPDATE Setup SET BorderLandscape = CAST(? AS TEXT) WHERE ID = ?"), {png, st.id}));
+  QStringList logged;
+  std::mutex lock;
+  platform::setLogSink([&](const QString& line) {
+    std::lock_guard<std::mutex> g(lock);
+    logged << line;
+  });
+  st.drop(QStringLiteral("IMG_0001.JPG"), cameraJpeg(600, 400));
+  st.pass();
+  st.pass();
+  platform::setLogSink({});
+  const QImage out(st.watch.filePath("Composites/IMG_0001.jpg"));
+  ASSERT_EQ(out.size(), QSize(1800, 1200));
+  EXPECT_TRUE(near(out.pixelColor(900, 20), Qt::red)) << out.pixelColor(900, 20).name().toStdString();
+  EXPECT_TRUE(near(out.pixelColor(900, 600), QColor(120, 120, 120)));
+  EXPECT_TRUE(logged.filter("could not be read").isEmpty()) << logged.join('\n').toStdString();
+  // The pass only reads it.
+  platform::RecordSet rs = App::BsSettingsDB->select(
+      QStringLiteral("SELECT typeof(BorderLandscape), BorderLandscape FROM Setup WHERE ID = ?"), {st.id});
+  EXPECT_EQ(rs.text(1), QStringLiteral("text"));
+  EXPECT_EQ(rs.bytes(2), png);
 }
 
 TEST(Pass, SavedCompositeIsQueuedForFacebookAndEmail) {

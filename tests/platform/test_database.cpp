@@ -47,7 +47,8 @@ TEST(Database, TextValuesGiveTheirStoredBytesUnchanged) {
   // Every byte value, zero bytes and sequences that are no UTF-8 included.
   QByteArray all;
   for (int i = 0; i < 512; ++i) all += static_cast<char>(i & 0xff);
-  ASSERT_TRUE(db.execute("INSERT INTO t (Pic, Name) VALUES (CAST(? AS TEXT), ?)", {all, QStringLiteral("ü")}));
+  ASSERT_TRUE(
+      db.execute("INSERT INTO t (Pic, Name) VALUES (CAST(? AS TEXT), ?)", {all, QStringLiteral("ü")}));
   ASSERT_TRUE(db.execute("INSERT INTO t (Pic, Name) VALUES (?, '')", {all}));
   auto rs = db.select("SELECT Pic, Name, typeof(Pic) FROM t ORDER BY ID");
   ASSERT_EQ(rs.rowCount(), 2);

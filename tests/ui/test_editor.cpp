@@ -23,8 +23,10 @@
 #include "platform/CredentialStore.h"
 #include "platform/Database.h"
 #include "platform/DialogService.h"
+#include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
+#include "support/EveryBytePictures.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
@@ -729,6 +731,74 @@ TEST_F(EditorTest, ARefusedInsertIsReportedAndWritesNoRowsForAnEmptyId) {
   EXPECT_EQ(texts[1], "something went wrong. No items added");
   EXPECT_EQ(rows(*App::EmailSettingsDB, "SELECT count(*) FROM Settings"), 0);
   EXPECT_EQ(store_->size(), secrets);
+}
+
+TEST_F(EditorTest, PicturesStoredAsTextAreShownAndOkKeepsTheirBytes) {
+  QDir(home_.path()).mkdir("watch");
+  const int id = addFullProcess(home_.filePath("watch"));
+  const auto picture = [](QSize size, QColor c, const char* format) {
+    QImage img(size, QImage::Format_ARGB32);
+    img.fill(c);
+    return testsupport::everyBytePicture(img, format);
+  };
+  const std::pair<const char*, QByteArray> pictures[] = {
+      {"BorderLandscape", picture({90, 60}, QColor(200, 0, 0, 128), "PNG")},
+      {"BorderPortrait", picture({60, 90}, QColor(0, 0, 200, 128), "PNG")},
+      {"ChromaLandscape", picture({90, 60}, QColor(0, 180, 0), "JPG")},
+      {"ChromaPortrait", picture({60, 90}, QColor(0, 0, 180), "JPG")},
+      {"WMLandscape", picture({90, 60}, QColor(20, 20, 20, 60), "PNG")},
+      {"WMPortrait", picture({60, 90}, QColor(220, 220, 20, 60), "PNG")},
+  };
+  // As an older program left them: text values holding the files' bytes.
+  const auto storeAsText = [&](const char* column, const QByteArray& bytes) {
+    ASSERT_TRUE(App::BsSettingsDB->execute(
+        QStringLiteral("UPDATE Setup SET %1 = CAST(? AS TEXT) WHERE ID = ?").arg(column), {bytes, id}));
+  };
+  const auto hexOf = [&](const char* column) {
+    platform::RecordSet rs = App::BsSettingsDB->select(
+        QStringLiteral("SELECT hex(%1), typeof(%1) FROM Setup WHERE ID = ?").arg(column), {id});
+    return rs.text(1) + " " + rs.text(2);
+  };
+  for (const auto& [column, bytes] : pictures) {
+    ASSERT_TRUE(testsupport::holdsEveryByte(bytes)) << column;
+    storeAsText(column, bytes);
+    ASSERT_TRUE(hexOf(column).endsWith(" text"));
+  }
+  QStringList logged;
+  platform::setLogSink([&](const QString& line) { logged << line; });
+
+  PreferencesWindow* e = openStored(id);
+  ASSERT_NE(e, nullptr);
+  for (PictureCanvas* canvas :
+       {e->BorderLandscapeCanvas(), e->BorderPortraitCanvas(), e->ChromaLandscapeCanvas(),
+        e->ChromaPortraitCanvas(), e->watermarkLandscapeCanvas(), e->watermarkPortraitCanvas()})
+    EXPECT_EQ(canvas->backdrop().size(), QSize(55, 55)) << canvas->objectName().toStdString();
+  ASSERT_TRUE(e->PortraitSampleImage);
+  EXPECT_EQ(e->PortraitSampleImage->width(), 60);
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+  for (const auto& [column, bytes] : pictures) {
+    const QString stored = hexOf(column);
+    EXPECT_EQ(stored.section(' ', 0, 0), QString::fromLatin1(bytes.toHex().toUpper())) << column;
+  }
+  EXPECT_TRUE(logged.filter("could not be read as a picture").isEmpty()) << logged.join("\n").toStdString();
+
+  // A stored picture that does not decode: said once, kept byte for byte.
+  const QByteArray damaged("\x89PNG\r\n\x1a\n\x00\xff\xfe damaged", 18);
+  storeAsText("BorderPortrait", damaged);
+  const QString damagedHex = hexOf("BorderPortrait");
+  e = openStored(id);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->BorderPortraitCanvas()->backdrop().isNull());
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+  EXPECT_EQ(hexOf("BorderPortrait").section(' ', 0, 0), damagedHex.section(' ', 0, 0));
+  const QStringList said = logged.filter("could not be read as a picture");
+  ASSERT_EQ(said.size(), 1) << logged.join("\n").toStdString();
+  EXPECT_TRUE(said[0].contains("BorderPortraitCanvas")) << said[0].toStdString();
+  platform::setLogSink({});
 }
 
 TEST_F(EditorTest, AWatchFolderGoneKeepsTheEditorOpenAndTheRowUnchanged) {
