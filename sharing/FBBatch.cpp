@@ -23,6 +23,10 @@ namespace {
 
 int g_value = 0;
 int g_maximum = 0;
+// Photos of the running batch that were not posted, and requests whose
+// replies are still awaited: the window's last line waits for them.
+int g_refused = 0;
+int g_awaited = 0;
 
 class UnreadableBatchFile : public std::runtime_error {
  public:
@@ -63,7 +67,15 @@ void report(const QString& why) {
 void setCounts(int value, int maximum) {
   g_value = value;
   g_maximum = maximum;
-  emit FBBatch::Events()->ProgressChanged(value, maximum);
+  emit FBBatch::Events()->ProgressChanged(value, maximum, g_refused);
+}
+
+// Every file handed to a request and every reply in: the window closes,
+// unless photos were refused; then it stays with its last line ("3 of 3
+// processed, 3 refused") until the operator closes it.
+void closeWhenDone() {
+  if (g_awaited > 0 || !FBProperties.FBBatchloader.isEmpty() || g_value != g_maximum) return;
+  if (g_refused == 0) emit FBBatch::Events()->ProgressClosed();
 }
 
 }  // namespace
@@ -75,6 +87,8 @@ FBBatchEvents* FBBatch::Events() {
 
 int FBBatch::Value() { return g_value; }
 int FBBatch::Maximum() { return g_maximum; }
+int FBBatch::Refused() { return g_refused; }
+int FBBatch::Awaited() { return g_awaited; }
 
 QStringList FBBatch::Collect(const QString& folder) {
   QStringList files;
@@ -109,6 +123,9 @@ void FBBatch::FBPhotoBatch(const QString& folder) {
 }
 
 void FBBatch::collected(const QStringList& files) {
+  // A batch started while replies of another are awaited counts on with it.
+  if (GraphRequest::inFlight() == 0) g_awaited = 0;  // replies dropped at a shutdown
+  if (g_awaited == 0) g_refused = 0;
   FBProperties.FBBatchloader += files;
   const int waiting = static_cast<int>(FBProperties.FBBatchloader.size());
   emit Events()->WaitingCount(waiting);
@@ -124,7 +141,7 @@ void FBBatch::collected(const QStringList& files) {
 
 void FBBatch::BatchRun() {
   if (FBProperties.FBBatchloader.isEmpty()) {
-    emit Events()->ProgressClosed();
+    closeWhenDone();
     return;
   }
   const QString file = FBProperties.FBBatchloader.first();
@@ -133,7 +150,7 @@ void FBBatch::BatchRun() {
   if (!started) return;
   FBProperties.FBBatchloader.removeFirst();
   setCounts(g_maximum - static_cast<int>(FBProperties.FBBatchloader.size()), g_maximum);
-  if (g_value == g_maximum) emit Events()->ProgressClosed();
+  // The window closes once the replies are in (closeWhenDone).
 }
 
 bool FBBatch::BatchPostPhotos(const QString& file) {
@@ -174,19 +191,46 @@ bool FBBatch::post(const QString& object, const QString& file) {
       App::ReportCurrentException();
     }
   };
-  auto onReply = [](const GraphRequest::Reply& reply) {
+  const QString url = FBAddresses::Photos(object, token);
+  const QString name = QFileInfo(file).fileName();
+  auto onReply = [url, name](const GraphRequest::Reply& reply) {
+    if (g_awaited > 0) --g_awaited;
+    // A refusal, or a transfer that failed (logged by the transfer): the
+    // photo was not posted, and the window's counts say so.
+    const bool refused = !reply.transferred || GraphRequest::isRefusal(reply.status, reply.body);
+    if (reply.transferred && refused) {
+      platform::log(QStringLiteral("Facebook refused the batch photo %1 (%2).")
+                        .arg(name, GraphRequest::refusalText(reply.status, url, reply.body)));
+    }
+    if (refused) {
+      ++g_refused;
+      emit Events()->ProgressChanged(g_value, g_maximum, g_refused);
+    }
     // A batch reply never changes the album the process posts to: an id
     // read here is only remembered.
-    if (!reply.transferred || !FBProperties.IsAlbum) return;
-    const QString id = FBSocket::AlbumIdIn(reply.body);
-    if (!id.isEmpty()) FBProperties.LastAlbumID = id;
+    if (reply.transferred && !refused && FBProperties.IsAlbum) {
+      const QString id = FBSocket::AlbumIdIn(reply.body);
+      if (!id.isEmpty()) FBProperties.LastAlbumID = id;
+    }
+    closeWhenDone();
   };
-  GraphRequest::post(FBAddresses::Photos(object, token), form, GraphForm::ContentType(), Events(), onSent,
-                     onReply);
+  ++g_awaited;
+  GraphRequest::post(url, form, GraphForm::ContentType(), Events(), onSent, onReply);
   return true;
 }
 
 void FBBatch::Cancel() {
   FBProperties.FBBatchloader.clear();
   emit Events()->ProgressClosed();
+}
+
+void FBBatch::Quit() {
+  const QStringList waiting = FBProperties.FBBatchloader;
+  if (waiting.isEmpty()) return;
+  FBProperties.FBBatchloader.clear();
+  platform::log(
+      QStringLiteral("The batch upload was cut off: the program quit with %1 photo(s) not sent (%2).")
+          .arg(waiting.size())
+          .arg(QFileInfo(waiting.first()).fileName() +
+               (waiting.size() > 1 ? QStringLiteral(" and the rest") : QString())));
 }

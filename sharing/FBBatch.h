@@ -15,8 +15,9 @@ class FBBatchEvents : public QObject {
   void WaitingCount(int waiting);
   // The progress window is to open.
   void ProgressOpened();
-  // value of maximum files handed to a request.
-  void ProgressChanged(int value, int maximum);
+  // value of maximum files handed to a request; refused of them were not
+  // posted (Facebook refused them, or their transfer failed).
+  void ProgressChanged(int value, int maximum, int refused);
   // The progress window is to close (if one is open).
   void ProgressClosed();
   // A folder's collection has been appended (tests wait for it).
@@ -40,6 +41,9 @@ class FBBatch {
   static bool BatchPostPhotosToAlbum(const QString& file);
   // "Cancel": no more files; a request under way ends on its own.
   static void Cancel();
+  // At quit: the files still waiting are logged as cut off (the requests
+  // under way are logged by the transfers themselves).
+  static void Quit();
 
   // The files of folder that a batch takes: visible files, not folders,
   // whose names end in "jpg", "jpeg" or "jpe" (any case) and that open as
@@ -49,6 +53,9 @@ class FBBatch {
   // The current counts (the progress bar's value and maximum).
   static int Value();
   static int Maximum();
+  // Photos of the batch not posted so far, and replies still awaited.
+  static int Refused();
+  static int Awaited();
 
  private:
   static bool post(const QString& object, const QString& file);

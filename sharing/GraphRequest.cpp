@@ -1,6 +1,8 @@
 #include "sharing/GraphRequest.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -80,8 +82,15 @@ class Transfer : public QRunnable {
     } else {
       result = platform::HttpTransport::get(url_, &g_cancel);
     }
-    if (!result.transferred && !g_cancel)
-      platform::log(QStringLiteral("Facebook request %1 failed: %2").arg(redacted(url_), result.error));
+    if (!result.transferred) {
+      if (g_cancel) {
+        // Quitting stops it; nobody will hear of it otherwise.
+        platform::log(QStringLiteral("Facebook %1 %2 was cut off: the program quit.")
+                          .arg(post_ ? QStringLiteral("upload") : QStringLiteral("request"), redacted(url_)));
+      } else {
+        platform::log(QStringLiteral("Facebook request %1 failed: %2").arg(redacted(url_), result.error));
+      }
+    }
     // The body is not needed any more; release it before the reply waits
     // its turn on the GUI thread.
     body_ = QByteArray();
@@ -124,6 +133,26 @@ void shutdown() {
 }
 
 void restart() { g_cancel = false; }
+
+QString errorMessage(const QByteArray& body) {
+  const QJsonObject error = QJsonDocument::fromJson(body).object().value(QLatin1String("error")).toObject();
+  return error.value(QLatin1String("message")).toString();
+}
+
+bool isRefusal(int status, const QByteArray& body) {
+  if (status >= 400) return true;
+  return QJsonDocument::fromJson(body).object().value(QLatin1String("error")).isObject();
+}
+
+QString refusalText(int status, const QString& url, const QByteArray& body) {
+  QString message = errorMessage(body);
+  // The message is the server's text: one line, and no token in it.
+  message.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+  message = redacted(message);
+  return QStringLiteral("HTTP %1, %2: %3")
+      .arg(status)
+      .arg(redacted(url), message.isEmpty() ? QStringLiteral("no message from Graph") : message);
+}
 
 QString redacted(const QString& url) {
   static const QRegularExpression token(QStringLiteral("(access_token=)[^&#]*"));

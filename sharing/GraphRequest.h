@@ -42,4 +42,14 @@ void restart();
 // The address as it may be logged: every access_token value hidden.
 QString redacted(const QString& url);
 
+// Graph's message in an error object ({"error": {"message": ...}}); empty
+// when the body holds none (an HTML page, say).
+QString errorMessage(const QByteArray& body);
+// Whether an answer that arrived refuses the request: HTTP status 400 and
+// above, or a Graph error object whatever the status.
+bool isRefusal(int status, const QByteArray& body);
+// What the log says of a refusal: the status, the address without its
+// token and Graph's message (or that it gave none). Never a token.
+QString refusalText(int status, const QString& url, const QByteArray& body);
+
 }  // namespace GraphRequest

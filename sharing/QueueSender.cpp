@@ -20,6 +20,7 @@
 #include "platform/SmtpTransport.h"
 #include "sharing/EmailMessage.h"
 #include "sharing/GraphForm.h"
+#include "sharing/GraphRequest.h"
 #include "sharing/MediaQueueModule.h"
 #include "sharing/NetworkCheck.h"
 
@@ -74,11 +75,6 @@ void showBox(const QString& text) {
     QMetaObject::invokeMethod(
         app, [text] { platform::messageBox(text); }, Qt::QueuedConnection);
   }
-}
-
-QString graphError(const QByteArray& body) {
-  const QJsonObject error = QJsonDocument::fromJson(body).object().value(QLatin1String("error")).toObject();
-  return error.value(QLatin1String("message")).toString();
 }
 
 }  // namespace
@@ -376,25 +372,34 @@ QueueSender::Outcome QueueSender::PostPhoto(const QString& object, const QString
                       QStringLiteral("/photos");
   const platform::HttpResult result = platform::HttpTransport::post(
       url, GraphForm::PhotoForm(token, name, jpeg), GraphForm::ContentType(), &cancel_);
-  if (result.transferred && result.status >= 200 && result.status < 300) {
+  if (result.transferred && !GraphRequest::isRefusal(result.status, result.body) && result.status >= 200 &&
+      result.status < 300) {
     platform::log(QStringLiteral("Facebook photo %1 posted to %2.").arg(name, object));
     return Outcome::Sent;
   }
-  const bool passing =
-      !result.transferred || result.status >= 500 || result.status == 408 || result.status == 429;
-  if (passing) {
-    if (!cancel_) {
-      platform::log(
-          QStringLiteral("Facebook photo %1 not posted yet (%2); it stays queued for a later try.")
-              .arg(name, result.transferred ? QStringLiteral("HTTP %1").arg(result.status) : result.error));
+  if (!result.transferred) {
+    if (cancel_) {
+      platform::log(QStringLiteral("Facebook photo %1 was cut off: the program quit. It stays queued for the "
+                                   "next run.")
+                        .arg(name));
+    } else {
+      platform::log(QStringLiteral("Facebook photo %1 not posted yet (%2); it stays queued for a later try.")
+                        .arg(name, result.error));
     }
     return Outcome::Retry;
   }
-  const QString message = graphError(result.body);
-  platform::log(QStringLiteral("Facebook refused photo %1 for %2 (HTTP %3%4); it was removed from the queue.")
-                    .arg(name, object)
-                    .arg(result.status)
-                    .arg(message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+  // An answer that is no success and no refusal (a 3xx, say) is tried again.
+  const bool refused = GraphRequest::isRefusal(result.status, result.body);
+  const bool passing = !refused || result.status >= 500 || result.status == 408 || result.status == 429;
+  const QString why = GraphRequest::refusalText(result.status, url, result.body);
+  if (passing) {
+    platform::log(
+        QStringLiteral("Facebook did not take photo %1 for now (%2); it stays queued for a later try.")
+            .arg(name, why));
+    return Outcome::Retry;
+  }
+  platform::log(
+      QStringLiteral("Facebook refused photo %1 (%2); it was removed from the queue.").arg(name, why));
   return Outcome::Refused;
 }
 

@@ -339,9 +339,57 @@ TEST_F(Batch, TheNextFileGoesOutOnceTheBodyIsSentWithoutWaitingForTheReply) {
   setenv("BRISOLA_HTTP_TIMEOUT", "60", 1);
   setenv("BRISOLA_GRAPH_BASE", peers::httpsBase(tag, "stall").toLocal8Bit().constData(), 1);
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([&] { return requests().size() == 3 && closed >= 1; }));
+  ASSERT_TRUE(peers::waitFor([&] { return requests().size() == 3 && counts.last() == "3 of 3"; }));
   EXPECT_EQ(GraphRequest::inFlight(), 3);
+  // The window waits for the replies: its last line counts what was refused.
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(FBBatch::Awaited(), 3);
+
+  // Quitting cuts them off, and the log says so for each, without a token.
+  FBBatch::Quit();
+  GraphRequest::shutdown();
+  const QStringList cut = log().filter("was cut off");
+  ASSERT_EQ(cut.size(), 3) << log().join("\n").toStdString();
+  for (const QString& line : cut)
+    EXPECT_TRUE(line.contains("photos?access_token=<hidden>")) << line.toStdString();
+  expectNoTokenLogged();
+}
+
+TEST_F(Batch, RefusedPhotosAreLoggedAndCountedAndTheWindowStays) {
+  for (const char* n : {"1.jpg", "2.jpg", "3.jpg"}) put(n, jpeg);
+  const QByteArray expired =
+      R"({"error":{"message":"Error validating access token: Session has expired.","type":"OAuthException","code":190}})";
+  script({{400, expired},
+          {500, "<html><body><h1>500 Internal Server Error</h1></body></html>"},
+          {200, R"({"error":{"message":"Unsupported post request.","code":100}})"}});
+  int refused = 0;
+  QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, [&](int, int, int r) { refused = r; });
+  FBBatch::FBPhotoBatch(folder);
+  ASSERT_TRUE(peers::waitFor([&] { return refused == 3 && FBBatch::Awaited() == 0; }));
   EXPECT_EQ(counts.last(), "3 of 3");
+  EXPECT_EQ(FBBatch::Refused(), 3);
+  EXPECT_EQ(closed, 0);  // the operator reads the last line and closes it
+  const QStringList lines = log().filter("Facebook refused the batch photo");
+  ASSERT_EQ(lines.size(), 3) << log().join("\n").toStdString();
+  const QString all = lines.join("\n");
+  EXPECT_TRUE(all.contains("(HTTP 400, https://127.0.0.1:")) << all.toStdString();
+  EXPECT_TRUE(
+      all.contains("/me/photos?access_token=<hidden>: Error validating access token: Session has expired."))
+      << all.toStdString();
+  EXPECT_TRUE(all.contains("(HTTP 500, ")) << all.toStdString();
+  EXPECT_TRUE(all.contains(": no message from Graph).")) << all.toStdString();
+  EXPECT_TRUE(all.contains("(HTTP 200, ")) << all.toStdString();
+  EXPECT_TRUE(all.contains(": Unsupported post request.).")) << all.toStdString();
+  for (const char* n : {"1.jpg", "2.jpg", "3.jpg"}) EXPECT_EQ(lines.filter(n).size(), 1) << n;
+  expectNoTokenLogged();
+
+  // A batch that follows starts counting afresh, and closes when all went well.
+  tag = peers::uniqueTag();
+  script({{200, R"({"id":"1"})", 0, "", true}});
+  FBBatch::FBPhotoBatch(folder);
+  ASSERT_TRUE(peers::waitFor([&] { return closed == 1; }));
+  EXPECT_EQ(FBBatch::Refused(), 0);
+  EXPECT_EQ(refused, 0);
 }
 
 TEST_F(Batch, AlbumRepliesAreOnlyRemembered) {

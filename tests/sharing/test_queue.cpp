@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -428,6 +429,49 @@ TEST_F(Queue, GraphAnswersDecideWhetherThePhotoStays) {
     EXPECT_EQ(rows("FBQueue"), c.rowsLeft) << c.answer;
   }
   EXPECT_EQ(peers::httpsRequests(tag).size(), 4);
+  EXPECT_EQ(recorder->count(), 0);
+}
+
+TEST_F(Queue, RefusalsAreLoggedWithStatusAddressAndGraphsMessage) {
+  openGate();
+  QStringList logged;
+  std::mutex lock;
+  platform::setLogSink([&](const QString& line) {
+    std::lock_guard<std::mutex> g(lock);
+    logged << line;
+  });
+  const struct {
+    int status;
+    QByteArray body;
+    int rowsLeft;
+    const char* says;
+  } cases[] = {
+      {400, R"({"error":{"message":"Invalid OAuth access token.","type":"OAuthException","code":190}})", 0,
+       "(HTTP 400, https://127.0.0.1:%1/%2/script/me/photos: Invalid OAuth access token.); it was removed"},
+      {500, "<html><body>Internal Server Error</body></html>", 1,
+       "(HTTP 500, https://127.0.0.1:%1/%2/script/me/photos: no message from Graph); it stays queued"},
+  };
+  for (const auto& c : cases) {
+    db->execute("DELETE FROM FBQueue");
+    MediaQueueModule::CloseSendMedia();
+    tag = peers::uniqueTag();
+    const QString base = peers::httpsScript(tag, {{c.status, c.body, 0, "", true}});
+    setenv("BRISOLA_GRAPH_BASE", base.toLocal8Bit().constData(), 1);
+    {
+      std::lock_guard<std::mutex> g(lock);
+      logged.clear();
+    }
+    sender()->QueueFacebook("secret-token", "", "", picture(20, 20), "p.jpg", FBPropertiesRecord());
+    settle();
+    EXPECT_EQ(rows("FBQueue"), c.rowsLeft) << c.status;
+    const QString port = QUrl(base).port() > 0 ? QString::number(QUrl(base).port()) : QString();
+    std::lock_guard<std::mutex> g(lock);
+    const QStringList lines = logged.filter("p.jpg");
+    ASSERT_EQ(lines.size(), 1) << logged.join("\n").toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromLatin1(c.says).arg(port, tag))) << lines[0].toStdString();
+    for (const QString& line : logged) EXPECT_FALSE(line.contains("secret-token")) << line.toStdString();
+  }
+  platform::setLogSink({});
   EXPECT_EQ(recorder->count(), 0);
 }
 

@@ -346,6 +346,29 @@ TEST_F(FacebookWindows, BatchFromTheEditorCountsInTheWindowAndCloses) {
   EXPECT_TRUE(requestLine(peers::httpsRequests(tag)[0]).contains("me/photos?access_token=EAAuser1"));
 }
 
+TEST_F(FacebookWindows, RefusedPhotosAreCountedOnTheWindowsLastLine) {
+  const QString folder = testsupport::homeDir() + "/Desktop/refused";
+  QDir().mkpath(folder);
+  const QByteArray jpeg = testsupport::readFile(testsupport::fixturePath("plain.jpg"));
+  for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) testsupport::writeFile(folder + "/" + n, jpeg);
+  // An expired token, a server error page, and another refusal.
+  script(
+      {{400, R"({"error":{"message":"Error validating access token.","type":"OAuthException","code":190}})"},
+       {500, "<html><body>Internal Server Error</body></html>"},
+       {400,
+        R"({"error":{"message":"Error validating access token.","type":"OAuthException","code":190}})"}});
+  FBBatch::FBPhotoBatch(folder);
+  ASSERT_TRUE(peers::waitFor([] { return FBBatchProgressWindow::exists(); }));
+  FBBatchProgressWindow* w = FBBatchProgressWindow::instance();
+  ASSERT_TRUE(peers::waitFor([&] { return w->StaticText1->text() == "3 of 3 processed, 3 refused"; }))
+      << w->StaticText1->text().toStdString();
+  // It stays until the operator closes it.
+  peers::waitFor([] { return false; }, 200);
+  ASSERT_TRUE(FBBatchProgressWindow::exists());
+  pressRelease(w->PushButton1, QPoint(-50, -50));
+  EXPECT_TRUE(peers::waitFor([] { return !FBBatchProgressWindow::exists(); }, 1000));
+}
+
 TEST_F(FacebookWindows, CancelOrEscapeInTheProgressWindowStopsTheBatch) {
   const QByteArray jpeg = testsupport::readFile(testsupport::fixturePath("plain.jpg"));
   const QString folder = testsupport::homeDir() + "/batch";

@@ -60,12 +60,15 @@ void FBBatchProgressWindow::closeIfOpen() {
 }
 
 void FBBatchProgressWindow::showCounts() {
-  StaticText1->setText(
-      QStringLiteral("%1 of %2 processed").arg(ProgressBar1->value()).arg(ProgressBar1->maximum()));
+  QString text = QStringLiteral("%1 of %2 processed").arg(ProgressBar1->value()).arg(ProgressBar1->maximum());
+  // Photos Facebook did not take are never reported as processed alone.
+  if (refused_ > 0) text += QStringLiteral(", %1 refused").arg(refused_);
+  StaticText1->setText(text);
   StaticText1->repaint();
 }
 
-void FBBatchProgressWindow::setCounts(int value, int maximum) {
+void FBBatchProgressWindow::setCounts(int value, int maximum, int refused) {
+  refused_ = refused;
   ProgressBar1->setMaximum(maximum);
   ProgressBar1->setValue(value);
   ProgressBar1->repaint();

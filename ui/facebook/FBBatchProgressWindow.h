@@ -23,8 +23,8 @@ class FBBatchProgressWindow : public QDialog {
   kit::Control<QLabel> StaticText1;
   kit::Control<PressReleaseButton> PushButton1;
 
-  // value of maximum files handed to a request.
-  void setCounts(int value, int maximum);
+  // value of maximum files handed to a request, refused of them not posted.
+  void setCounts(int value, int maximum, int refused = 0);
 
   void StaticText1_Open();
   bool PushButton1_MouseDown();
@@ -39,6 +39,7 @@ class FBBatchProgressWindow : public QDialog {
   void showCounts();
 
   WindowAnchors anchors_;
+  int refused_ = 0;
   bool closing_ = false;
   static QPointer<FBBatchProgressWindow> instance_;
 };

@@ -97,13 +97,17 @@ void install() {
   QObject::connect(batch, &FBBatchEvents::WaitingCount, app, batchWaiting);
   QObject::connect(batch, &FBBatchEvents::ProgressOpened, app,
                    [] { FBBatchProgressWindow::instance()->show(); });
-  QObject::connect(batch, &FBBatchEvents::ProgressChanged, app, [](int value, int maximum) {
-    if (FBBatchProgressWindow::exists()) FBBatchProgressWindow::instance()->setCounts(value, maximum);
+  QObject::connect(batch, &FBBatchEvents::ProgressChanged, app, [](int value, int maximum, int refused) {
+    if (FBBatchProgressWindow::exists())
+      FBBatchProgressWindow::instance()->setCounts(value, maximum, refused);
   });
   QObject::connect(batch, &FBBatchEvents::ProgressClosed, app, [] { FBBatchProgressWindow::closeIfOpen(); });
 
   // No transfer outlives the program.
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, app, [] { GraphRequest::shutdown(); });
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, app, [] {
+    FBBatch::Quit();
+    GraphRequest::shutdown();
+  });
 }
 
 }  // namespace FacebookWiring
