@@ -81,6 +81,7 @@ bool App::FBDBVersionCheck() {
   // plain values are still read) for a later start to migrate. The new row
   // is then written with these references.
   const FBPropertiesRecord loaded = FBProperties;
+  const platform::credentials::SaveScope oneSave;
   QStringList stored;
   for (QString* secret :
        {&FBProperties.APIKey, &FBProperties.SecretKey, &FBProperties.Token, &FBProperties.PageToken}) {

@@ -251,6 +251,7 @@ TableOutcome saveSettingsRow(platform::Database* db, std::span<const SettingsCol
                              const QString& processID, const Rec& from, const QString& fileName,
                              const QStringList& unreadSecrets) {
   if (!db) return notConnected("settings");
+  const platform::credentials::SaveScope oneSave;
   const SettingsRowValues row = settingstable::rowValues(
       cols, from, std::optional<QString>(processID),
       QStringLiteral("Brisola %1 process %2 ").arg(fileName, processID), unreadSecrets);
@@ -492,6 +493,7 @@ TableOutcome saveEmail(const QString& processID, const SetupRecord& email) {
 }
 
 SaveResult insert(const SetupRecord& process, const FBPropertiesRecord& facebook, Rows rows) {
+  const platform::credentials::SaveScope oneSave;
   SaveResult r;
   r.process = insertProcess(process, &r.id);
   // Without the process row, rows of its own would belong to no process.
@@ -502,6 +504,7 @@ SaveResult insert(const SetupRecord& process, const FBPropertiesRecord& facebook
 }
 
 SaveResult update(const SetupRecord& process, const FBPropertiesRecord& facebook, Rows rows) {
+  const platform::credentials::SaveScope oneSave;
   SaveResult r;
   r.id = process.ID;
   if (rows.facebook) r.facebook = saveFacebook(idText(process.ID), facebook);

@@ -233,12 +233,19 @@ void KeyringWithFileCredentialStore::noteFallback(const QString& path, const QSt
 
 bool KeyringWithFileCredentialStore::store(const QString& uuid, const QString& secret, const QString& label) {
   const auto fallback = file();
-  if (keyring_->store(uuid, secret, label)) {
-    // A copy kept during an outage is no longer the entry's secret.
-    if (fallback && QFileInfo::exists(fallback->path())) fallback->remove(uuid);
-    return true;
+  QString why;
+  if (credentials::keyringRefusedInSave()) {
+    // Asking again would raise another prompt for the same save.
+    why = QStringLiteral("the keyring refused an earlier secret of this save");
+  } else {
+    if (keyring_->store(uuid, secret, label)) {
+      // A copy kept during an outage is no longer the entry's secret.
+      if (fallback && QFileInfo::exists(fallback->path())) fallback->remove(uuid);
+      return true;
+    }
+    why = keyring_->lastError();
+    credentials::noteKeyringRefused();
   }
-  const QString why = keyring_->lastError();
   if (!fallback) {
     setError(why);
     return false;
@@ -247,7 +254,19 @@ bool KeyringWithFileCredentialStore::store(const QString& uuid, const QString& s
     setError(why + QStringLiteral("; ") + fallback->lastError());
     return false;
   }
-  noteFallback(fallback->path(), why);
+  if (credentials::firstFallbackOfSave()) {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      logged_ = true;
+    }
+    platform::log(
+        QStringLiteral("The Secret Service did not store a secret (%1); this save's secrets are kept "
+                       "in the file \"%2\", readable only by this user, without asking the "
+                       "keyring again.")
+            .arg(why, fallback->path()));
+  } else {
+    noteFallback(fallback->path(), why);
+  }
   return true;
 }
 
@@ -333,7 +352,36 @@ namespace credentials {
 
 namespace {
 QString uuidOf(const QString& ref) { return ref.mid(static_cast<qsizetype>(qstrlen(kPrefix))); }
+
+struct SaveState {
+  int depth = 0;
+  bool refused = false;
+  bool fellBack = false;
+};
+thread_local SaveState t_save;
 }  // namespace
+
+SaveScope::SaveScope() {
+  if (t_save.depth++ == 0) t_save = SaveState{1, false, false};
+}
+
+SaveScope::~SaveScope() {
+  if (--t_save.depth == 0) t_save = SaveState{};
+}
+
+bool keyringRefusedInSave() { return t_save.depth > 0 && t_save.refused; }
+
+bool noteKeyringRefused() {
+  if (t_save.depth == 0) return false;
+  t_save.refused = true;
+  return true;
+}
+
+bool firstFallbackOfSave() {
+  if (t_save.depth == 0 || t_save.fellBack) return false;
+  t_save.fellBack = true;
+  return true;
+}
 
 bool isReference(const QString& columnValue) {
   return columnValue.startsWith(QLatin1String(kPrefix)) &&

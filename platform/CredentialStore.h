@@ -118,6 +118,28 @@ QString credentialFile();
 // Reference helpers for database columns.
 namespace credentials {
 
+// One save of several secrets (an Ok of the editor, a queued row, a
+// migration), on the calling thread. While one is open the keyring is asked
+// at most once: when it refuses a secret (a locked or missing keyring, a
+// prompt the operator dismissed), the other secrets of the save go to the
+// fallback file without asking again, and the log says so once. Saves nest:
+// an inner one joins the outer.
+class SaveScope {
+ public:
+  SaveScope();
+  ~SaveScope();
+  SaveScope(const SaveScope&) = delete;
+  SaveScope& operator=(const SaveScope&) = delete;
+};
+
+// Whether the keyring refused a secret of the save open on this thread.
+bool keyringRefusedInSave();
+// Notes that the keyring refused a secret; true when a save is open (its
+// other secrets will not ask the keyring).
+bool noteKeyringRefused();
+// True once per save (false outside one): the caller logs the fallback.
+bool firstFallbackOfSave();
+
 inline constexpr const char* kPrefix = "keyring:";
 
 bool isReference(const QString& columnValue);

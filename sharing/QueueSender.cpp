@@ -491,6 +491,7 @@ bool QueueSender::QueueFacebook(const QString& token, const QString& pageToken, 
   const QString date = today();
   const QImage reduced = MediaQueueModule::MasterResize(picture, 960, 960);
   const bool withPage = !facebook.PageToken.isEmpty();
+  const platform::credentials::SaveScope oneSave;
   bool kept = true;
   bool pageKept = true;
   const QString tokenCredential = token.isEmpty() ? QString()

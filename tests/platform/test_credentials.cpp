@@ -78,3 +78,75 @@ TEST(CredentialStore, FileTakesOverWhileTheKeyringIsDownAndStaysReadable) {
   EXPECT_EQ(logged.size(), 1);
   setLogSink({});
 }
+
+namespace {
+
+// A keyring without a default collection: every store raises a prompt
+// ("Choose password for new keyring"), which the operator dismisses.
+class DismissedPromptKeyring : public MemoryCredentialStore {
+ public:
+  int prompts = 0;
+  bool store(const QString&, const QString&, const QString&) override {
+    ++prompts;
+    return false;
+  }
+  QString lastError() const override { return "Prompt dismissed"; }
+};
+
+}  // namespace
+
+TEST(CredentialStore, OneSaveAsksTheKeyringOnceAndKeepsEverySecretInTheFile) {
+  QStringList logged;
+  setLogSink([&](const QString& line) { logged << line; });
+  const QString file = testsupport::homeDir() + "/prefs/Credentials";
+  auto keyring = std::make_shared<DismissedPromptKeyring>();
+  setCredentialStore(std::make_shared<KeyringWithFileCredentialStore>(keyring, [file] { return file; }));
+
+  for (int save = 1; save <= 2; ++save) {
+    QStringList refs;
+    {
+      const credentials::SaveScope oneSave;
+      for (const char* secret : {"api-key", "secret-key", "token", "page-token"}) {
+        bool ok = false;
+        refs << credentials::storeSecret(secret, "Brisola test", &ok);
+        EXPECT_TRUE(ok) << secret;
+        // A save nested in the save joins it.
+        const credentials::SaveScope inner;
+      }
+    }
+    EXPECT_EQ(keyring->prompts, save) << "one prompt per save";
+    // Every secret of the save is in the fallback file.
+    FileCredentialStore fallback(file);
+    const QStringList want{"api-key", "secret-key", "token", "page-token"};
+    for (int i = 0; i < refs.size(); ++i) {
+      EXPECT_EQ(fallback.lookup(refs[i].mid(8)).value_or("<none>"), want[i]);
+      EXPECT_EQ(credentials::resolve(refs[i]), want[i]);
+    }
+  }
+  // Each save says so once, naming the file and never a secret.
+  const QStringList said = logged.filter("without asking the keyring again");
+  EXPECT_EQ(said.size(), 2) << logged.join("\n").toStdString();
+  EXPECT_EQ(logged.size(), 2) << logged.join("\n").toStdString();
+  for (const QString& line : logged) {
+    EXPECT_TRUE(line.contains(file)) << line.toStdString();
+    EXPECT_FALSE(line.contains("api-key") || line.contains("token\"")) << line.toStdString();
+  }
+
+  // Outside a save every store asks, as before.
+  credentials::storeSecret("a", "Brisola test");
+  credentials::storeSecret("b", "Brisola test");
+  EXPECT_EQ(keyring->prompts, 4);
+
+  // Without a fallback file a refused save fails its other secrets at once.
+  setCredentialStore(std::make_shared<KeyringWithFileCredentialStore>(keyring, [] { return QString(); }));
+  {
+    const credentials::SaveScope oneSave;
+    bool ok = true;
+    EXPECT_EQ(credentials::storeSecret("x", "Brisola test", &ok), "");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(credentials::storeSecret("y", "Brisola test", &ok), "");
+    EXPECT_FALSE(ok);
+  }
+  EXPECT_EQ(keyring->prompts, 5);
+  setLogSink({});
+}

@@ -801,6 +801,61 @@ TEST_F(EditorTest, PicturesStoredAsTextAreShownAndOkKeepsTheirBytes) {
   platform::setLogSink({});
 }
 
+namespace {
+
+// A keyring that gives its entries but, like one without a default
+// collection, prompts on every store; the operator dismisses each prompt.
+class PromptingKeyring : public platform::MemoryCredentialStore {
+ public:
+  bool dismissing = false;
+  int prompts = 0;
+  bool store(const QString& u, const QString& s, const QString& l) override {
+    if (!dismissing) return MemoryCredentialStore::store(u, s, l);
+    ++prompts;
+    return false;
+  }
+  QString lastError() const override { return dismissing ? "Prompt dismissed" : QString(); }
+};
+
+}  // namespace
+
+TEST_F(EditorTest, OkAsksTheKeyringOnceAndKeepsEverySecretOfTheSaveInTheFile) {
+  const QString file = testsupport::homeDir() + "/prefs-fallback/Credentials";
+  auto keyring = std::make_shared<PromptingKeyring>();
+  platform::setCredentialStore(
+      std::make_shared<platform::KeyringWithFileCredentialStore>(keyring, [file] { return file; }));
+  QDir(home_.path()).mkdir("watch");
+  const int id = addFullProcess(home_.filePath("watch"));
+  const QString pid = QString::number(id);
+  PreferencesWindow* e = openStored(id);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->PasswordField()->text(), "mail-secret");
+  QStringList logged;
+  platform::setLogSink([&](const QString& line) { logged << line; });
+  keyring->dismissing = true;
+  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  platform::setLogSink({});
+  ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+  EXPECT_EQ(keyring->prompts, 1);
+  EXPECT_EQ(logged.filter("without asking the keyring again").size(), 1) << logged.join("\n").toStdString();
+
+  // Every secret of the save reads back from the fallback file.
+  platform::FileCredentialStore fallback(file);
+  const auto fromFile = [&](platform::Database& db, const char* column) {
+    platform::RecordSet rs =
+        db.select(QStringLiteral("SELECT %1 FROM Settings WHERE ProcessID = ?").arg(column), {pid});
+    const QString ref = rs.text(1);
+    EXPECT_TRUE(platform::credentials::isReference(ref)) << column;
+    return fallback.lookup(ref.mid(8)).value_or("<not in the file>");
+  };
+  EXPECT_EQ(fromFile(*App::EmailSettingsDB, "EmailPassword"), "mail-secret");
+  EXPECT_EQ(fromFile(*App::FBSettingsDB, "Token"), "token-secret");
+  EXPECT_EQ(fromFile(*App::FBSettingsDB, "PageToken"), "page-secret");
+  EXPECT_EQ(fromFile(*App::FBSettingsDB, "APIKey"), "api-secret");
+  EXPECT_EQ(fromFile(*App::FBSettingsDB, "SecretKey"), "secret-key");
+}
+
 TEST_F(EditorTest, AWatchFolderGoneKeepsTheEditorOpenAndTheRowUnchanged) {
   QDir(home_.path()).mkdir("watch");
   const int id = addFullProcess(home_.filePath("watch"));

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <optional>
 
 #include "core/App.h"
 #include "core/FBProperties.h"
 #include "core/ProcessStore.h"
 #include "core/Setup.h"
+#include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
@@ -331,6 +333,8 @@ void PreferencesWindow::EmailSavePrefs(const QString& id) {
 // ---- Ok -------------------------------------------------------------------------------------------
 
 bool PreferencesWindow::SavePrefsBtn_MouseUp(int, int) {
+  // One Ok is one save: the keyring is asked for its secrets at most once.
+  std::optional<platform::credentials::SaveScope> oneSave(std::in_place);
   if (Setup.IsNewSetup) {
     SaveNewSettings();
     if (FBCheckBox()->isChecked()) FBSavePrefs(IDSearch());
@@ -341,6 +345,7 @@ bool PreferencesWindow::SavePrefsBtn_MouseUp(int, int) {
     if (EmailSendCheckbox()->isChecked()) EmailSavePrefs(id);
     UpdatePrefs();
   }
+  oneSave.reset();
   if (closing_) {
     // The editor is closed: the values it held for the process go, and
     // processing resumes only now that every row is written.
