@@ -113,3 +113,39 @@ TEST(CredentialStoreSecretService, StoppedThenStartedKeepsEveryReferenceReadable
   runStep("resolve", bus, file, inKeyring + "," + inFile);
   testsupport::runProgram(peerScript("secrets-stop.sh"), {state}, &rc);
 }
+
+TEST(CredentialStoreSecretService, ADismissedPromptIsRaisedOncePerSaveAndItsSecretsGoToTheFile) {
+  const QString state = testsupport::peerDir("secrets_dismiss");
+  const QByteArray addr = testsupport::readFile(state + "/bus-address").trimmed();
+  ASSERT_FALSE(addr.isEmpty()) << "secret service peer without a default collection not running";
+  qputenv("DBUS_SESSION_BUS_ADDRESS", addr);
+  const auto prompts = [&] { return testsupport::readFile(state + "/prompts").count("prompt password"); };
+  const QString file = testsupport::homeDir() + "/prefs/Credentials";
+  setCredentialStore(std::make_shared<KeyringWithFileCredentialStore>(
+      std::make_shared<SecretServiceCredentialStore>(), [file] { return file; }));
+
+  // Outside a save, each store raises a prompt of its own.
+  const qsizetype before = prompts();
+  bool ok = false;
+  ASSERT_TRUE(credentials::isReference(credentials::storeSecret("alone-1", "Brisola test", &ok)));
+  ASSERT_TRUE(credentials::isReference(credentials::storeSecret("alone-2", "Brisola test", &ok)));
+  ASSERT_EQ(prompts(), before + 2) << "the peer does not prompt";
+
+  // One save: one prompt, dismissed; every secret of it in the file.
+  QStringList refs;
+  const QStringList secrets{"api-key", "secret-key", "token", "page-token", "mail-password"};
+  {
+    const credentials::SaveScope oneSave;
+    for (const QString& secret : secrets) {
+      refs << credentials::storeSecret(secret, "Brisola test", &ok);
+      EXPECT_TRUE(ok) << secret.toStdString();
+    }
+  }
+  EXPECT_EQ(prompts(), before + 3);
+  FileCredentialStore fallback(file);
+  for (int i = 0; i < secrets.size(); ++i) {
+    EXPECT_EQ(fallback.lookup(refs[i].mid(8)).value_or("<none>"), secrets[i]);
+    EXPECT_EQ(credentials::resolve(refs[i]), secrets[i]);
+  }
+  EXPECT_EQ(prompts(), before + 3);  // reading asks nothing
+}

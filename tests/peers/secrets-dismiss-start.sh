@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts a session bus and a gnome-keyring-daemon (secrets component only)
+# that has no keyring at all, so no default collection: storing a secret
+# there raises the "Choose password for new keyring" prompt. A stand-in
+# system prompter (secrets_prompter.py) dismisses every prompt and records it
+# in $1/prompts, one line "prompt password" each. State lives in $1.
+set -euo pipefail
+state=${1:?state folder}
+"$(dirname "$0")/secrets-stop.sh" "$state" || true
+rm -rf "$state"
+mkdir -p "$state/home/.local/share" "$state/home/.config" "$state/runtime"
+chmod 700 "$state/runtime"
+export HOME="$state/home" XDG_DATA_HOME="$state/home/.local/share" \
+  XDG_CONFIG_HOME="$state/home/.config" XDG_RUNTIME_DIR="$state/runtime"
+
+dbus-daemon --session --fork --print-address=3 --print-pid=4 \
+  3>"$state/bus-address.tmp" 4>"$state/dbus.pid" </dev/null
+export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$state/bus-address.tmp")"
+
+: >"$state/prompts"
+setsid /usr/bin/python3 "$(dirname "$0")/secrets_prompter.py" "$state/prompts" \
+  >"$state/prompter.log" 2>&1 </dev/null &
+echo $! >"$state/prompter.pid"
+# No password on standard input: no login keyring is made.
+setsid gnome-keyring-daemon --foreground --components=secrets \
+  >"$state/keyring.log" 2>&1 </dev/null &
+echo $! >"$state/keyring.pid"
+
+owned() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+for _ in $(seq 1 100); do
+  if owned org.freedesktop.secrets && owned org.gnome.keyring.SystemPrompter; then
+    mv "$state/bus-address.tmp" "$state/bus-address"
+    exit 0
+  fi
+  sleep 0.1
+done
+echo "secret service without a default collection did not come up" >&2
+cat "$state/keyring.log" "$state/prompter.log" >&2 || true
+exit 1
