@@ -621,13 +621,15 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
       for (int x = 0; x < W; ++x) {
         const QRgb bw = drawnOver(0xffffffffu, b[x], back.alpha(bm, b, x));
         QRgb c = bw;
-        if (x < kw && keyed) {
+        const uint32_t keyAlpha = x < kw && keyed ? 255u - uint32_t(qGray(k[x])) : 0u;
+        if (keyAlpha != 0) {
           // K: the key, the sample over it through the sample's mask, its
-          // edge hues toward grey; drawn through the key as its mask.
+          // edge hues toward grey; drawn through the key as its mask (where
+          // the key is white, K is not drawn at all).
           const QRgb kp = drawnOver(k[x], s[x], sample->alpha(sm, s, x));
           int r = qRed(kp), g = qGreen(kp), bl = qBlue(kp);
           const QRgb kd = edge.apply(r, g, bl) ? qRgb(r, g, bl) : kp;
-          c = drawnOver(bw, kd, 255u - uint32_t(qGray(k[x])));
+          c = drawnOver(bw, kd, keyAlpha);
         }
         const uint32_t cAlpha = !bMask.isNull() ? (x < cmw ? 255u - uint32_t(qGray(cm[x])) : 255u) : 255u;
         f[x] = bw;
