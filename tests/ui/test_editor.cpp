@@ -1392,3 +1392,19 @@ TEST_F(EditorTest, KeysPrintDuplicatesIsReachableOnAStoredProcessThatPrints) {
   EXPECT_TRUE(e->PrintDuplicateArrows()->isEnabled());
   EXPECT_TRUE(e->PrintInterruptCheckbox()->isChecked());  // untouched
 }
+
+// A large backdrop is decoded at the size its previews draw it, not whole;
+// its thumbnail and the chroma preview are still made from it.
+TEST_F(EditorTest, KeysALargeBackdropIsDecodedAtThePreviewsSize) {
+  QTemporaryDir folder;
+  const int id = addFullProcess(folder.path());
+  ASSERT_TRUE(App::BsSettingsDB->execute("UPDATE Setup SET ChromaLandscape = ? WHERE ID = ?",
+                                         {jpeg(2400, 1600), id}));
+  PreferencesWindow* e = openStored(id);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->LandscapeSampleImage);
+  EXPECT_LT(e->LandscapeSampleImage->width(), 2400);
+  EXPECT_GE(e->LandscapeSampleImage->width(), e->ChromaSampleCanvas()->width());
+  EXPECT_GE(e->LandscapeSampleImage->height(), e->ChromaSampleCanvas()->height());
+  EXPECT_EQ(e->ChromaLandscapeCanvas()->backdrop().size(), QSize(55, 55));
+}

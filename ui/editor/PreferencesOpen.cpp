@@ -20,6 +20,7 @@
 #include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/PictureServices.h"
+#include "platform/RowWorkers.h"
 #include "ui/UiPictures.h"
 #include "ui/WindowSignals.h"
 #include "ui/editor/PreferencesPictureRules.h"
@@ -57,7 +58,6 @@ void PreferencesWindow::setIconByName(BevelButton* b, const QString& name) {
 
 void PreferencesWindow::Event_Open() {
   setWindowTitle(QStringLiteral("Brisola™ Preferences"));
-  emit WindowSignals::instance().hideMainWindow();
   Setup.WindowChecker = 1;
   if (Setup.IsNewSetup)
     NewPrefsSet();
@@ -71,6 +71,9 @@ void PreferencesWindow::Event_Open() {
   OutputSwitchesAfterOpening();
   stupidprintnotification = 1;
   ChromaInit();
+  // The main window leaves the screen only now that the editor is ready to
+  // take its place, so the screen is never empty while the editor fills.
+  emit WindowSignals::instance().hideMainWindow();
 }
 
 // ---- the font menu ------------------------------------------------------------
@@ -200,20 +203,38 @@ void PreferencesWindow::FillFromSetup() {
       {watermarkLandscapeCanvas(), Setup.WatermarkLandscape, false, nullptr},
       {watermarkPortraitCanvas(), Setup.WatermarkPortrait, false, nullptr},
   };
-  for (const Slot& slot : memberSlots) {
+  // The six pictures side by side on the row workers, each at the size it
+  // is drawn: a backdrop is decoded once, at the smallest JPEG scale that
+  // still covers the chroma preview, for its thumbnail and that preview (the
+  // chroma window decodes it whole when it opens). Damaged bytes give no
+  // thumbnail; the opening goes on.
+  constexpr int kSlots = static_cast<int>(std::size(memberSlots));
+  PicturePtr thumbs[kSlots];
+  PicturePtr samples[kSlots];
+  const QSize preview = ChromaSampleCanvas()->size();
+  platform::parallelFor(
+      kSlots,
+      [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+          const Slot& slot = memberSlots[i];
+          if (slot.data.isEmpty()) continue;
+          SetupRecord scratch;  // ThumbResize leaves its picture in ImageTemp
+          if (slot.sample) {
+            samples[i] = platform::decodeJpegCovering(slot.data, preview.width(), preview.height());
+            if (scratch.ThumbResizeJPG(samples[i])) thumbs[i] = scratch.ImageTemp;
+          } else if (slot.jpeg ? scratch.ThumbResizeJPG(slot.data) : scratch.ThumbResize(slot.data)) {
+            thumbs[i] = scratch.ImageTemp;
+          }
+        }
+      },
+      1);
+  for (int i = 0; i < kSlots; ++i) {
+    const Slot& slot = memberSlots[i];
     if (slot.data.isEmpty()) continue;
-    // Damaged bytes give no thumbnail; the opening goes on.
-    Setup.ImageTemp.reset();
-    bool made = false;
-    if (slot.sample) {
-      // A backdrop is decoded once, for its thumbnail and the preview.
-      *slot.sample = platform::decodePicture(slot.data);
-      made = Setup.ThumbResizeJPG(*slot.sample);
-    } else {
-      made = slot.jpeg ? Setup.ThumbResizeJPG(slot.data) : Setup.ThumbResize(slot.data);
-    }
-    if (made) {
-      slot.canvas->setBackdrop(backdropOf(Setup.ImageTemp));
+    if (slot.sample) *slot.sample = samples[i];
+    Setup.ImageTemp = thumbs[i];
+    if (thumbs[i]) {
+      slot.canvas->setBackdrop(backdropOf(thumbs[i]));
     } else {
       // Said once, at the opening; the bytes stay as they are and Ok
       // writes them back unchanged.
