@@ -1408,3 +1408,17 @@ TEST_F(EditorTest, KeysALargeBackdropIsDecodedAtThePreviewsSize) {
   EXPECT_GE(e->LandscapeSampleImage->height(), e->ChromaSampleCanvas()->height());
   EXPECT_EQ(e->ChromaLandscapeCanvas()->backdrop().size(), QSize(55, 55));
 }
+
+// The main window leaves the screen only once the editor is filled.
+TEST_F(EditorTest, KeysTheMainWindowLeavesOnlyWhenTheEditorIsReady) {
+  QString nameWhenHidden = "not hidden";
+  const auto c = QObject::connect(&WindowSignals::instance(), &WindowSignals::hideMainWindow, [&] {
+    PreferencesWindow* e = PreferencesWindow::existing();
+    nameWhenHidden = e ? e->SettingsNameText()->text() : QString();
+  });
+  PreferencesWindow* e = openNew();
+  QObject::disconnect(c);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(nameWhenHidden, "Settings 1");
+  EXPECT_FALSE(MainWindow::instance()->isVisible());
+}
