@@ -1419,6 +1419,7 @@ TEST_F(EditorTest, KeysTheMainWindowLeavesOnlyWhenTheEditorIsReady) {
   PreferencesWindow* e = openNew();
   QObject::disconnect(c);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(nameWhenHidden, "Settings 1");
+  EXPECT_FALSE(nameWhenHidden.isEmpty());  // the new process's name was already there
+  EXPECT_EQ(nameWhenHidden, e->SettingsNameText()->text());
   EXPECT_FALSE(MainWindow::instance()->isVisible());
 }
