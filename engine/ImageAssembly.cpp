@@ -270,7 +270,10 @@ ImageAssembly::QRPicture ImageAssembly::RenderQR(const QString& content, const Q
                                                  std::optional<double> border) {
   QRPicture out;
   platform::QREncoder enc;
-  enc.content = content.toUtf8();
+  // One byte per character while every character fits one, else UTF-8
+  // announced by its ECI: the preview, the placement windows and the
+  // composites all come through here.
+  enc.setText(content);
   const QString lv = s.QRCorrectionValue;
   if (lv.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0)
     enc.level = platform::QREncoder::Level::M;
@@ -285,7 +288,7 @@ ImageAssembly::QRPicture ImageAssembly::RenderQR(const QString& content, const Q
   enc.moduleSize = dot;
   enc.margin = 0;
   if (!enc.encode()) {
-    platform::log(QStringLiteral("No QR code drawn: %1").arg(enc.errorText()));
+    out.failure = enc.errorText();
     return out;
   }
   const qint64 P = qint64(enc.modules()) * dot;
@@ -293,11 +296,10 @@ ImageAssembly::QRPicture ImageAssembly::RenderQR(const QString& content, const Q
   const double sideReal = double(P) + 2 * B;
   // Far beyond any print; refused rather than allocating gigabytes.
   if (!(sideReal <= 20000)) {
-    platform::log(
-        QStringLiteral("No QR code drawn: a dot size of %1 and a margin of %2 make a code of %3 pixels.")
-            .arg(s.QRDotSize)
-            .arg(s.QRMarginSize)
-            .arg(sideReal));
+    out.failure = QStringLiteral("a dot size of %1 and a margin of %2 make a code of %3 pixels.")
+                      .arg(s.QRDotSize)
+                      .arg(s.QRMarginSize)
+                      .arg(sideReal);
     return out;
   }
   const int side = int(sideReal);  // each made whole, fraction dropped
@@ -315,6 +317,7 @@ ImageAssembly::QRPicture ImageAssembly::RenderQR(const QString& content, const Q
 
 void ImageAssembly::QRGenerate(const QRSettings& s) {
   QRPicture qr = RenderQR(QRContent(s, CompositeFileName), s);
+  if (!qr.failure.isEmpty()) platform::log(QStringLiteral("No QR code drawn: %1").arg(qr.failure));
   PQR = qr.PQR;
   QRPic = qr.QRPic;
 }

@@ -195,18 +195,21 @@ class ImageAssembly {
     PicturePtr QRPic;  // the symbol inside its white quiet zone, no mask
     int version = 0;
     int modules = 0;
+    QString failure;  // why there are no pictures (empty when there are)
   };
   // The text the QR code carries: QRStringVal, then "/" and the composite's
   // file name when QRAppendName is set.
   static QString QRContent(const QRSettings& s, const QString& compositeFileName);
-  // Null pictures (and one log line) when the content cannot be encoded.
+  // Null pictures, and the reason in failure, when the content cannot be
+  // encoded; nothing is logged here (a preview of an empty tab is no fault).
   // The quiet zone is QRDotSize x QRDotSize x QRMarginSize pixels on each
   // side; the editor's preview gives it as a real number instead (from the
   // typed dot size), the picture then trunc(symbol + 2 x border) wide with
   // the symbol at trunc(border).
   static QRPicture RenderQR(const QString& content, const QRSettings& s,
                             std::optional<double> border = std::nullopt);
-  // Sets PQR and QRPic for CompositeFileName.
+  // Sets PQR and QRPic for CompositeFileName; called only where a QR code
+  // is asked for, so a code that cannot be made is logged here, once.
   void QRGenerate(const QRSettings& s);
 
   // ---- chroma keying -----------------------------------------------------------------

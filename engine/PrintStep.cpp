@@ -65,6 +65,42 @@ QString printerFor(const QString& processPrinter, const platform::PrinterPageSet
   return platform::defaultPrinterName();
 }
 
+namespace {
+
+// What a copy prints with: 300 dpi, and the printer's default paper for a
+// setup that is not one of ours.
+platform::PrinterPageSetup effectiveSetup(platform::PrinterPageSetup setup, const QString& printerName) {
+  // One picture pixel to one printer dot.
+  setup.resolution = 300;
+  // Without a page setup of ours the copy goes on the paper the printer
+  // holds by default, not on a size of our choosing; the layout turns the
+  // picture to it.
+  if (!setup.parsed) {
+    if (const auto paper = platform::defaultPaperSize(printerName)) {
+      setup.paperWidth = paper->width();
+      setup.paperHeight = paper->height();
+      setup.landscape = false;
+    }
+  }
+  return setup;
+}
+
+}  // namespace
+
+QSize printableArea(platform::PrinterPageSetup setup, const QString& printerName) {
+  setup = effectiveSetup(std::move(setup), printerName);
+  // As the page opened for it measures it: the page less its margins,
+  // rounded to whole dots.
+  const double dotsPerPoint = setup.resolution / 72.0;
+  const QSizeF page = setup.pageSize();
+  const double w = (page.width() - setup.marginLeft - setup.marginRight) * dotsPerPoint;
+  const double h = (page.height() - setup.marginTop - setup.marginBottom) * dotsPerPoint;
+  if (!(w >= 1) || !(h >= 1) || w > 1e6 || h > 1e6) return {};
+  return QSize(int(std::floor(w + 0.5)), int(std::floor(h + 0.5)));
+}
+
+QSize stretchFrame(QSize area) { return area.width() < area.height() ? area.transposed() : area; }
+
 Laid lay(const QImage& picture, QSize area, QSize page, const Layout& layout, QRect sheet) {
   if (picture.isNull() || area.width() < 1 || area.height() < 1) return {};
   if (sheet.isEmpty()) sheet = QRect(QPoint(0, 0), area);
@@ -84,7 +120,7 @@ Laid lay(const QImage& picture, QSize area, QSize page, const Layout& layout, QR
   // Scaled first, at the size it has before its turn, so only the small
   // picture is turned.
   const bool turned = area.width() < area.height();
-  const QSize before = turned ? area.transposed() : area;
+  const QSize before = stretchFrame(area);
   QImage scaled(before, QImage::Format_RGB32);
   if (scaled.isNull()) return {};
   scaled.fill(Qt::white);
@@ -95,18 +131,7 @@ Laid lay(const QImage& picture, QSize area, QSize page, const Layout& layout, QR
 CopyResult printCopy(const QImage& picture, platform::PrinterPageSetup setup, const QString& printerName,
                      const QString& jobName, const Layout& layout) {
   CopyResult r;
-  // One picture pixel to one printer dot.
-  setup.resolution = 300;
-  // Without a page setup of ours the copy goes on the paper the printer
-  // holds by default, not on a size of our choosing; the layout turns the
-  // picture to it.
-  if (!setup.parsed) {
-    if (const auto paper = platform::defaultPaperSize(printerName)) {
-      setup.paperWidth = paper->width();
-      setup.paperHeight = paper->height();
-      setup.landscape = false;
-    }
-  }
+  setup = effectiveSetup(std::move(setup), printerName);
   platform::PrintPage page;
   if (!page.begin(setup, printerName, jobName, &r.error)) return r;
   r.resolution = page.resolution();

@@ -68,6 +68,13 @@ struct Laid {
 };
 Laid lay(const QImage& picture, QSize area, QSize page, const Layout& layout, QRect sheet = QRect());
 
+// The printable area, in dots at the 300 dpi every copy is printed at,
+// that a copy with `setup` gets on `printerName` (a setup not of ours: the
+// printer's default paper, as printCopy does). A stretched picture is
+// scaled to it, turned so its longer side lies along the area's (`frame`).
+QSize printableArea(platform::PrinterPageSetup setup, const QString& printerName);
+QSize stretchFrame(QSize area);
+
 struct CopyResult {
   bool ok = false;  // the printing system accepted the job
   QString error;

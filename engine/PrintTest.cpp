@@ -124,15 +124,14 @@ bool PrintTest::Run(SetupRecord& working) {
   return test.Processing();
 }
 
-void PrintTest::fail(const QString& reason, bool logged) {
-  Failure = reason;
-  failureLogged_ = logged;
-}
+void PrintTest::fail(const QString& reason) { Failure = reason; }
 
 PrintTest::Composite PrintTest::Compose() {
   Failure.clear();
-  failureLogged_ = false;
   Composite out;
+
+  // The picture first: every log line of the run names it.
+  ImagePath = S.TestPrintItem;
 
   // Paper, never exchanged whichever side is longer.
   const double PW = S.PaperWidth;
@@ -147,7 +146,6 @@ PrintTest::Composite PrintTest::Compose() {
   FileSuffix = S.FileSuffix;
   PrintFileName = S.PrintFileName;
   IncludeExtension = S.IncludeExtension;
-  ImagePath = S.TestPrintItem;
 
   QFile file(ImagePath);
   if (ImagePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
@@ -242,9 +240,11 @@ PrintTest::Composite PrintTest::Compose() {
     const QByteArray& B = ImageOrientation == 0 ? S.ChromaLandscape : S.ChromaPortrait;
     C = Picture::create(CW, CH, 32);
     if (!B.isEmpty()) {
-      PicturePtr G = ImageAssembly::DecodeStoredPicture(B, QStringLiteral("chroma background"), false);
+      PicturePtr G = platform::decodePicture(B);
       if (!G) {
-        fail(QStringLiteral("The chroma background could not be read as a picture."), true);
+        // Logged once by the run, with the picture's name.
+        fail(
+            QStringLiteral("The chroma background (%1 bytes) could not be read as a picture.").arg(B.size()));
         return out;
       }
       if (ImageOrientation == 1) G = RotateImage(G, 90);
@@ -300,8 +300,16 @@ PrintTest::Composite PrintTest::Compose() {
 }
 
 void PrintTest::DrawOverlay(const PicturePtr& composite, const QByteArray& bytes, const QString& what) {
-  PicturePtr Q = ImageAssembly::DecodeStoredPicture(bytes, what);
-  if (!Q) return;
+  if (bytes.isEmpty()) return;
+  PicturePtr Q = platform::decodePicture(bytes);
+  if (!Q) {
+    platform::log(
+        QStringLiteral("The test print of \"%1\": the %2 (%3 bytes) could not be read as a picture; going on "
+                       "without it.")
+            .arg(QFileInfo(ImagePath).fileName(), what)
+            .arg(bytes.size()));
+    return;
+  }
   if (ImageOrientation == 1) {
     Q->ensureMask();
     Q = RotateImage(Q, 90);  // the mask turns with it
@@ -315,8 +323,7 @@ bool PrintTest::Processing() {
   const bool printed = c.picture && TimeToPrint(c.picture, S.PrinterSetupSettings);
   if (printed) return true;
   const QString file = QFileInfo(ImagePath).fileName();
-  if (!failureLogged_)
-    platform::log(QStringLiteral("The test print of \"%1\" was not printed: %2").arg(file, Failure));
+  platform::log(QStringLiteral("The test print of \"%1\" was not printed: %2").arg(file, Failure));
   platform::messageBox(QStringLiteral("The test print was not printed.\n") + Failure);
   return false;
 }
@@ -342,15 +349,31 @@ bool PrintTest::TimeToPrint(const PicturePtr& picture, const QString& printerSet
                                  "default paper of the printer \"%2\".")
                       .arg(setup.refused, printer));
 
-  const int W = picture->width(), H = picture->height();
+  QImage page = platform::flattenedOnWhite(*picture);
   QString caption = FileName;
   if (IncludeExtension) caption.chop(4);
   if (PrintFileName && !caption.isEmpty()) {
+    // The caption is type on paper: it is drawn on the picture as it will
+    // print, already stretched to the printable area at the printer's
+    // resolution, so it prints dot for dot, sharp, at a size set by its font
+    // size alone, whatever the photo's pixels.
+    const QSize frame = PrintStep::stretchFrame(PrintStep::printableArea(setup, printer));
+    if (frame.isValid() && frame != page.size()) {
+      QImage stretched(frame, QImage::Format_RGB32);
+      if (!stretched.isNull()) {
+        stretched.fill(Qt::white);
+        platform::drawScaled(page, stretched, 0, 0, frame.width(), frame.height());
+        page = std::move(stretched);
+      }
+    }
+    Picture printed(page);
+    const int W = printed.width(), H = printed.height();
+    // Pixels per paper inch: the picture stands for the whole paper width.
     rez = S.PaperWidth > 0 ? W / S.PaperWidth : 0;
     if (ImageOrientation == 0) {
       DrawText(FileName, W);
       if (TextTag) {
-        Graphics g = picture->graphics();
+        Graphics g = printed.graphics();
         g.drawPicture(*TextTag, 0, H - TextTag->height() - 3);
       }
     } else {
@@ -358,14 +381,15 @@ bool PrintTest::TimeToPrint(const PicturePtr& picture, const QString& printerSet
       if (TextTag) {
         TextTag = RotateImage(TextTag, 90);  // its mask turns with it
         TextTagMask = TextTag->mask();
-        Graphics g = picture->graphics();
+        Graphics g = printed.graphics();
         g.drawPicture(*TextTag, 3, 0);
       }
     }
+    page = printed.image();
   }
 
-  const PrintStep::CopyResult r = PrintStep::printCopy(platform::flattenedOnWhite(*picture), setup, printer,
-                                                       FileName, PrintStep::Layout::stretchToArea());
+  const PrintStep::CopyResult r =
+      PrintStep::printCopy(page, setup, printer, FileName, PrintStep::Layout::stretchToArea());
   if (!r.ok) {
     fail(QStringLiteral("The printer \"%1\" could not print: %2").arg(printer, r.error));
     return false;

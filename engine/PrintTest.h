@@ -86,13 +86,12 @@ class PrintTest {
   QString Failure;
 
  private:
-  // Records the failure; the operator is told and the log gets one line
-  // (`logged`: that line was written already).
-  void fail(const QString& reason, bool logged = false);
+  // Records the failure; the operator is told and the log gets one line,
+  // naming the picture.
+  void fail(const QString& reason);
   // Lays a stored overlay (PNG bytes) over the composite, turned into the
   // landscape frame for a portrait photo.
   void DrawOverlay(const PicturePtr& composite, const QByteArray& bytes, const QString& what);
 
   SetupRecord S;
-  bool failureLogged_ = false;
 };

@@ -3,9 +3,16 @@
 #include <qrencode.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
+
+void QREncoder::setText(const QString& text) {
+  const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x100; });
+  content = latin1 ? text.toLatin1() : text.toUtf8();
+  eci = latin1 ? 0 : kUtf8Eci;
+}
 
 bool QREncoder::encode() {
   version_ = 0;
@@ -32,8 +39,15 @@ bool QREncoder::encode() {
       break;
   }
   errno = 0;
-  QRcode* code = QRcode_encodeData(int(content.size()),
-                                   reinterpret_cast<const unsigned char*>(content.constData()), 0, lv);
+  QRcode* code = nullptr;
+  // Version 0: the smallest that holds the content at the level.
+  if (QRinput* input = QRinput_new2(0, lv)) {
+    const bool appended = (eci == 0 || QRinput_appendECIheader(input, static_cast<unsigned int>(eci)) == 0) &&
+                          QRinput_append(input, QR_MODE_8, int(content.size()),
+                                         reinterpret_cast<const unsigned char*>(content.constData())) == 0;
+    if (appended) code = QRcode_encodeInput(input);
+    QRinput_free(input);
+  }
   if (!code) {
     error_ = errno == ERANGE ? QStringLiteral("The text of %1 bytes is too long for a QR code at this level.")
                                    .arg(content.size())

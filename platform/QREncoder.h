@@ -1,7 +1,10 @@
 #pragma once
 // QR Code symbols (ISO/IEC 18004) over libqrencode: the content's bytes in
 // byte mode, an error-correction level, the smallest version from 1 up that
-// holds the content, painted module by module.
+// holds the content, painted module by module. A text goes in as one byte
+// per character (ISO 8859-1, what a reader assumes without an ECI) when
+// every character fits one; otherwise as UTF-8 behind the ECI designator 26,
+// so a reader knows the bytes are UTF-8.
 #include <QByteArray>
 #include <QColor>
 #include <QString>
@@ -15,8 +18,16 @@ class QREncoder {
  public:
   enum class Level { L, M, Q, H };
 
+  // The ECI designator of UTF-8.
+  static constexpr int kUtf8Eci = 26;
+
   // What to encode and how to paint it.
   QByteArray content;  // encoded as it is, byte by byte
+  int eci = 0;         // the ECI designator put before the content; 0: none
+
+  // Sets content and eci for a text: Latin-1 bytes without an ECI when
+  // every character is below U+0100, else UTF-8 with designator 26.
+  void setText(const QString& text);
   Level level = Level::L;
   int moduleSize = 1;  // pixels per module
   int margin = 0;      // pixels of background around the symbol

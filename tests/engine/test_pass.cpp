@@ -334,6 +334,44 @@ TEST(Pass, ABorderStoredAsTextLandsOnTheComposite) {
   EXPECT_EQ(rs.bytes(2), png);
 }
 
+// The QR text goes in one byte per character when every character fits
+// one (ISO 8859-1, what a reader assumes without an ECI): "Café" is the four
+// bytes 43 61 66 e9. A text with a character beyond goes in as UTF-8 behind
+// the ECI designator, so a reader still shows it as typed.
+TEST(Pass, QRTextIsOneBytePerCharacterWhenItFitsElseUtf8WithItsEci) {
+  struct Case {
+    QString text;
+    QByteArray bytes;  // as zbarimg hands them on without converting
+  } cases[] = {{QStringLiteral("Caf\u00e9"), QByteArray("Caf\xe9")},
+               {QStringLiteral("Caf\u00e9 \u20ac5"), QByteArray("Caf\xc3\xa9 \xe2\x82\xac"
+                                                                "5")}};
+  for (const Case& c : cases) {
+    Station st;
+    SetupRecord r = st.process();
+    r.QRCompositeOn = true;
+    r.QRStringVal = c.text;
+    r.QRCorrectionValue = QStringLiteral("M");
+    r.QRDotSize = 6;
+    r.QRMarginSize = 2;
+    r.QRLandscapeDrawLeft = 100;
+    r.QRLandscapeDrawTop = 50;
+    st.add(r);
+    st.drop(QStringLiteral("IMG_0001.JPG"), cameraJpeg(600, 400));
+    st.pass();
+    st.pass();
+    const QString path = st.watch.filePath("Composites/IMG_0001.jpg");
+    ASSERT_TRUE(QFileInfo::exists(path));
+    int rc = -1;
+    const QByteArray raw =
+        testsupport::runProgram(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sbinary", path}, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(raw.left(c.bytes.size()).toHex(' '), c.bytes.toHex(' ')) << raw.toHex(' ').toStdString();
+    // Read as a reader shows it: the text as typed.
+    const QByteArray shown = testsupport::runProgram(QStringLiteral("zbarimg"), {"-q", "--raw", path});
+    EXPECT_EQ(QString::fromUtf8(shown.trimmed()), c.text);
+  }
+}
+
 TEST(Pass, SavedCompositeIsQueuedForFacebookAndEmail) {
   Station st;
   SetupRecord r = st.process();

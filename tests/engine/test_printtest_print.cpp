@@ -351,3 +351,70 @@ TEST(PrintTestPrint, WithoutAPageSetupOfOursThePrintersDefaultPaperIsUsed) {
   EXPECT_EQ(colourAt(page, 20, h - 20), 'R');
   EXPECT_EQ(colourAt(page, w - 20, h - 20), 'B');
 }
+
+// The caption is type on paper: a 600-pixel and a 6000-pixel photo give the
+// same printed caption at font size 12 (within 2 dots), and it is drawn at
+// print resolution, not small and magnified: its edges are as crisp for the
+// small photo as for the large one. The log names the file of every test
+// print that is refused.
+TEST(PrintTestPrint, TheCaptionPrintsAtItsFontSizeAndSharpWhateverThePhotosPixels) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  Station st;
+  struct Measured {
+    int height = 0;
+    double blur = 0;  // pixels between ink and paper, per pixel of ink
+  };
+  std::vector<Measured> measured;
+  for (int width : {600, 6000}) {
+    QImage photo(width, width * 2 / 3, QImage::Format_RGB32);
+    photo.fill(QColor(235, 235, 235));
+    const QString path = QDir(testsupport::homeDir()).filePath(QStringLiteral("Party_%1.jpg").arg(width));
+    ASSERT_TRUE(photo.save(path, "JPG", 95));
+    SetupRecord r = Station::process(path);
+    r.PrintFileName = true;
+    r.FontSize = QStringLiteral("12");
+    r.CyanVal = r.MagentaVal = r.YellowVal = 100;
+    r.TypeFontName = QStringLiteral("DejaVu Sans");
+    r.TextAlign = QStringLiteral("Center");
+    const QDateTime since = QDateTime::currentDateTime();
+    PrintTest t(r);
+    ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
+    const QStringList pdfs = waitForPdfs(since, 1, 300);
+    ASSERT_EQ(pdfs.size(), 1);
+    QImage page = render(pdfs[0]);
+    // The 6 x 4 page may come out standing; seen with the photo upright.
+    if (page.height() > page.width()) page = page.transformed(QTransform().rotate(90));
+    ASSERT_EQ(page.size(), QSize(1800, 1200)) << width;
+    const QRect caption = blackBox(page);
+    ASSERT_FALSE(caption.isEmpty()) << width;
+    EXPECT_GT(caption.top(), 1200 * 9 / 10) << width;
+    Measured m;
+    m.height = caption.height();
+    int ink = 0, between = 0;
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+      for (int x = caption.left(); x <= caption.right(); ++x) {
+        const int g = qGray(page.pixel(x, y));
+        ink += g < 50;
+        between += g >= 50 && g < 200;
+      }
+    ASSERT_GT(ink, 0) << width;
+    m.blur = double(between) / ink;
+    measured.push_back(m);
+  }
+  // 12 points: a sixth of an inch of type, 50 dots; the glyphs' ink less.
+  EXPECT_GT(measured[0].height, 25);
+  EXPECT_LT(measured[0].height, 50);
+  EXPECT_NEAR(measured[0].height, measured[1].height, 2);
+  EXPECT_LT(measured[0].blur, measured[1].blur * 1.25 + 0.05)
+      << measured[0].blur << " against " << measured[1].blur;
+
+  // Refused for its paper size: the log line names the picture.
+  st.logLines.clear();
+  SetupRecord r = Station::process(fixture("testprint_landscape.jpg"));
+  r.PaperWidth = 0;
+  PrintTest t(r);
+  EXPECT_FALSE(t.Processing());
+  ASSERT_EQ(st.logLines.size(), 1);
+  EXPECT_TRUE(st.logLines[0].startsWith(QStringLiteral("The test print of \"testprint_landscape.jpg\"")))
+      << st.logLines[0].toStdString();
+}

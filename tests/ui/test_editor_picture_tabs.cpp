@@ -359,7 +359,11 @@ TEST_F(EditorPictureTabs, AStoredWatermarkOpensWithoutNoticeAndWithItsOutput) {
   EXPECT_FALSE(e->BorderLandscapeBtn()->isEnabled());
 
   // "Delete Image" then Ok: the name "Not Set" and no picture are stored.
+  // No printer is installed here, so the menu shows "Select a Printer...":
+  // with printing off Ok needs none.
   menu(e->BorderLandscapeText(), "Delete Image");
+  if (e->PrinterPop()->currentText() == "Select a Printer...")
+    QTest::mouseClick(e->PrintImagesCheckbox(), Qt::LeftButton);
   QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
@@ -613,6 +617,15 @@ TEST_F(EditorPictureTabs, TheQRPreviewIsTheFieldsCodeAtPrintScale) {
   const QByteArray out = testsupport::runProgram("zbarimg", {"--raw", "-q", png}, &rc);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(QString::fromUtf8(out.trimmed()), "https://brisola.test/booth");
+  // The preview is the composite's encoder: "Café" one byte per character.
+  e->ValueText()->setPlainText(QStringLiteral("Caf\u00e9"));
+  QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
+  ASSERT_TRUE(e->PrefsQRPic);
+  ASSERT_TRUE(e->PrefsQRPic->image().save(png));
+  const QByteArray bytes = testsupport::runProgram("zbarimg", {"--raw", "-q", "-Sbinary", png}, &rc);
+  EXPECT_EQ(bytes.left(4).toHex(' '), QByteArray("43 61 66 e9"));
+  e->ValueText()->setPlainText("https://brisola.test/booth");
+  QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
 
   // Dot 4.5: modules of 4, a border of 40 (40.5 made whole).
   e->DotSizeText()->setText("4.5");

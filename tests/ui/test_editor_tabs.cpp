@@ -19,6 +19,7 @@
 
 #include "core/App.h"
 #include "core/FBProperties.h"
+#include "core/ProcessStore.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/PrinterPageSetup.h"
@@ -363,6 +364,84 @@ TEST_F(EditorTabs, PrinterChoiceRunsLpoptionsAndThePageSetup) {
   lpstat.start("lpstat", {"-d"});
   ASSERT_TRUE(lpstat.waitForFinished(20000));
   EXPECT_TRUE(QString::fromLocal8Bit(lpstat.readAll()).trimmed().endsWith(": PDF"));
+}
+
+// A stored printer that was removed from CUPS after the process was saved:
+// the menu shows the placeholder (not the row its stored number points at),
+// the stored name stays, Ok asks for a printer while printing is on and
+// keeps the stored name when the operator leaves it so with printing off.
+TEST_F(EditorTabs, AStoredPrinterThatIsGoneShowsThePlaceholderAndOkAsksForAPrinter) {
+  if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || !platform::printerExists(QStringLiteral("PDF")))
+    GTEST_SKIP() << "no private cupsd";
+  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(PreferencesWindow::exists());
+
+  const QString gone = QStringLiteral("Gone%1").arg(QCoreApplication::applicationPid());
+  int rc = -1;
+  testsupport::runProgram(
+      QStringLiteral("lpadmin"),
+      {"-p", gone, "-E", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"}, &rc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_TRUE(platform::printerExists(gone));
+  // The stored row number points at "PDF" in the list as it is now.
+  const int pdfRow = static_cast<int>(platform::printerNames().indexOf(QStringLiteral("PDF"))) + 1;
+  ASSERT_GT(pdfRow, 0);
+
+  QTemporaryDir folder;
+  SetupRecord r;
+  r.ClearSet();
+  r.SettingsName = QStringLiteral("Gone printer");
+  r.PrintSize = QStringLiteral("4x6 (4R)");
+  r.PInchH = 4;
+  r.PInchW = 6;
+  r.PrintFolder = folder.path();
+  r.PrintFolderName = QDir(folder.path()).dirName();
+  r.PrinterName = gone;
+  r.WinPrintID = QString::number(pdfRow);
+  platform::PrinterPageSetup setup;
+  setup.printerName = gone;
+  r.PrinterSetupSettings = setup.toBase64();
+  r.PrintImage = true;
+  r.ArchiveFolder = true;  // no deletion caution while it opens
+  qint32 id = 0;
+  ASSERT_TRUE(ProcessStore::insertProcess(r, &id).ok());
+
+  testsupport::runProgram(QStringLiteral("lpadmin"), {"-x", gone}, &rc);
+  ASSERT_EQ(rc, 0);
+  ASSERT_FALSE(platform::printerExists(gone));
+
+  ::Setup.ClearSet();
+  ASSERT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok());
+  ::Setup.IsNewSetup = false;
+  dialogs.clear();
+  PreferencesWindow* p = PreferencesWindow::instance();
+  EXPECT_EQ(p->PrinterPop()->currentText(), "Select a Printer...");
+  EXPECT_EQ(p->PrinterPop()->currentIndex(), 0);
+  EXPECT_EQ(::Setup.PrinterName, gone);
+  EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().join(" | ").toStdString();
+  ASSERT_TRUE(p->PrintImagesCheckbox()->isChecked());
+
+  // Printing on: Ok refuses with the caution and marks the label.
+  EXPECT_FALSE(p->SavePrefsBtn_MouseDown(0, 0));
+  ASSERT_EQ(dialogs.count(), 1);
+  EXPECT_EQ(dialogs.texts()[0], "You must select a Printer");
+  EXPECT_EQ(dialogs.requests()[0].icon, platform::DialogIcon::Caution);
+  EXPECT_EQ(p->Printerstatic()->palette().color(QPalette::WindowText), QColor(240, 2, 2));
+  EXPECT_TRUE(PreferencesWindow::exists());
+
+  // Printing off, printer left as it was: saved with the stored name.
+  dialogs.clear();
+  QTest::mouseClick(p->PrintImagesCheckbox(), Qt::LeftButton);
+  ASSERT_FALSE(p->PrintImagesCheckbox()->isChecked());
+  ASSERT_TRUE(p->SavePrefsBtn_MouseDown(0, 0)) << dialogs.texts().join(" | ").toStdString();
+  p->SavePrefsBtn_MouseUp(0, 0);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  SetupRecord saved;
+  FBPropertiesRecord fb;
+  ASSERT_TRUE(ProcessStore::load(id, saved, fb).ok());
+  EXPECT_EQ(saved.PrinterName, gone);
+  EXPECT_FALSE(saved.PrintImage);
 }
 
 TEST_F(EditorTabs, FileNamingFields) {

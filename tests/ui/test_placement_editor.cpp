@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/ImageAssembly.h"
 #include "engine/PassFixture.h"
+#include "platform/DialogService.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -207,6 +210,91 @@ TEST(PlacementEditor, QRBoxWithoutAnOutputSizeOpensNothing) {
       ASSERT_FALSE(PreferencesWindow::exists());
     }
   }
+}
+
+// The daily logs of the test's home, all of them.
+QString dailyLogs() {
+  QString out;
+  QDirIterator it(testsupport::homeDir(), {QStringLiteral("Brisola 1.5 Log*")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) out += QString::fromUtf8(testsupport::readFile(it.next()));
+  return out;
+}
+
+// A QR placement box opens its window only with a code to place: an empty
+// QR Value, or one too long for any symbol, is refused with a caution (the
+// box, its switch and the windows unchanged); with a code the window opens
+// on it. Opening the editor of a process without a QR code, and printing
+// with it, leaves no "No QR code drawn" in the daily log.
+TEST(PlacementEditor, QRBoxWithoutACodeIsRefusedAndNothingIsLoggedForACodeNotAskedFor) {
+  testengine::PassStation st;
+  SetupRecord r = passfixture::plainProcess(QStringLiteral("Booth"), st.watch.absolutePath());
+  r.PrintSize = QStringLiteral("4x6 (4R)");
+  r.QRStringVal.clear();
+  const bool printing = testengine::haveCups();
+  if (printing) passfixture::printOn(r, QStringLiteral("PDF"));
+  ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow()));
+  const int id = int(App::BsSettingsDB->lastInsertRowId());
+  MainWindow::instance()->searchdb();
+  ::Setup.ClearSet();
+  ASSERT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok());
+  ::Setup.IsNewSetup = false;
+  PreferencesWindow* e = PreferencesWindow::instance();
+  ASSERT_TRUE(e);
+  ASSERT_EQ(e->PrintSizePop->currentText(), "4x6 (4R)");
+  e->TabPanel1->setValue(6);
+  e->QRGroupBox->setEnabled(true);  // as a ticked QR output box leaves it
+
+  struct Case {
+    QString value;
+    QString message;  // empty: the window opens
+  } cases[] = {
+      {QString(), QStringLiteral("QR Value must be set before positioning your QR Code.")},
+      {QString(3000, u'x'), QStringLiteral("Your QR Code could not be made.\n")},
+      {QStringLiteral("Caf\u00e9"), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.left(10).toStdString());
+    e->ValueText->setPlainText(c.value);
+    e->CorrectionLevel->setCurrentIndex(e->CorrectionLevel->findText("H"));
+    st.dialogs.clear();
+    QTest::mouseClick(e->QRLandscapeCheckbox(), Qt::LeftButton);
+    if (!c.message.isEmpty()) {
+      ASSERT_EQ(st.dialogs.count(), 1);
+      EXPECT_TRUE(st.dialogs.texts()[0].startsWith(c.message)) << st.dialogs.texts()[0].toStdString();
+      EXPECT_EQ(st.dialogs.requests()[0].icon, platform::DialogIcon::Caution);
+      EXPECT_FALSE(e->QRLandscapeCheckbox->isChecked());
+      EXPECT_FALSE(::Setup.QRLandscapeCrop);
+      EXPECT_FALSE(QRLandscapeWindow::exists());
+      continue;
+    }
+    EXPECT_EQ(st.dialogs.count(), 0) << st.dialogs.texts().join(" | ").toStdString();
+    ASSERT_TRUE(QRLandscapeWindow::exists());
+    QRLandscapeWindow* w = QRLandscapeWindow::instance({});
+    ASSERT_TRUE(w->LandScapeImage);
+    EXPECT_GT(w->LandScapeImage->width(), 0);
+    QTest::mouseClick(w->PushButton2(), Qt::LeftButton);  // Cancel
+    EXPECT_FALSE(QRLandscapeWindow::exists());
+    EXPECT_FALSE(e->QRLandscapeCheckbox->isChecked());
+  }
+  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(PreferencesWindow::exists());
+
+  // A picture through the process, printed when the private cupsd is there.
+  QImage photo(600, 400, QImage::Format_RGB32);
+  photo.fill(QColor(150, 160, 170));
+  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath(QStringLiteral("IMG_0001.JPG")),
+                                     testengine::taggedCameraJpeg(photo)));
+  const QDateTime since = QDateTime::currentDateTime();
+  st.pass();
+  st.pass();
+  ASSERT_TRUE(QFileInfo::exists(st.watch.filePath(QStringLiteral("Composites/IMG_0001.jpg"))));
+  if (printing) {
+    EXPECT_EQ(testengine::waitForPdfs(since, 1).size(), 1);
+  }
+  const QString log = dailyLogs();
+  EXPECT_FALSE(log.contains(QStringLiteral("No QR code drawn"))) << log.toStdString();
 }
 
 }  // namespace

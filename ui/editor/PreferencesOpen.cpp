@@ -516,14 +516,15 @@ void PreferencesWindow::PrinterPop_Open() {
   menu->addItem(editor::rules::kSelectPrinter);
   // One row per printer name; a comma inside a name splits nothing.
   menu->addItems(PrinterChanger::PrinterNames());
-  int row = Setup.PrinterName.isEmpty()
-                ? -1
-                : menu->findText(Setup.PrinterName, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (row < 0) {
-    const qint64 stored = platform::integerValue(Setup.WinPrintID);
-    row = (stored >= 0 && stored < menu->count()) ? static_cast<int>(stored) : 0;
-  }
-  menu->setCurrentIndex(row);
+  // The menu shows the printer the process prints on, found by its name. A
+  // stored printer that is no longer installed shows the placeholder, never
+  // another printer's row by its stored number: the process would still
+  // print to the missing one. The stored name stays in the record unless
+  // the operator chooses anew, and Ok asks for a printer while printing is on.
+  const int row = Setup.PrinterName.isEmpty()
+                      ? -1
+                      : menu->findText(Setup.PrinterName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  menu->setCurrentIndex(row > 0 ? row : 0);
   Setup.TruePrintSelect = true;
 }
 

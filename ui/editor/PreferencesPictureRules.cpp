@@ -20,6 +20,11 @@ bool qrGroupEnabled(bool changedTicked, bool otherTicked, bool enabledBefore) {
   return enabledBefore;
 }
 
+QString qrNeedsCodeMessage(const QString& valueText, const QString& failure) {
+  if (valueText.isEmpty()) return QStringLiteral("QR Value must be set before positioning your QR Code.");
+  return QStringLiteral("Your QR Code could not be made.\n") + failure;
+}
+
 bool qrPlacementRefused(const QString& printSizeText) {
   return printSizeText == QLatin1String("Select Size...");
 }

@@ -23,6 +23,9 @@ bool qrGroupEnabled(bool changedTicked, bool otherTicked, bool enabledBefore);
 
 inline const QString kQRNeedsSizeMessage =
     QStringLiteral("Output Size must be set before positioning your QR Code.");
+// The caution when the QR Code tab gives no code to place: an empty value,
+// or the encoder's reason (a value too long for any symbol).
+QString qrNeedsCodeMessage(const QString& valueText, const QString& failure);
 // A press on a placement box is refused while no output size is chosen.
 bool qrPlacementRefused(const QString& printSizeText);
 // The code's geometry from the dot-size and margin fields: modules of the

@@ -66,18 +66,37 @@ bool PreferencesWindow::PortraitCropCheckbox_MouseUp(int, int) {
 }
 
 // The QR boxes take every press, so a refused one cannot tick the box by
-// itself; without an output size the release does nothing.
+// itself. Without an output size the press is refused whatever the box
+// shows; a press that would open a window is refused as well when the QR
+// Code tab gives no code, so no window opens without one. The release does
+// nothing after a refused press.
 bool PreferencesWindow::qrPlacementRefused() const {
   return editor::rules::qrPlacementRefused(PrintSizePop()->currentText());
 }
 
-bool PreferencesWindow::QRLandscapeCheckbox_MouseDown(int, int) {
-  if (qrPlacementRefused())
+bool PreferencesWindow::qrPlacementPressed(ClaimingCheckBox* box) {
+  qrPressRefused_ = true;
+  if (qrPlacementRefused()) {
     platform::messageBox(editor::rules::kQRNeedsSizeMessage, platform::DialogIcon::Caution);
+    return true;
+  }
+  if (!box->isChecked()) {
+    PrefsQRGenerate();
+    if (!PrefsQRPic) {
+      platform::messageBox(editor::rules::qrNeedsCodeMessage(ValueText()->toPlainText(), qrFailure_),
+                           platform::DialogIcon::Caution);
+      return true;
+    }
+  }
+  qrPressRefused_ = false;
   return true;
 }
+
+bool PreferencesWindow::QRLandscapeCheckbox_MouseDown(int, int) {
+  return qrPlacementPressed(QRLandscapeCheckbox());
+}
 bool PreferencesWindow::QRLandscapeCheckbox_MouseUp(int, int) {
-  if (qrPlacementRefused()) return false;
+  if (qrPressRefused_) return false;
   placementBoxReleased(
       QRLandscapeCheckbox(), Setup.QRLandscapeCrop,
       [](const PlacementInputs& in) -> PagePlacementWindow* { return QRLandscapeWindow::instance(in); },
@@ -86,12 +105,10 @@ bool PreferencesWindow::QRLandscapeCheckbox_MouseUp(int, int) {
 }
 
 bool PreferencesWindow::QRPortraitCheckbox_MouseDown(int, int) {
-  if (qrPlacementRefused())
-    platform::messageBox(editor::rules::kQRNeedsSizeMessage, platform::DialogIcon::Caution);
-  return true;
+  return qrPlacementPressed(QRPortraitCheckbox());
 }
 bool PreferencesWindow::QRPortraitCheckbox_MouseUp(int, int) {
-  if (qrPlacementRefused()) return false;
+  if (qrPressRefused_) return false;
   placementBoxReleased(
       QRPortraitCheckbox(), Setup.QRPortraitCrop,
       [](const PlacementInputs& in) -> PagePlacementWindow* { return QRPortraitWindow::instance(in); }, true);

@@ -23,6 +23,7 @@ void PreferencesWindow::PrefsQRGenerate() {
   const ImageAssembly::QRPicture qr = ImageAssembly::RenderQR(s.QRStringVal, s, g.border);
   PQR = qr.PQR;
   PrefsQRPic = qr.QRPic;
+  qrFailure_ = qr.failure;
   SelectedVersionText()->setText(qr.QRPic ? QString::number(qr.version) : QString());
   Canvas1()->update();
 }

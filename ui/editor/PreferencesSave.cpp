@@ -99,13 +99,15 @@ bool PreferencesWindow::SavePrefsBtn_MouseDown(int, int) {
         if (!SettingsList()) break;
       }
     }
-    // The printer check is made on this press too, numbered name or not.
-    if (PrinterPop()->currentText() == QLatin1String("Select a Printer...") &&
-        PrintImagesCheckbox()->isChecked()) {
-      platform::messageBox(QStringLiteral("You must select a Printer"), platform::DialogIcon::Caution);
-      markMissing(Printerstatic());
-      return false;
-    }
+  }
+  // The printer check is made on this press too, numbered name or not, and
+  // for a stored process as well: one whose printer is no longer installed
+  // opens on "Select a Printer..." and would print to nothing.
+  if (PrinterPop()->currentText() == QLatin1String("Select a Printer...") &&
+      PrintImagesCheckbox()->isChecked()) {
+    platform::messageBox(QStringLiteral("You must select a Printer"), platform::DialogIcon::Caution);
+    markMissing(Printerstatic());
+    return false;
   }
   if (EmailSendCheckbox()->isChecked() &&
       (ToFieldText()->text().isEmpty() || FromFieldText()->text().isEmpty())) {

@@ -466,6 +466,9 @@ class PreferencesWindow : public QDialog {
   void placementBoxReleased(ClaimingCheckBox* box, bool& windowSwitch,
                             PagePlacementWindow* (*open)(const PlacementInputs&), bool withQR);
   bool qrPlacementRefused() const;
+  // A press on a QR placement box: true (the press is claimed); refused
+  // with its caution message when there is no output size or no code.
+  bool qrPlacementPressed(ClaimingCheckBox* box);
   // The record that a save writes, from the controls and the record.
   SetupRecord composeRecord(bool forInsert) const;
 
@@ -475,4 +478,8 @@ class PreferencesWindow : public QDialog {
   QHash<QString, QStringList> dropTypes_;
   bool closing_ = false;
   bool newChromaSetup_ = false;
+  // The last press on a QR placement box was refused: its release does nothing.
+  bool qrPressRefused_ = false;
+  // Why the last QR render gave no code (empty when it gave one).
+  QString qrFailure_;
 };
