@@ -7,6 +7,7 @@
 #include "core/App.h"
 #include "core/FBProperties.h"
 #include "platform/DialogService.h"
+#include "platform/Log.h"
 #include "sharing/FBAddresses.h"
 #include "sharing/GraphForm.h"
 #include "sharing/GraphRequest.h"
@@ -17,6 +18,11 @@ const QString kPage = QStringLiteral("Page");
 const QString kAlbum = QStringLiteral("Album");
 // A page list is read up to this many entries.
 constexpr int kMaxPages = 51;
+
+// The editor session a request was made in: RequesterClosed starts a new
+// one. Album requests of the current session still running.
+int g_session = 0;
+int g_albumsPending = 0;
 
 }  // namespace
 
@@ -46,16 +52,36 @@ void FBSocket::RequestAlbum() {
   send(kAlbum, FBAddresses::Albums(FBProperties.FBAcctName), &form);
 }
 
+void FBSocket::RequesterClosed() {
+  ++g_session;
+  g_albumsPending = 0;
+  FBProperties.TaskID.clear();
+  FBProperties.CreatingAlbum = false;
+}
+
+bool FBSocket::AlbumPending() { return g_albumsPending > 0; }
+
 void FBSocket::send(const QString& task, const QString& url, const QByteArray* form) {
-  auto onReply = [task](const GraphRequest::Reply& reply) {
-    // A transfer that failed was logged by the request; nothing is shown and
-    // the awaited task stays as it is.
-    if (!reply.transferred) return;
-    try {
-      Event_PageReceived(task, reply.body);
-    } catch (...) {
-      App::ReportCurrentException();
+  const int session = g_session;
+  if (task == kAlbum) ++g_albumsPending;
+  auto onReply = [task, session](const GraphRequest::Reply& reply) {
+    const bool current = session == g_session;
+    if (current && task == kAlbum && g_albumsPending > 0) --g_albumsPending;
+    if (!current) {
+      // Asked for by an editor that has closed: nothing of it is shown.
+      platform::log(QStringLiteral("A Facebook reply (%1) came after the settings editor that asked for it "
+                                   "had closed; it was dropped.")
+                        .arg(task == kAlbum ? QStringLiteral("new album") : QStringLiteral("fan pages")));
+    } else if (reply.transferred) {
+      // A transfer that failed was logged by the request; nothing is shown
+      // and the awaited task stays as it is.
+      try {
+        Event_PageReceived(task, reply.body);
+      } catch (...) {
+        App::ReportCurrentException();
+      }
     }
+    emit Events()->RequestEnded();
   };
   if (form)
     GraphRequest::post(url, *form, GraphForm::ContentType(), Events(), {}, onReply);

@@ -19,6 +19,9 @@ class FBSocketEvents : public QObject {
   // A page list gave none: the editor's fan-page choice is to be withdrawn.
   // Emitted before FBProperties.IsPage is cleared and the message is shown.
   void NoFanPagesFound();
+  // A request of this class has ended (its reply read or dropped, or its
+  // transfer failed).
+  void RequestEnded();
 };
 
 class FBSocket {
@@ -38,6 +41,13 @@ class FBSocket {
   static QString PostingToken();
   // The "id" of a reply object; empty when the reply has none.
   static QString AlbumIdIn(const QByteArray& content);
+
+  // The requests are the settings editor's: when it closes, the replies
+  // still on their way belong to no one. They are dropped, each with one log
+  // line and no window, and the awaited task is forgotten.
+  static void RequesterClosed();
+  // An album request of the open editor has not ended yet.
+  static bool AlbumPending();
 
   // Reply of a request sent for task: read when TaskID still names it.
   static void Event_PageReceived(const QString& task, const QByteArray& content);

@@ -1,17 +1,25 @@
 // The settings editor against the program's real databases in a fresh home.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 #include <clocale>
 #include <memory>
@@ -28,6 +36,7 @@
 #include "platform/SpecialFolders.h"
 #include "support/EveryBytePictures.h"
 #include "support/TestSupport.h"
+#include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
 #include "ui/WindowSignals.h"
@@ -1391,6 +1400,66 @@ TEST_F(EditorTest, KeysPrintDuplicatesIsReachableOnAStoredProcessThatPrints) {
   EXPECT_TRUE(e->PrintDuplicateField()->isEnabled());
   EXPECT_TRUE(e->PrintDuplicateArrows()->isEnabled());
   EXPECT_TRUE(e->PrintInterruptCheckbox()->isChecked());  // untouched
+
+// The help's "Your first process" is reached from Help > Help..., and every
+// control it names in bold is one the program shows: a caption of the
+// settings editor or of the main window (labels without their colon), a
+// tab of the editor, or a menu and its item ("File > New").
+TEST_F(EditorTest, TheHelpsFirstProcessNamesOnlyControlsTheProgramHas) {
+  MainWindow* m = MainWindow::instance();
+  MenuBar1::instance().item("HelpBrisolaHelp")->trigger();
+  ASSERT_TRUE(HelpWIndow::exists());
+  EXPECT_TRUE(HelpWIndow::instance()->HTML()->toPlainText().contains("Your first process"));
+  HelpWIndow::instance()->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  const QString html = QString::fromUtf8(testsupport::readFile(HelpWIndow::pagePath()));
+  const qsizetype from = html.indexOf(QStringLiteral("id=\"first-process\""));
+  ASSERT_GE(from, 0);
+  const QString section = html.mid(from, html.indexOf(QStringLiteral("<h2"), from) - from);
+
+  QSet<QString> captions;
+  auto add = [&](QString text) {
+    text = text.trimmed();
+    if (text.endsWith(u':')) text.chop(1);
+    captions << text;
+  };
+  auto collect = [&](QWidget* root) {
+    for (QObject* o : root->findChildren<QObject*>()) {
+      if (auto* b = qobject_cast<QAbstractButton*>(o)) add(b->text());
+      if (auto* l = qobject_cast<QLabel*>(o)) add(l->text());
+      if (auto* g = qobject_cast<QGroupBox*>(o)) add(g->title());
+      if (auto* c = qobject_cast<QComboBox*>(o))
+        for (int i = 0; i < c->count(); ++i) add(c->itemText(i));
+      if (auto* t = qobject_cast<QTabBar*>(o))
+        for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
+    }
+  };
+  PreferencesWindow* e = PreferencesWindow::instance();
+  ASSERT_TRUE(e);
+  collect(e);
+  collect(m);
+  QSet<QString> menuPaths;
+  const MenuBar1& bar = MenuBar1::instance();
+  for (const QString& menu : bar.menuNames())
+    for (const QString& item : bar.itemNames(menu))
+      if (bar.item(item))
+        menuPaths << bar.menu(menu)->title().remove(u'&') + " > " + bar.item(item)->text().remove(u'&');
+
+  static const QRegularExpression bold(QStringLiteral("<b>(.*?)</b>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+  int named = 0;
+  for (auto it = bold.globalMatch(section); it.hasNext();) {
+    QString name = it.next().captured(1).simplified();
+    name.replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    ++named;
+    if (name.contains(QStringLiteral(" > ")))
+      EXPECT_TRUE(menuPaths.contains(name)) << name.toStdString();
+    else
+      EXPECT_TRUE(captions.contains(name)) << name.toStdString();
+  }
+  EXPECT_GT(named, 15);
 }
 
 // A large backdrop is decoded at the size its previews draw it, not whole;

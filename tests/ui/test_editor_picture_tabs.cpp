@@ -359,11 +359,7 @@ TEST_F(EditorPictureTabs, AStoredWatermarkOpensWithoutNoticeAndWithItsOutput) {
   EXPECT_FALSE(e->BorderLandscapeBtn()->isEnabled());
 
   // "Delete Image" then Ok: the name "Not Set" and no picture are stored.
-  // No printer is installed here, so the menu shows "Select a Printer...":
-  // with printing off Ok needs none.
   menu(e->BorderLandscapeText(), "Delete Image");
-  if (e->PrinterPop()->currentText() == "Select a Printer...")
-    QTest::mouseClick(e->PrintImagesCheckbox(), Qt::LeftButton);
   QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();

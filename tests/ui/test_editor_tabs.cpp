@@ -367,12 +367,21 @@ TEST_F(EditorTabs, PrinterChoiceRunsLpoptionsAndThePageSetup) {
 }
 
 // A stored printer that was removed from CUPS after the process was saved:
-// the menu shows the placeholder (not the row its stored number points at),
-// the stored name stays, Ok asks for a printer while printing is on and
-// keeps the stored name when the operator leaves it so with printing off.
-TEST_F(EditorTabs, AStoredPrinterThatIsGoneShowsThePlaceholderAndOkAsksForAPrinter) {
+// the menu shows the placeholder (not the row its stored number points at)
+// and no page setup is asked for; the stored name stays unless the
+// operator chooses anew. A new process with the placeholder and printing
+// on is refused at Ok with "You must select a Printer".
+TEST_F(EditorTabs, AStoredPrinterThatIsGoneShowsThePlaceholderAndItsNameIsKept) {
   if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || !platform::printerExists(QStringLiteral("PDF")))
     GTEST_SKIP() << "no private cupsd";
+  // The new process of the fixture: printing on, no printer chosen.
+  e->PrintImagesCheckbox()->setChecked(true);
+  ASSERT_EQ(e->PrinterPop()->currentText(), "Select a Printer...");
+  EXPECT_FALSE(e->SavePrefsBtn_MouseDown(0, 0));
+  ASSERT_EQ(dialogs.count(), 1);
+  EXPECT_EQ(dialogs.texts()[0], "You must select a Printer");
+  EXPECT_EQ(dialogs.requests()[0].icon, platform::DialogIcon::Caution);
+  EXPECT_EQ(e->Printerstatic()->palette().color(QPalette::WindowText), QColor(240, 2, 2));
   QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(PreferencesWindow::exists());
@@ -420,20 +429,10 @@ TEST_F(EditorTabs, AStoredPrinterThatIsGoneShowsThePlaceholderAndOkAsksForAPrint
   EXPECT_EQ(p->PrinterPop()->currentIndex(), 0);
   EXPECT_EQ(::Setup.PrinterName, gone);
   EXPECT_EQ(dialogs.count(), 0) << dialogs.texts().join(" | ").toStdString();
-  ASSERT_TRUE(p->PrintImagesCheckbox()->isChecked());
+  // Nothing on offer prints on a printer the menu does not show.
+  EXPECT_FALSE(p->PrintTestBtn()->isEnabled());
 
-  // Printing on: Ok refuses with the caution and marks the label.
-  EXPECT_FALSE(p->SavePrefsBtn_MouseDown(0, 0));
-  ASSERT_EQ(dialogs.count(), 1);
-  EXPECT_EQ(dialogs.texts()[0], "You must select a Printer");
-  EXPECT_EQ(dialogs.requests()[0].icon, platform::DialogIcon::Caution);
-  EXPECT_EQ(p->Printerstatic()->palette().color(QPalette::WindowText), QColor(240, 2, 2));
-  EXPECT_TRUE(PreferencesWindow::exists());
-
-  // Printing off, printer left as it was: saved with the stored name.
-  dialogs.clear();
-  QTest::mouseClick(p->PrintImagesCheckbox(), Qt::LeftButton);
-  ASSERT_FALSE(p->PrintImagesCheckbox()->isChecked());
+  // Left as it was, Ok keeps the stored name.
   ASSERT_TRUE(p->SavePrefsBtn_MouseDown(0, 0)) << dialogs.texts().join(" | ").toStdString();
   p->SavePrefsBtn_MouseUp(0, 0);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -441,7 +440,6 @@ TEST_F(EditorTabs, AStoredPrinterThatIsGoneShowsThePlaceholderAndOkAsksForAPrint
   FBPropertiesRecord fb;
   ASSERT_TRUE(ProcessStore::load(id, saved, fb).ok());
   EXPECT_EQ(saved.PrinterName, gone);
-  EXPECT_FALSE(saved.PrintImage);
 }
 
 TEST_F(EditorTabs, FileNamingFields) {

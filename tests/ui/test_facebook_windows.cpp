@@ -4,14 +4,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
+#include "core/App.h"
 #include "core/FBProperties.h"
+#include "core/ProcessStore.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
+#include "platform/Log.h"
 #include "sharing/FBBatch.h"
 #include "sharing/FBSocket.h"
 #include "sharing/GraphForm.h"
@@ -427,4 +433,163 @@ TEST_F(FacebookWindows, RequestTokenHidesTheEditorAndStartsTheSignIn) {
   EXPECT_FALSE(editor->batchpostBtn->isEnabled());
   EXPECT_FALSE(editor->AlbumCheckbox->isEnabled());
   FBPropertiesRecord::GetTokenHook = nullptr;
+}
+
+namespace {
+
+// A stored process that posts to Facebook with the user's token, opened in
+// the editor as the list's double click does; the databases are the test
+// home's.
+struct PostingProcess {
+  QTemporaryDir folder;
+  qint32 id = 0;
+  PreferencesWindow* editor = nullptr;
+
+  explicit PostingProcess(bool ok) {
+    if (!ok) return;
+    SetupRecord r;
+    r.ClearSet();
+    r.SettingsName = QStringLiteral("Gala");
+    r.PrintSize = QStringLiteral("4x6 (4R)");
+    r.PInchH = 4;
+    r.PInchW = 6;
+    r.PrintFolder = folder.path();
+    r.PrintFolderName = QDir(folder.path()).dirName();
+    r.ArchiveFolder = true;
+    r.CompositeSave = true;
+    r.PrintImage = false;
+    r.FBPost = true;
+    EXPECT_TRUE(ProcessStore::insertProcess(r, &id).ok());
+    FBPropertiesRecord fb;
+    fb.Token = QStringLiteral("EAAuser1");
+    EXPECT_TRUE(ProcessStore::saveFacebook(QString::number(id), fb).ok());
+    ::Setup.ClearSet();
+    FBProperties = FBPropertiesRecord{};
+    EXPECT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok());
+    ::Setup.IsNewSetup = false;
+    editor = PreferencesWindow::instance();
+  }
+  FBPropertiesRecord stored() const {
+    FBPropertiesRecord fb;
+    EXPECT_TRUE(ProcessStore::loadFacebook(QString::number(id), fb).ok());
+    return fb;
+  }
+};
+
+// "Create Album" and, before Facebook answers, Ok.
+void createAlbumThenOk(PreferencesWindow* editor) {
+  editor->AlbumCheckbox->setChecked(true);
+  ASSERT_TRUE(CreateAlbumWindow::exists());
+  CreateAlbumWindow* w = CreateAlbumWindow::instance();
+  w->YesBtn->click();
+  w->CreateAlbumBtn->click();
+  ASSERT_TRUE(peers::waitFor([] { return !CreateAlbumWindow::exists(); }, 1000));
+}
+
+}  // namespace
+
+// Ok while the album request is on its way waits for the answer (busy
+// cursor, the editor closed to input) and stores the new album's id with
+// the process; no process is stored posting into an album without an id.
+TEST_F(FacebookWindows, OkWaitsForAPendingAlbumAndStoresItsId) {
+  script({{200, R"({"id":"10150146071791729"})", 1500}});
+  ASSERT_TRUE(App::Event_Open());
+  PostingProcess p(true);
+  ASSERT_TRUE(p.editor);
+  ASSERT_TRUE(p.editor->FBCheckBox->isChecked());
+  FBProperties.FBAcctName.clear();
+  createAlbumThenOk(p.editor);
+  ASSERT_TRUE(FBSocket::AlbumPending());
+  ASSERT_TRUE(FBProperties.AlbumID.isEmpty());
+  bool busyWhileWaiting = false;
+  bool closedToInput = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
+      busyWhileWaiting = true;
+    if (PreferencesWindow::exists() && !PreferencesWindow::existing()->isEnabled()) closedToInput = true;
+  });
+  probe.start(50);
+  QElapsedTimer waited;
+  waited.start();
+  ASSERT_TRUE(p.editor->SavePrefsBtn_MouseDown(0, 0)) << recorder->texts().join(" | ").toStdString();
+  probe.stop();
+  EXPECT_GT(waited.elapsed(), 500);
+  EXPECT_TRUE(busyWhileWaiting);
+  EXPECT_TRUE(closedToInput);
+  EXPECT_TRUE(p.editor->isEnabled());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(FBProperties.AlbumID, "10150146071791729");
+  p.editor->SavePrefsBtn_MouseUp(0, 0);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(PreferencesWindow::exists());
+  const FBPropertiesRecord fb = p.stored();
+  EXPECT_TRUE(fb.IsAlbum);
+  EXPECT_EQ(fb.AlbumID, "10150146071791729");
+  EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
+  App::Reset();
+}
+
+// An album request that ends without an id (Facebook refused it) leaves
+// Ok refused with a caution until the album is set again or unticked.
+TEST_F(FacebookWindows, OkRefusesAnAlbumWithoutAnId) {
+  script({{400, R"({"error":{"message":"Invalid OAuth access token.","code":190}})", 300}});
+  ASSERT_TRUE(App::Event_Open());
+  PostingProcess p(true);
+  ASSERT_TRUE(p.editor);
+  createAlbumThenOk(p.editor);
+  EXPECT_FALSE(p.editor->SavePrefsBtn_MouseDown(0, 0));
+  ASSERT_EQ(recorder->count(), 1);
+  EXPECT_EQ(recorder->texts()[0],
+            "Your Photo Album has no ID.\nPlease set your album again or untick \"Post Photos to Album\".");
+  EXPECT_EQ(recorder->requests()[0].icon, platform::DialogIcon::Caution);
+  EXPECT_TRUE(PreferencesWindow::exists());
+  // Unticked: posting to the account's photos is what the operator chose.
+  p.editor->AlbumCheckbox->setChecked(false);
+  EXPECT_TRUE(p.editor->SavePrefsBtn_MouseDown(0, 0));
+  p.editor->SavePrefsBtn_MouseUp(0, 0);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(p.stored().IsAlbum);
+  App::Reset();
+}
+
+// Replies that arrive after the editor that asked for them has closed (a
+// page list after Cancel, an album after Cancel) are dropped with one log
+// line each: no window, no message, no value changed.
+TEST_F(FacebookWindows, RepliesAfterTheEditorClosedAreDroppedWithALogLine) {
+  script({{200, R"({"data":[{"access_token":"EAApageA","name":"Booth","category":"Shop","id":"1"}]})", 800,
+           "accounts"},
+          {200, R"({"id":"777"})", 800, "albums"}});
+  QStringList logged;
+  platform::setLogSink([&](const QString& line) { logged << line; });
+  PreferencesWindow* editor = PreferencesWindow::instance();
+  editor->PageCheckbox->setChecked(true);  // asks for the pages
+  QTest::mouseClick(editor->CancelPrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(PreferencesWindow::exists());
+  ASSERT_TRUE(peers::waitFor([&] { return !logged.isEmpty(); }, 5000));
+  QTest::qWait(200);
+  EXPECT_FALSE(SelectPageWindow::exists());
+  EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
+  EXPECT_TRUE(FBProperties.PagesFound.isEmpty());
+  ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+  EXPECT_TRUE(logged[0].contains("fan pages") && logged[0].contains("dropped")) << logged[0].toStdString();
+
+  // An album asked for, then the editor cancelled: the id goes nowhere.
+  logged.clear();
+  FBProperties.Token = "EAAuser1";
+  ::Setup.ArchiveFolder = true;  // no deletion caution while it opens
+  editor = PreferencesWindow::instance();
+  FBProperties.AlbumID.clear();
+  createAlbumThenOk(editor);
+  QTest::mouseClick(editor->CancelPrefsBtn(), Qt::LeftButton);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(peers::waitFor([&] { return !logged.isEmpty(); }, 5000));
+  QTest::qWait(200);
+  EXPECT_TRUE(FBProperties.AlbumID.isEmpty());
+  EXPECT_FALSE(FBSocket::AlbumPending());
+  EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
+  ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+  EXPECT_TRUE(logged[0].contains("new album")) << logged[0].toStdString();
+  platform::setLogSink({});
 }

@@ -1,12 +1,16 @@
 // Ok: the checks of the press, then on the release the process row (insert
 // or update) with its Facebook and e-mail rows; and the closing sequence.
+#include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTimer>
 #include <optional>
 
 #include "core/App.h"
@@ -15,8 +19,10 @@
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
+#include "platform/NetSettings.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
+#include "sharing/FBSocket.h"
 #include "ui/WindowSignals.h"
 #include "ui/editor/PreferencesTabRules.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -99,15 +105,13 @@ bool PreferencesWindow::SavePrefsBtn_MouseDown(int, int) {
         if (!SettingsList()) break;
       }
     }
-  }
-  // The printer check is made on this press too, numbered name or not, and
-  // for a stored process as well: one whose printer is no longer installed
-  // opens on "Select a Printer..." and would print to nothing.
-  if (PrinterPop()->currentText() == QLatin1String("Select a Printer...") &&
-      PrintImagesCheckbox()->isChecked()) {
-    platform::messageBox(QStringLiteral("You must select a Printer"), platform::DialogIcon::Caution);
-    markMissing(Printerstatic());
-    return false;
+    // The printer check is made on this press too, numbered name or not.
+    if (PrinterPop()->currentText() == QLatin1String("Select a Printer...") &&
+        PrintImagesCheckbox()->isChecked()) {
+      platform::messageBox(QStringLiteral("You must select a Printer"), platform::DialogIcon::Caution);
+      markMissing(Printerstatic());
+      return false;
+    }
   }
   if (EmailSendCheckbox()->isChecked() &&
       (ToFieldText()->text().isEmpty() || FromFieldText()->text().isEmpty())) {
@@ -122,6 +126,7 @@ bool PreferencesWindow::SavePrefsBtn_MouseDown(int, int) {
         platform::DialogIcon::Caution);
     return false;
   }
+  if (!albumReady()) return false;
   if (PrintSizePop()->currentText() == QLatin1String("Select Size...")) {
     platform::messageBox(QStringLiteral("You haven't selected your print size."),
                          platform::DialogIcon::Caution);
@@ -163,6 +168,39 @@ bool PreferencesWindow::SavePrefsBtn_MouseDown(int, int) {
   Setup.PrintFolderName = made;
   PrintFolderText()->setText(made);
   return true;
+}
+
+bool PreferencesWindow::albumReady() {
+  if (!FBCheckBox()->isChecked() || !FBProperties.IsAlbum) return true;
+  if (FBSocket::AlbumPending()) {
+    // A new album was asked for a moment ago: its id is waited for, with the
+    // busy cursor and the window closed to input, at most for as long as
+    // the request itself may take (connecting, then the answer).
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(FBSocket::Events(), &FBSocketEvents::RequestEnded, &loop, [&loop] {
+      if (!FBSocket::AlbumPending()) loop.quit();
+    });
+    bound.start((2 * platform::networkTimeoutSeconds() + 1) * 1000);
+    setEnabled(false);
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    loop.exec();
+    QGuiApplication::restoreOverrideCursor();
+    setEnabled(true);
+  }
+  if (!FBProperties.AlbumID.isEmpty()) return true;
+  // Stored so, the photos would go to the account's own photos unnoticed.
+  if (FBSocket::AlbumPending())
+    platform::messageBox(QStringLiteral("Facebook has not answered the request for your new Photo Album.\n"
+                                        "Please try again in a moment."),
+                         platform::DialogIcon::Caution);
+  else
+    platform::messageBox(QStringLiteral("Your Photo Album has no ID.\nPlease set your album again or untick "
+                                        "\"Post Photos to Album\"."),
+                         platform::DialogIcon::Caution);
+  return false;
 }
 
 // ---- the record a save writes ---------------------------------------------------------

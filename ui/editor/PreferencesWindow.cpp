@@ -10,6 +10,7 @@
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
+#include "sharing/FBSocket.h"
 #include "ui/UiPictures.h"
 #include "ui/WindowSignals.h"
 #include "ui/chroma/ChromaWindow.h"
@@ -173,6 +174,8 @@ void PreferencesWindow::reject() {
 }
 
 void PreferencesWindow::closeEvent(QCloseEvent* event) {
+  // Facebook replies still on their way were asked for by this editor.
+  FBSocket::RequesterClosed();
   if (!closing_) {
     // Closed by the window manager: the same as Cancel.
     closing_ = true;

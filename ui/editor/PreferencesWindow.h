@@ -465,6 +465,9 @@ class PreferencesWindow : public QDialog {
   PlacementInputs placementInputs(bool withQR);
   void placementBoxReleased(ClaimingCheckBox* box, bool& windowSwitch,
                             PagePlacementWindow* (*open)(const PlacementInputs&), bool withQR);
+  // Ok's album check: posting into an album needs its id; a new album
+  // still being created is waited for. False after a caution message.
+  bool albumReady();
   bool qrPlacementRefused() const;
   // A press on a QR placement box: true (the press is claimed); refused
   // with its caution message when there is no output size or no code.
