@@ -1400,6 +1400,7 @@ TEST_F(EditorTest, KeysPrintDuplicatesIsReachableOnAStoredProcessThatPrints) {
   EXPECT_TRUE(e->PrintDuplicateField()->isEnabled());
   EXPECT_TRUE(e->PrintDuplicateArrows()->isEnabled());
   EXPECT_TRUE(e->PrintInterruptCheckbox()->isChecked());  // untouched
+}
 
 // The help's "Your first process" is reached from Help > Help..., and every
 // control it names in bold is one the program shows: a caption of the
