@@ -31,7 +31,12 @@ endfunction()
 
 # brisola_test(NAME SOURCES ... LIBS ... [FIXTURES ...] [LOCKS ...] [LABELS ...])
 # One GoogleTest executable; each test case runs as its own CTest test (its own
-# process, so its own temporary home, see tests/support/TestMain.cpp).
+# process, so its own temporary home, see tests/support/TestMain.cpp). Once
+# more the executable runs whole, every case in one process in shuffled order
+# (test NAME.whole, label "whole"), with the same peers: a case that leaves
+# state behind for the next fails there. The order's seed is
+# GTEST_RANDOM_SEED from the environment (scripts/test sets and prints it);
+# without it Google Test picks one and prints it.
 function(brisola_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LOCKS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -67,6 +72,17 @@ function(brisola_test name)
     string(APPEND script "  set_tests_properties(\"\${t}\" PROPERTIES RESOURCE_LOCK \"${ARG_LOCKS}\")\n")
   endif()
   string(APPEND script "endforeach()\n")
+  # The whole executable in one process, shuffled.
+  add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle)
+  math(EXPR whole_timeout "${ARG_TIMEOUT} * 5")
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} ENVIRONMENT "${envs}"
+                       LABELS "whole;${ARG_LABELS}")
+  if(ARG_FIXTURES)
+    set_tests_properties(${name}.whole PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  if(ARG_LOCKS)
+    set_tests_properties(${name}.whole PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+  endif()
   set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake)
   file(WRITE ${props_file} "${script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})

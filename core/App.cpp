@@ -50,6 +50,7 @@ void App::Reset() {
   TempDBLoader.reset();
   TheDBTables.clear();
   QTInstalled = false;
+  OpenSplash = nullptr;
 }
 
 // ---------------------------------------------------------------- open and close

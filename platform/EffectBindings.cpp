@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/PluginHost.h"
@@ -36,11 +38,18 @@ Binding gBindings[kCount] = {
      "Picture"},
 };
 
-std::once_flag gLoadOnce;
+std::mutex gLoadLock;
+bool gTried = false;  // a load ran (whatever it found)
 bool gLoaded = false;
+// The host the bindings come from: the program's, until Unload() gives a
+// fresh one. Hosts of earlier loads are kept, since objects they made may
+// still be alive.
+PluginHost* gHost = nullptr;
+
+PluginHost& host() { return gHost ? *gHost : PluginHost::program(); }
 
 bool DoLoad(const QString& folder) {
-  PluginHost& host = PluginHost::program();
+  PluginHost& plugins = host();
   // Only the program's own folder, by absolute path: a relative one would
   // depend on the working folder.
   if (QDir::isAbsolutePath(folder)) {
@@ -48,7 +57,7 @@ bool DoLoad(const QString& folder) {
     for (const char* name : {"EffectsPlugin.so", "ChromaKeyPlugin.so"}) {
       const QString path = dir + QLatin1Char('/') + QLatin1String(name);
       if (QFileInfo::exists(path))
-        host.load(path);
+        plugins.load(path);
       else
         platform::log(QStringLiteral("Plug-in %1 not found").arg(path));
     }
@@ -57,15 +66,22 @@ bool DoLoad(const QString& folder) {
   }
   bool any = false;
   for (Binding& b : gBindings) {
-    b.function = host.findMethod(b.className, b.declaration);
+    b.function = plugins.findMethod(b.className, b.declaration);
     any = any || b.function;
   }
   return any;
 }
 
-void EnsureLoaded() {
-  std::call_once(gLoadOnce, [] { gLoaded = DoLoad(DefaultFolder()); });
+bool LoadOnce(const QString& folder) {
+  std::lock_guard<std::mutex> lock(gLoadLock);
+  if (!gTried) {
+    gTried = true;
+    gLoaded = DoLoad(folder);
+  }
+  return gLoaded;
 }
+
+void EnsureLoaded() { LoadOnce(DefaultFolder()); }
 
 // The bound function and a fresh effect object for one call, or nothing
 // (and one log line) when the member is not bound.
@@ -73,7 +89,7 @@ template <typename Fn>
 Fn Bound(Id id, HostRef* object) {
   EnsureLoaded();
   const Binding& b = gBindings[id];
-  if (b.function) *object = PluginHost::program().newObject(b.className);
+  if (b.function) *object = host().newObject(b.className);
   if (!b.function || !*object) {
     platform::log(QStringLiteral("Picture effect %1.%2 is not available: no picture")
                       .arg(QLatin1String(b.className), QLatin1String(b.declaration)));
@@ -96,9 +112,16 @@ PicturePtr ApplyValue(Id id, const PicturePtr& source, int value) {
 
 QString DefaultFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/plugins"); }
 
-bool Load(const QString& folder) {
-  std::call_once(gLoadOnce, [&] { gLoaded = DoLoad(folder); });
-  return gLoaded;
+bool Load(const QString& folder) { return LoadOnce(folder); }
+
+void Unload() {
+  static std::vector<std::unique_ptr<PluginHost>> earlier;
+  std::lock_guard<std::mutex> lock(gLoadLock);
+  for (Binding& b : gBindings) b.function = nullptr;
+  gTried = false;
+  gLoaded = false;
+  earlier.push_back(std::make_unique<PluginHost>());
+  gHost = earlier.back().get();
 }
 
 bool IsBound(const char* declaration) {

@@ -23,6 +23,11 @@ QString DefaultFolder();
 // loads from DefaultFolder().
 bool Load(const QString& folder);
 
+// Forgets the bindings and the plug-ins loaded for them, as a program that
+// has not loaded them yet: the next Load() or binding call loads again (into
+// a fresh host; objects made by the old one stay valid).
+void Unload();
+
 // True once a binding resolved (for diagnostics and tests).
 bool IsBound(const char* declaration);
 

@@ -60,6 +60,11 @@ bool NetworkCheck::RecheckIfDue() {
   return Check();
 }
 
+void NetworkCheck::Reset() {
+  lastCheckMs = -1;
+  Setup.IsNetworkAvailable = false;
+}
+
 int NetworkCheck::SecondsUntilRecheck() {
   const qint64 last = lastCheckMs;
   if (last < 0) return 0;

@@ -25,6 +25,8 @@ class NetworkCheck : public QThread {
   static bool RecheckIfDue();
   // Seconds until RecheckIfDue would look again (0: now).
   static int SecondsUntilRecheck();
+  // As at start: no check has run and the gate is closed.
+  static void Reset();
 
  protected:
   void run() override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QTest>
@@ -35,4 +36,7 @@ TEST(Screenshots, SplashAndUpdateWindow) {
   EXPECT_TRUE(w->grab().toImage().save(artifact("update-window")));
   w->closeWindow();
   splash->close();
+  // Both are gone before the next case, which may start the program.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(Splashscreen::isOpen());
 }

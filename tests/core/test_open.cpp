@@ -13,7 +13,10 @@ using namespace coretest;
 TEST(AppOpen, FreshHomeCreatesTheSixDatabases) {
   platform::DialogRecorder boxes;
   bool splash = false;
-  App::OpenSplash = [&] { splash = true; };
+  App::OpenSplash = [&splash] { splash = true; };
+  struct Unhook {
+    ~Unhook() { App::OpenSplash = nullptr; }
+  } unhook;
   ASSERT_TRUE(App::Event_Open());
   EXPECT_TRUE(splash);
   EXPECT_TRUE(PrinterChanger::HasSession());
@@ -86,15 +89,20 @@ TEST(AppOpen, DamagedFileStopsWithItsLoadersMessage) {
        "There is a problem with your Email file.",
        {"Brisola Log.db", "Brisola Settings.db", "EmailSettings", "FBSettings", "PaperSize.db"}},
   };
+  // The splash hook sees this case's flag; it goes with the case.
+  bool splash = false;
+  App::OpenSplash = [&splash] { splash = true; };
+  struct Unhook {
+    ~Unhook() { App::OpenSplash = nullptr; }
+  } unhook;
   for (const auto& c : cases) {
     QDir(prefs()).removeRecursively();
     App::Reset();
+    splash = false;
     QByteArray junk(8192, '\0');
     for (int i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>((i * 7919 + 13) % 251);
     ASSERT_TRUE(testsupport::writeFile(prefsFile(c.file), junk));
     platform::DialogRecorder boxes;
-    bool splash = false;
-    App::OpenSplash = [&] { splash = true; };
     EXPECT_FALSE(App::Event_Open()) << c.file;
     EXPECT_FALSE(splash);
     const QStringList t = boxes.texts();

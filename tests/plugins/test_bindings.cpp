@@ -10,9 +10,15 @@ namespace {
 
 QString pluginDir() { return QString::fromLocal8Bit(qgetenv("BRISOLA_PLUGIN_DIR")); }
 
+// Each case loads as a program that has loaded nothing yet.
+class Bindings : public ::testing::Test {
+ protected:
+  void SetUp() override { EffectBindings::Unload(); }
+};
+
 }  // namespace
 
-TEST(EffectBindings, ColourChainWorksOnTheProgramsPictures) {
+TEST_F(Bindings, ColourChainWorksOnTheProgramsPictures) {
   ASSERT_TRUE(EffectBindings::Load(pluginDir()));
   for (int depth : {32, 24}) {
     auto source = solid(40, 30, qRgb(255, 0, 0), depth);
@@ -53,7 +59,7 @@ TEST(EffectBindings, ColourChainWorksOnTheProgramsPictures) {
   }
 }
 
-TEST(EffectBindings, MissingPlugInsGiveNoPictureAndOneLogLineEach) {
+TEST_F(Bindings, MissingPlugInsGiveNoPictureAndOneLogLineEach) {
   QTemporaryDir empty;
   LogCapture log;
   EXPECT_FALSE(EffectBindings::Load(empty.path()));
@@ -68,7 +74,7 @@ TEST(EffectBindings, MissingPlugInsGiveNoPictureAndOneLogLineEach) {
   EXPECT_TRUE(log.lines[1].contains("ChromaKeyEffect"));
 }
 
-TEST(EffectBindings, WithoutChromaKeyPluginTheColourEffectsStillBind) {
+TEST_F(Bindings, WithoutChromaKeyPluginTheColourEffectsStillBind) {
   QTemporaryDir dir;
   ASSERT_TRUE(QFile::copy(pluginPath("EffectsPlugin.so"), dir.filePath("EffectsPlugin.so")));
   LogCapture log;
@@ -78,7 +84,7 @@ TEST(EffectBindings, WithoutChromaKeyPluginTheColourEffectsStillBind) {
   EXPECT_TRUE(log.lines.last().contains("ChromaKeyEffect"));
 }
 
-TEST(EffectBindings, RelativeFolderLoadsNothing) {
+TEST_F(Bindings, RelativeFolderLoadsNothing) {
   // Even run from the build folder, where "bin/plugins" holds the plug-ins.
   ASSERT_TRUE(QDir::setCurrent(QString::fromLocal8Bit(qgetenv("BRISOLA_PLUGIN_DIR")) + "/../.."));
   LogCapture log;

@@ -8,6 +8,7 @@
 #include "../../plugins/effects/MPImageFilter.h"
 #include "PluginTestSupport.h"
 #include "platform/PixelBufferPool.h"
+#include "support/TestSupport.h"
 
 using namespace plugintest;
 
@@ -89,7 +90,15 @@ TEST(FilterEngine, SplitsRowsIntoBandsByHint) {
   EXPECT_EQ(e.run(90, 0, 3).bands, evenBands(90, std::min(c, 3)));
 }
 
+// The plug-in counts the cores once per process, and the affinity stays with
+// the process: the case runs in a child of its own.
 TEST(FilterEngine, OnOneCoreTheDefaultRunsOnTheCallingThread) {
+  QByteArray out;
+  EXPECT_TRUE(testsupport::runCaseInChild("FilterEngine.DISABLED_ChildOnOneCore", &out)) << out.toStdString();
+}
+
+TEST(FilterEngine, DISABLED_ChildOnOneCore) {
+  if (!testsupport::inChildCase()) GTEST_SKIP();
   cpu_set_t set;
   CPU_ZERO(&set);
   CPU_SET(sched_getcpu(), &set);

@@ -44,6 +44,10 @@ QByteArray pageList(const QList<QStringList>& pages) {
 class Graph : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Requests allowed again (the previous case's TearDown stopped them),
+    // and the Facebook values as at start.
+    GraphRequest::restart();
+    FBProperties = FBPropertiesRecord{};
     setenv("BRISOLA_HTTP_TIMEOUT", "3", 1);
     peers::trustCertificates({peers::httpsCa()});
     tag = peers::uniqueTag();
@@ -520,6 +524,11 @@ TEST_F(Batch, ACandidateTooBigForMemoryEndsInACrashReportNotTheProgram) {
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("BRISOLA_CAPPED_CHILD", "1");
+  // Under the address sanitizer a refused allocation must reach the program
+  // as it does in a plain build (a null Qt turns into std::bad_alloc), not
+  // end the process.
+  if (env.contains("ASAN_OPTIONS"))
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":allocator_may_return_null=1");
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   const char* name = "Batch.DISABLED_ChildCollectsACandidateTooBigForMemory";

@@ -48,6 +48,13 @@ QImage picture(int w, int h) {
 class Queue : public ::testing::Test {
  protected:
   void SetUp() override {
+    // As a program that has just started: no databases, a closed gate, the
+    // default credential store, empty records.
+    App::Reset();
+    NetworkCheck::Reset();
+    platform::setCredentialStore(nullptr);
+    ::Setup = SetupRecord{};
+    FBProperties = FBPropertiesRecord{};
     setenv("BRISOLA_HTTP_TIMEOUT", "3", 1);
     peers::trustCertificates({peers::smtpCert(), peers::httpsCa()});
     App::FolderCheck();

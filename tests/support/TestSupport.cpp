@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -48,6 +49,25 @@ QByteArray runProgram(const QString& program, const QStringList& args, int* exit
   if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   if (standardError) *standardError = p.readAllStandardError();
   return p.readAllStandardOutput();
+}
+
+bool inChildCase() { return !qEnvironmentVariableIsEmpty("BRISOLA_CHILD_CASE"); }
+
+bool runCaseInChild(const QString& fullName, QByteArray* output, int timeoutMs) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("BRISOLA_CHILD_CASE"), fullName);
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                        QStringLiteral("--gtest_filter=") + fullName});
+  const bool finished = child.waitForFinished(timeoutMs);
+  if (!finished) child.kill();
+  child.waitForFinished();
+  const QByteArray out = child.readAll();
+  if (output) *output = out;
+  return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+         out.contains(QByteArray("[       OK ] ") + fullName.toUtf8());
 }
 
 }  // namespace testsupport

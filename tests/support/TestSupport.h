@@ -25,4 +25,14 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray runProgram(const QString& program, const QStringList& args, int* exitCode = nullptr,
                       int timeoutMs = 60000, QByteArray* standardError = nullptr);
 
+// Runs one case of this executable (usually a DISABLED_ one, which skips
+// itself unless BRISOLA_CHILD_CASE is set) in a child process, for a case
+// that changes what a process keeps for its lifetime (its processor
+// affinity, its address-space cap). True when it ran and passed; output
+// receives what it printed.
+bool runCaseInChild(const QString& fullName, QByteArray* output = nullptr, int timeoutMs = 120000);
+
+// Whether this process is the child runCaseInChild started.
+bool inChildCase();
+
 }  // namespace testsupport

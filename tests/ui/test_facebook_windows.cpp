@@ -43,6 +43,11 @@ void pressRelease(QWidget* button, QPoint releaseAt) {
 class FacebookWindows : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Requests allowed again (the previous case's TearDown stopped them),
+    // and the records as at start.
+    GraphRequest::restart();
+    ::Setup = SetupRecord{};
+    FBProperties = FBPropertiesRecord{};
     setenv("BRISOLA_HTTP_TIMEOUT", "5", 1);
     peers::trustCertificates({peers::httpsCa()});
     tag = peers::uniqueTag();
