@@ -29,6 +29,21 @@ function(brisola_library name)
     BRISOLA_VERSION_TEXT="${PROJECT_VERSION}")
 endfunction()
 
+# brisola_whole_test(NAME timeout envs labels fixtures locks): the executable
+# NAME run whole as test NAME.whole (see brisola_test).
+function(brisola_whole_test name timeout envs labels fixtures locks)
+  add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle)
+  math(EXPR whole_timeout "${timeout} * 5")
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} ENVIRONMENT "${envs}"
+                       LABELS "whole;${labels}")
+  if(fixtures)
+    set_tests_properties(${name}.whole PROPERTIES FIXTURES_REQUIRED "${fixtures}")
+  endif()
+  if(locks)
+    set_tests_properties(${name}.whole PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+endfunction()
+
 # brisola_test(NAME SOURCES ... LIBS ... [FIXTURES ...] [LOCKS ...] [LABELS ...])
 # One GoogleTest executable; each test case runs as its own CTest test (its own
 # process, so its own temporary home, see tests/support/TestMain.cpp). Once
@@ -72,16 +87,11 @@ function(brisola_test name)
     string(APPEND script "  set_tests_properties(\"\${t}\" PROPERTIES RESOURCE_LOCK \"${ARG_LOCKS}\")\n")
   endif()
   string(APPEND script "endforeach()\n")
-  # The whole executable in one process, shuffled.
-  add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle)
-  math(EXPR whole_timeout "${ARG_TIMEOUT} * 5")
-  set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} ENVIRONMENT "${envs}"
-                       LABELS "whole;${ARG_LABELS}")
-  if(ARG_FIXTURES)
-    set_tests_properties(${name}.whole PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
-  endif()
-  if(ARG_LOCKS)
-    set_tests_properties(${name}.whole PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+  # The whole executable in one process, shuffled (but for those whose
+  # cases still leave state for one another, BRISOLA_WHOLE_PENDING in
+  # tests/CMakeLists.txt).
+  if(NOT name IN_LIST BRISOLA_WHOLE_PENDING)
+    brisola_whole_test(${name} "${ARG_TIMEOUT}" "${envs}" "${ARG_LABELS}" "${ARG_FIXTURES}" "${ARG_LOCKS}")
   endif()
   set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake)
   file(WRITE ${props_file} "${script}")
