@@ -111,8 +111,18 @@ TEST(PrintLayer, TurnPlacementAndCopies) {
     EXPECT_EQ(PrintStep::copiesFrom(c.text), c.copies) << c.text.toStdString();
 }
 
+// libcups reads the home's printer options once per process, and each case
+// has a home of its own: the case runs in a child of its own.
 TEST(PrintLayer, LpoptionsMakesThePrinterTheDefault) {
   if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  QByteArray out;
+  EXPECT_TRUE(
+      testsupport::runCaseInChild("PrintLayer.DISABLED_ChildLpoptionsMakesThePrinterTheDefault", &out))
+      << out.toStdString();
+}
+
+TEST(PrintLayer, DISABLED_ChildLpoptionsMakesThePrinterTheDefault) {
+  if (!testsupport::inChildCase()) GTEST_SKIP();
   QString error;
   EXPECT_TRUE(platform::setDefaultPrinter(QStringLiteral("PDF"), &error)) << error.toStdString();
   EXPECT_EQ(platform::defaultPrinterName(), QStringLiteral("PDF"));

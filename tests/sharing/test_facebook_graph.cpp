@@ -80,6 +80,9 @@ class Graph : public ::testing::Test {
     }
   }
 
+  // The context of every connection a case makes to the program's event
+  // objects, so none outlives the case.
+  QObject context;
   QString tag;
   std::unique_ptr<platform::DialogRecorder> recorder;
   std::mutex logLock;
@@ -93,7 +96,7 @@ TEST_F(Graph, PageListIsReadAsJsonInReplyOrderSkippingTheUsersOwnToken) {
                           {"EAAuser1", "Myself", "Person"},
                           {"EAApage2", "Band \"Loud\"/Live", "Musician/band"}})}});
   int found = 0;
-  QObject::connect(FBSocket::Events(), &FBSocketEvents::FanPagesFound, [&] { ++found; });
+  QObject::connect(FBSocket::Events(), &FBSocketEvents::FanPagesFound, &context, [&] { ++found; });
   FBProperties.PagesFound = {"EAApage0"};
   FBProperties.NameFound = {"Earlier"};
   FBProperties.CategoryFound = {"Shop"};
@@ -141,12 +144,12 @@ TEST_F(Graph, NoPageFoundWithdrawsTheFanPageChoiceThenSaysSo) {
     FBProperties.IsPage = true;
     bool isPageWhenWithdrawn = false;
     int none = 0, found = 0;
-    auto a = QObject::connect(FBSocket::Events(), &FBSocketEvents::NoFanPagesFound, [&] {
+    auto a = QObject::connect(FBSocket::Events(), &FBSocketEvents::NoFanPagesFound, &context, [&] {
       ++none;
       isPageWhenWithdrawn = FBProperties.IsPage;
       EXPECT_EQ(recorder->count(), 0);  // the editor first, the message after
     });
-    auto b = QObject::connect(FBSocket::Events(), &FBSocketEvents::FanPagesFound, [&] { ++found; });
+    auto b = QObject::connect(FBSocket::Events(), &FBSocketEvents::FanPagesFound, &context, [&] { ++found; });
     FBSocket::RequestPageList();
     ASSERT_TRUE(peers::waitFor([&] { return none + found == 1; })) << c.reply.constData();
     QObject::disconnect(a);
@@ -260,11 +263,12 @@ class Batch : public Graph {
     QDir().mkpath(folder);
     jpeg = testsupport::readFile(testsupport::fixturePath("plain.jpg"));
     ASSERT_FALSE(jpeg.isEmpty());
-    QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged,
+    QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, &context,
                      [this](int v, int m) { counts << QString("%1 of %2").arg(v).arg(m); });
-    QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressOpened, [this] { ++opened; });
-    QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressClosed, [this] { ++closed; });
-    QObject::connect(FBBatch::Events(), &FBBatchEvents::WaitingCount, [this](int n) { waiting = n; });
+    QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressOpened, &context, [this] { ++opened; });
+    QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressClosed, &context, [this] { ++closed; });
+    QObject::connect(FBBatch::Events(), &FBBatchEvents::WaitingCount, &context,
+                     [this](int n) { waiting = n; });
   }
   void put(const QString& name, const QByteArray& bytes) {
     ASSERT_TRUE(testsupport::writeFile(folder + "/" + name, bytes));
@@ -442,7 +446,7 @@ TEST_F(Batch, AlbumModeWithoutAnAlbumIdPostsToTheAccountAndSaysSoInTheLog) {
 TEST_F(Batch, CancelStopsTheRest) {
   for (const char* n : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"}) put(n, jpeg);
   script({{200, "{}", 0, "", true}});
-  QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, [](int v, int) {
+  QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, &context, [](int v, int) {
     if (v == 1) FBBatch::Cancel();
   });
   FBBatch::FBPhotoBatch(folder);
@@ -456,7 +460,7 @@ TEST_F(Batch, AFileUnreadableAtItsTurnStopsTheChainAndStaysFirst) {
   put("1.jpg", jpeg);
   put("2.jpg", jpeg);
   script({{200, "{}", 0, "", true}});
-  QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, [this](int v, int) {
+  QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, &context, [this](int v, int) {
     if (v == 1) QFile::remove(folder + "/2.jpg");
   });
   FBBatch::FBPhotoBatch(folder);

@@ -98,6 +98,9 @@ class Queue : public ::testing::Test {
     return db->select("SELECT *, CAST(Image AS BLOB) AS ImageBytes FROM " + table + " ORDER BY ID");
   }
 
+  // The context of every connection a case makes to the queue's events, so
+  // none outlives the case.
+  QObject context;
   std::shared_ptr<platform::Database> db;
   std::unique_ptr<platform::DialogRecorder> recorder;
   QString tag;
@@ -328,10 +331,11 @@ TEST_F(Queue, NetworkFoundBackSendsTheWaitingRowsAtOnce) {
 TEST_F(Queue, WrongPasswordShowsTheServersRefusalAndDropsTheRow) {
   QList<std::pair<int, QString>> refusals;
   int sent = 0;
-  QObject::connect(MediaQueueModule::Events(), &QueueEvents::ServerError, [&](int code, const QString& text) {
-    refusals.append({code, text});
-  });
-  QObject::connect(MediaQueueModule::Events(), &QueueEvents::MessageSent, [&] { ++sent; });
+  QObject::connect(MediaQueueModule::Events(), &QueueEvents::ServerError, &context,
+                   [&](int code, const QString& text) {
+                     refusals.append({code, text});
+                   });
+  QObject::connect(MediaQueueModule::Events(), &QueueEvents::MessageSent, &context, [&] { ++sent; });
   openGate();
   SetupRecord wrong = mail(tag + "-x@example.org", peers::smtpPort(), "wrong");
   wrong.EmailPassword = "not-the-password";

@@ -74,6 +74,9 @@ class FacebookWindows : public ::testing::Test {
     }
   }
 
+  // The context of every connection a case makes to the program's event
+  // objects, so none outlives the case.
+  QObject context;
   QString tag;
   std::unique_ptr<platform::DialogRecorder> recorder;
 };
@@ -334,7 +337,7 @@ TEST_F(FacebookWindows, BatchFromTheEditorCountsInTheWindowAndCloses) {
   script({{200, R"({"id":"1"})", 300, "", true}});
   PreferencesWindow* editor = PreferencesWindow::instance();
   QStringList seen;
-  QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, [&](int, int) {
+  QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, &context, [&](int, int) {
     if (FBBatchProgressWindow::exists()) seen << FBBatchProgressWindow::instance()->StaticText1->text();
   });
   recorder->queuePath(folder);
