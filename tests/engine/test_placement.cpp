@@ -7,10 +7,13 @@
 #include <limits>
 #include <vector>
 
+#include "PageSetups.h"
 #include "engine/PrintStep.h"
 #include "platform/PrinterPageSetup.h"
 
 namespace {
+
+using testengine::sixByFour;
 
 // A grey picture with a red top-left corner.
 QImage markers(int w, int h) {
@@ -19,17 +22,6 @@ QImage markers(int w, int h) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) img.setPixel(x, y, qRgb(255, 0, 0));
   return img;
-}
-
-platform::PrinterPageSetup sixByFour(bool landscape) {
-  platform::PrinterPageSetup s;
-  s.printerName = QStringLiteral("PDF");
-  s.paperWidth = 288;
-  s.paperHeight = 432;
-  s.landscape = landscape;
-  s.resolution = 72;
-  s.parsed = true;
-  return s;
 }
 
 }  // namespace

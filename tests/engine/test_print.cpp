@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "PageSetups.h"
 #include "engine/PrintStep.h"
 #include "platform/PrinterService.h"
 #include "support/TestSupport.h"
@@ -20,6 +21,7 @@ namespace {
 
 using testengine::haveCups;
 using testengine::pdfsSince;
+using testengine::sixByFour;
 
 // Waits for `count` PDFs, then lets the last one be closed.
 QStringList waitForPdfs(const QDateTime& since, int count) {
@@ -60,17 +62,6 @@ char colourAt(const QImage& img, int x, int y) {
   if (c.green() > 200 && c.red() < 60 && c.blue() < 60) return 'G';
   if (c.blue() > 200 && c.red() < 60 && c.green() < 60) return 'B';
   return '.';
-}
-
-platform::PrinterPageSetup sixByFour(bool landscape) {
-  platform::PrinterPageSetup s;
-  s.printerName = QStringLiteral("PDF");
-  s.paperWidth = 288;
-  s.paperHeight = 432;
-  s.landscape = landscape;
-  s.resolution = 72;  // printing asks for 300 dpi whatever is stored
-  s.parsed = true;    // as read back from a process's stored setup
-  return s;
 }
 
 }  // namespace
