@@ -8,7 +8,26 @@
 #include "CredentialChecks.h"
 #include "support/TestSupport.h"
 
-TEST(CredentialStoreSecretService, ReferencesInTheRealKeyring) {
+// Every case starts with the default store and no credential file. A case
+// that talks to a Secret Service peer runs in a child: libsecret connects to
+// the session bus once per process and keeps it, as the program does.
+class CredentialStoreSecretService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setCredentialStore(nullptr);
+    setCredentialFile(QString());
+  }
+};
+
+TEST_F(CredentialStoreSecretService, ReferencesInTheRealKeyring) {
+  QByteArray out;
+  EXPECT_TRUE(testsupport::runCaseInChild(
+      "CredentialStoreSecretService.DISABLED_ChildReferencesInTheRealKeyring", &out))
+      << out.toStdString();
+}
+
+TEST_F(CredentialStoreSecretService, DISABLED_ChildReferencesInTheRealKeyring) {
+  if (!testsupport::inChildCase()) GTEST_SKIP();
   const QByteArray addr = testsupport::readFile(testsupport::peerDir("secrets") + "/bus-address").trimmed();
   ASSERT_FALSE(addr.isEmpty()) << "secret service peer not running";
   qputenv("DBUS_SESSION_BUS_ADDRESS", addr);
@@ -61,7 +80,7 @@ QString refFrom(const QByteArray& out) {
 }  // namespace
 
 // One step of the test below, in its own process.
-TEST(CredentialStoreSecretService, DISABLED_Step) {
+TEST_F(CredentialStoreSecretService, DISABLED_Step) {
   const QString step = qEnvironmentVariable("BRISOLA_STEP");
   if (step.isEmpty()) GTEST_SKIP();
   setCredentialFile(qEnvironmentVariable("BRISOLA_STEP_FILE"));
@@ -88,7 +107,7 @@ TEST(CredentialStoreSecretService, DISABLED_Step) {
 // The Secret Service stopped, then started again over the same keyring: a
 // secret stored while it was down waits in the program's file; once it is
 // back, the keyring's references still resolve, and so does the file's.
-TEST(CredentialStoreSecretService, StoppedThenStartedKeepsEveryReferenceReadable) {
+TEST_F(CredentialStoreSecretService, StoppedThenStartedKeepsEveryReferenceReadable) {
   const QString state = testsupport::homeDir() + "/secrets";
   const QString file = testsupport::homeDir() + "/prefs/Credentials";
   int rc = -1;
@@ -114,7 +133,18 @@ TEST(CredentialStoreSecretService, StoppedThenStartedKeepsEveryReferenceReadable
   testsupport::runProgram(peerScript("secrets-stop.sh"), {state}, &rc);
 }
 
-TEST(CredentialStoreSecretService, ADismissedPromptIsRaisedOncePerSaveAndItsSecretsGoToTheFile) {
+TEST_F(CredentialStoreSecretService, ADismissedPromptIsRaisedOncePerSaveAndItsSecretsGoToTheFile) {
+  QByteArray out;
+  EXPECT_TRUE(
+      testsupport::runCaseInChild("CredentialStoreSecretService.DISABLED_"
+                                  "ChildADismissedPromptIsRaisedOncePerSaveAndItsSecretsGoToTheFile",
+                                  &out))
+      << out.toStdString();
+}
+
+TEST_F(CredentialStoreSecretService,
+       DISABLED_ChildADismissedPromptIsRaisedOncePerSaveAndItsSecretsGoToTheFile) {
+  if (!testsupport::inChildCase()) GTEST_SKIP();
   const QString state = testsupport::peerDir("secrets_dismiss");
   const QByteArray addr = testsupport::readFile(state + "/bus-address").trimmed();
   ASSERT_FALSE(addr.isEmpty()) << "secret service peer without a default collection not running";
