@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -22,6 +23,9 @@ struct PassStation {
   QTemporaryDir tmp;
   QDir watch{tmp.path()};
   platform::DialogRecorder dialogs;
+  // The context of the case's connections to the runner's objects (its
+  // approval gate, which outlives the case): they end with the case.
+  QObject context;
 
   PassStation();
   ~PassStation();

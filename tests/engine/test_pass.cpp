@@ -190,7 +190,7 @@ TEST(Pass, RejectedPictureGoesToRejectedWithNothingSavedOrCounted) {
   st.add(r);
   // The operator's side: reject whatever is asked.
   QObject::connect(
-      &passfixture::runner().gate(), &ApprovalGate::showRequested, qApp,
+      &passfixture::runner().gate(), &ApprovalGate::showRequested, &st.context,
       [] { passfixture::runner().gate().answer(2, {}); }, Qt::QueuedConnection);
   const QByteArray camera = cameraJpeg(600, 400);
   st.drop(QStringLiteral("IMG_0001.JPG"), camera);

@@ -85,7 +85,7 @@ TEST(PassPrint, AcceptWithFiveCopiesPrintsFive) {
   st.add(r);
   QStringList asked;
   QObject::connect(
-      &passfixture::runner().gate(), &ApprovalGate::showRequested, qApp,
+      &passfixture::runner().gate(), &ApprovalGate::showRequested, &st.context,
       [&](const QImage&, const QString& copies) {
         asked << copies;
         passfixture::runner().gate().answer(1, QStringLiteral("5"));
@@ -224,7 +224,7 @@ TEST(PassPrint, ResumedPictureKeepsItsApprovalAndPrintsOnlyTheMissingCopies) {
   st.add(r);
   int asked = 0;
   QObject::connect(
-      &passfixture::runner().gate(), &ApprovalGate::showRequested, qApp,
+      &passfixture::runner().gate(), &ApprovalGate::showRequested, &st.context,
       [&](const QImage&, const QString&) {
         ++asked;
         passfixture::runner().gate().answer(2, {});
