@@ -371,7 +371,8 @@ TEST_F(Batch, RefusedPhotosAreLoggedAndCountedAndTheWindowStays) {
           {500, "<html><body><h1>500 Internal Server Error</h1></body></html>"},
           {200, R"({"error":{"message":"Unsupported post request.","code":100}})"}});
   int refused = 0;
-  QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, [&](int, int, int r) { refused = r; });
+  QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, &context,
+                   [&](int, int, int r) { refused = r; });
   FBBatch::FBPhotoBatch(folder);
   ASSERT_TRUE(peers::waitFor([&] { return refused == 3 && FBBatch::Awaited() == 0; }));
   EXPECT_EQ(counts.last(), "3 of 3");
