@@ -135,7 +135,11 @@ void QueueSender::RowQueued() {
     // During a pause after a failure the new row waits for the timer, like
     // the rows before it: a busy outage must not retry (and lengthen the
     // pause) once per picture.
-    if (!pausing_) pending_ = true;
+    if (busy_) {
+      queuedWhileBusy_ = true;
+    } else if (!pausing_) {
+      pending_ = true;
+    }
   }
   wake_.notify_all();
 }
@@ -173,6 +177,11 @@ void QueueSender::Event_Run() {
     busy_ = false;
     const auto now = std::chrono::steady_clock::now();
     const std::chrono::seconds first = FirstPause();
+    // A row queued during a failed work-off waits for the pause like the rest;
+    // after any other outcome it gets a work-off of its own (the one that ran
+    // may have read the table before it came).
+    if (queuedWhileBusy_ && result != WorkResult::RetryLater) pending_ = true;
+    queuedWhileBusy_ = false;
     if (result == WorkResult::RetryLater) {
       pause_ = pause_.count() == 0 ? first : std::min(pause_ * 2, first * kLongestPauses);
       retryAt_ = now + pause_;

@@ -120,6 +120,9 @@ class QueueSender : public QObject {
   std::atomic<bool> cancel_{false};
   std::optional<std::chrono::steady_clock::time_point> retryAt_;
   bool pausing_ = false;  // retryAt_ is the end of a pause after a failure
+  // A row came while a work-off ran: another work-off follows, unless that one
+  // failed (then the row waits for the pause's end, like the rows before it).
+  bool queuedWhileBusy_ = false;
   std::chrono::seconds pause_{0};
   std::mutex heldLock_;
   std::set<std::pair<QString, qint64>> heldReported_;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -48,8 +51,10 @@ QImage picture(int w, int h) {
 class Queue : public ::testing::Test {
  protected:
   void SetUp() override {
-    // As a program that has just started: no databases, a closed gate, the
-    // default credential store, empty records.
+    // As a program that has just started: no queue sender (a case may leave
+    // one running, as the program does until it quits), no databases, a
+    // closed gate, the default credential store, empty records.
+    MediaQueueModule::CloseSendMedia();
     App::Reset();
     NetworkCheck::Reset();
     platform::setCredentialStore(nullptr);
@@ -311,6 +316,52 @@ TEST_F(Queue, RowsQueuedDuringAPauseWaitForTheTimer) {
   server.waitForFinished();
 }
 
+// A row queued while a try is under way that then fails waits for the pause
+// too: it does not start a second try at once (which would also lengthen the
+// next pause).
+TEST_F(Queue, ARowQueuedDuringAFailingTryWaitsForThePause) {
+  setenv("BRISOLA_QUEUE_RETRY_SECONDS", "60", 1);
+  // A server that takes the connection and never greets: each try waits for
+  // the transfer's time-out (3 s), long enough to queue a row meanwhile.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{listener};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int port = ntohs(address.sin_port);
+  std::mutex logLock;
+  QStringList failures;
+  platform::setLogSink([&](const QString& line) {
+    std::lock_guard<std::mutex> g(logLock);
+    if (line.contains("not sent yet")) failures << line;
+  });
+  struct SinkReset {
+    ~SinkReset() { platform::setLogSink({}); }
+  } sinkReset;
+  auto tries = [&](const QString& name) {
+    std::lock_guard<std::mutex> g(logLock);
+    return failures.filter(name).size();
+  };
+  openGate();
+  sender()->QueueMail(picture(40, 30), "A.jpg", mail(tag + "@example.org", port, "first"));
+  // The try is under way (the server keeps it waiting) when the next row comes.
+  ASSERT_FALSE(sender()->WaitUntilIdle(500));
+  sender()->QueueMail(picture(40, 30), "B.jpg", mail(tag + "@example.org", port, "second"));
+  ASSERT_TRUE(peers::waitFor([&] { return tries("A.jpg") == 1 && sender()->WaitUntilIdle(10); }, 60000));
+  peers::waitFor([] { return false; }, 500);
+  EXPECT_EQ(tries("A.jpg"), 1);
+  EXPECT_LE(tries("B.jpg"), 1);
+  EXPECT_EQ(rows("EmailQueue"), 2);
+}
+
 // Rows that wait for a closed gate go as soon as a network check finds the
 // network back, not at the next look the queue itself would take.
 TEST_F(Queue, NetworkFoundBackSendsTheWaitingRowsAtOnce) {
@@ -561,6 +612,8 @@ TEST_F(Queue, KillingTheProgramMidSendLosesNoRow) {
 // A test that leaves the sender running: the application object's end
 // stops it (the process must end cleanly).
 TEST(QueueLifetime, SenderLeftRunningEndsWithTheApplication) {
+  MediaQueueModule::CloseSendMedia();  // as at start: no sender yet
+  App::Reset();
   App::FolderCheck();
   ASSERT_TRUE(App::LoadMediaQueueDB());
   MediaQueueModule::OpenSendMedia();
@@ -585,6 +638,7 @@ TEST(MasterResize, CoversTheSizeKeepingTheAspectRatio) {
 }
 
 TEST(NetworkCheck, GateOpensOnlyForTwoDifferentAddresses) {
+  NetworkCheck::Reset();  // as at start: no check has run, the gate is closed
   const struct {
     const char* hosts;
     bool open;
@@ -601,6 +655,7 @@ TEST(NetworkCheck, GateOpensOnlyForTwoDifferentAddresses) {
 }
 
 TEST(NetworkCheck, ClosedGateIsLookedAtAgainAtMostOnceAMinute) {
+  NetworkCheck::Reset();  // as at start: no check has run, the gate is closed
   setenv("BRISOLA_NETCHECK_HOSTS", "127.0.0.1,127.0.0.1", 1);
   EXPECT_FALSE(NetworkCheck::RecheckIfDue());  // never checked: checks now
   setenv("BRISOLA_NETCHECK_HOSTS", "127.0.0.1,127.0.0.2", 1);
