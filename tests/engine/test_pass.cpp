@@ -59,6 +59,15 @@ struct Station : testengine::PassStation {
   void drop(const QString& name, const QByteArray& bytes) {
     ASSERT_TRUE(testsupport::writeFile(watch.filePath(name), bytes));
   }
+  // Adds r, drops one 600 x 400 camera file and runs the two passes that
+  // take it; the composite's path.
+  QString composite(const SetupRecord& r, int orientation = 1) {
+    add(r);
+    drop(QStringLiteral("IMG_0001.JPG"), cameraJpeg(600, 400, orientation));
+    pass();
+    pass();
+    return watch.filePath("Composites/IMG_0001.jpg");
+  }
   QString counter() { return passfixture::storedCount(*App::BsLogDB); }
   QString exif(const QString& file, const char* tag) {
     return QString::fromUtf8(testsupport::runProgram(QStringLiteral("exiftool"),
@@ -105,11 +114,7 @@ TEST(Pass, OrientationTurnsThePictureUpright) {
                         {2, {1800, 1200}, {10, 10}},     {5, {1800, 1200}, {10, 10}}};
   for (const Case& c : cases) {
     Station st;
-    st.add(st.process());
-    st.drop(QStringLiteral("IMG_0001.JPG"), cameraJpeg(600, 400, c.tag));
-    st.pass();
-    st.pass();
-    const QImage out(st.watch.filePath("Composites/IMG_0001.jpg"));
+    const QImage out(st.composite(st.process(), c.tag));
     ASSERT_EQ(out.size(), c.size) << c.tag;
     const QColor m = out.pixelColor(c.marker);
     EXPECT_TRUE(m.red() > 200 && m.green() < 60) << c.tag << " " << m.name().toStdString();
@@ -223,6 +228,18 @@ QByteArray band(QSize size, QColor colour) {
   return pngOf(img);
 }
 
+// Puts `text` on the composite as a QR symbol: level M, 6-pixel modules, a
+// 2-module quiet zone, its corner at (100, 50) of the 900 x 600 layout.
+void placeQR(SetupRecord& r, const QString& text) {
+  r.QRCompositeOn = true;
+  r.QRStringVal = text;
+  r.QRCorrectionValue = QStringLiteral("M");
+  r.QRDotSize = 6;
+  r.QRMarginSize = 2;
+  r.QRLandscapeDrawLeft = 100;
+  r.QRLandscapeDrawTop = 50;
+}
+
 bool near(QColor c, QColor want) {
   return qAbs(c.red() - want.red()) < 40 && qAbs(c.green() - want.green()) < 40 &&
          qAbs(c.blue() - want.blue()) < 40;
@@ -259,18 +276,9 @@ TEST(Pass, OverlaysFrameCaptionAndQRLandOnTheSavedComposite) {
     r.MagentaVal = 100;
     r.YellowVal = 100;
     r.TextAlign = QStringLiteral("Left");
+    placeQR(r, QStringLiteral("https://example.invalid/booth"));
     r.QRCompositeOn = c.qr;
-    r.QRStringVal = QStringLiteral("https://example.invalid/booth");
-    r.QRCorrectionValue = QStringLiteral("M");
-    r.QRDotSize = 6;
-    r.QRMarginSize = 2;
-    r.QRLandscapeDrawLeft = 100;
-    r.QRLandscapeDrawTop = 50;
-    st.add(r);
-    st.drop(QStringLiteral("IMG_0001.JPG"), cameraJpeg(600, 400));
-    st.pass();
-    st.pass();
-    const QString path = st.watch.filePath("Composites/IMG_0001.jpg");
+    const QString path = st.composite(r);
     const QImage out(path);
     ASSERT_EQ(out.size(), QSize(1800, 1200));
     // The border along the top, stretched to the composite.
@@ -348,18 +356,8 @@ TEST(Pass, QRTextIsOneBytePerCharacterWhenItFitsElseUtf8WithItsEci) {
   for (const Case& c : cases) {
     Station st;
     SetupRecord r = st.process();
-    r.QRCompositeOn = true;
-    r.QRStringVal = c.text;
-    r.QRCorrectionValue = QStringLiteral("M");
-    r.QRDotSize = 6;
-    r.QRMarginSize = 2;
-    r.QRLandscapeDrawLeft = 100;
-    r.QRLandscapeDrawTop = 50;
-    st.add(r);
-    st.drop(QStringLiteral("IMG_0001.JPG"), cameraJpeg(600, 400));
-    st.pass();
-    st.pass();
-    const QString path = st.watch.filePath("Composites/IMG_0001.jpg");
+    placeQR(r, c.text);
+    const QString path = st.composite(r);
     ASSERT_TRUE(QFileInfo::exists(path));
     int rc = -1;
     const QByteArray raw =
