@@ -92,6 +92,29 @@ QRect blackBox(const QImage& img) {
   return box;
 }
 
+// The test print of r with the photo's name as its caption: black DejaVu
+// Sans at fontSize, centred. The printed page at 300 dpi; a null picture,
+// with the failure reported, when no page came out.
+QImage captionPage(SetupRecord r, int fontSize) {
+  r.PrintFileName = true;
+  r.FontSize = QString::number(fontSize);
+  r.CyanVal = r.MagentaVal = r.YellowVal = 100;
+  r.TypeFontName = QStringLiteral("DejaVu Sans");
+  r.TextAlign = QStringLiteral("Center");
+  const QDateTime since = QDateTime::currentDateTime();
+  PrintTest t(r);
+  if (!t.Processing()) {
+    ADD_FAILURE() << "the test print failed: " << t.Failure.toStdString();
+    return {};
+  }
+  const QStringList pdfs = waitForPdfs(since, 1, 300);
+  if (pdfs.size() != 1) {
+    ADD_FAILURE() << pdfs.size() << " pages printed, not 1";
+    return {};
+  }
+  return render(pdfs[0]);
+}
+
 }  // namespace
 
 TEST(PrintTestPrint, SmallUntaggedPhotoPrintsOneFullPageImageAndCountsOnce) {
@@ -152,18 +175,7 @@ TEST(PrintTestPrint, PortraitPageHasBothKindsOfPhotoUprightWithTheCaptionAlongTh
                                 {larger("testprint_portrait.jpg", "big_portrait.jpg"), true}};
   std::vector<int> captionHeights;
   for (const C& c : cases) {
-    SetupRecord r = Station::process(c.file, false);
-    r.PrintFileName = true;
-    r.FontSize = QStringLiteral("20");  // a fifth of an inch
-    r.CyanVal = r.MagentaVal = r.YellowVal = 100;
-    r.TypeFontName = QStringLiteral("DejaVu Sans");
-    r.TextAlign = QStringLiteral("Center");
-    const QDateTime since = QDateTime::currentDateTime();
-    PrintTest t(r);
-    ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
-    const QStringList pdfs = waitForPdfs(since, 1, 300);
-    ASSERT_EQ(pdfs.size(), 1);
-    QImage page = render(pdfs[0]);
+    QImage page = captionPage(Station::process(c.file, false), 20);  // a fifth of an inch
     ASSERT_EQ(page.size(), QSize(1200, 1800)) << c.file.toStdString();
     // A landscape photo lies across the portrait page; it is seen upright
     // with the page turned a quarter clockwise.
@@ -370,18 +382,7 @@ TEST(PrintTestPrint, TheCaptionPrintsAtItsFontSizeAndSharpWhateverThePhotosPixel
     photo.fill(QColor(235, 235, 235));
     const QString path = QDir(testsupport::homeDir()).filePath(QStringLiteral("Party_%1.jpg").arg(width));
     ASSERT_TRUE(photo.save(path, "JPG", 95));
-    SetupRecord r = Station::process(path);
-    r.PrintFileName = true;
-    r.FontSize = QStringLiteral("12");
-    r.CyanVal = r.MagentaVal = r.YellowVal = 100;
-    r.TypeFontName = QStringLiteral("DejaVu Sans");
-    r.TextAlign = QStringLiteral("Center");
-    const QDateTime since = QDateTime::currentDateTime();
-    PrintTest t(r);
-    ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
-    const QStringList pdfs = waitForPdfs(since, 1, 300);
-    ASSERT_EQ(pdfs.size(), 1);
-    QImage page = render(pdfs[0]);
+    QImage page = captionPage(Station::process(path), 12);
     // The 6 x 4 page may come out standing; seen with the photo upright.
     if (page.height() > page.width()) page = page.transformed(QTransform().rotate(90));
     ASSERT_EQ(page.size(), QSize(1800, 1200)) << width;
