@@ -31,6 +31,24 @@ QByteArray decoded(const QString& path) {
   return testsupport::runProgram(QStringLiteral("zbarimg"), {"-q", "--raw", path}).trimmed();
 }
 
+// Stores r as a process and opens the editor on it as the process list's
+// double click does; null, with the failure reported, when it cannot.
+PreferencesWindow* openStored(const SetupRecord& r) {
+  if (!App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow())) {
+    ADD_FAILURE() << "the process was not stored";
+    return nullptr;
+  }
+  const int id = int(App::BsSettingsDB->lastInsertRowId());
+  MainWindow::instance()->searchdb();
+  ::Setup.ClearSet();
+  if (!ProcessStore::load(id, ::Setup, FBProperties).ok()) {
+    ADD_FAILURE() << "the stored process did not load";
+    return nullptr;
+  }
+  ::Setup.IsNewSetup = false;
+  return PreferencesWindow::instance();
+}
+
 bool near(QColor a, QColor b) {
   return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
          std::abs(a.blue() - b.blue()) < 40;
@@ -45,14 +63,7 @@ TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
   r.QRCorrectionValue = QStringLiteral("M");
   r.QRDotSize = 6;
   r.QRMarginSize = 2;
-  ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow()));
-  const int id = int(App::BsSettingsDB->lastInsertRowId());
-
-  MainWindow::instance()->searchdb();
-  ::Setup.ClearSet();
-  ASSERT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok());
-  ::Setup.IsNewSetup = false;
-  PreferencesWindow* e = PreferencesWindow::instance();
+  PreferencesWindow* e = openStored(r);
   ASSERT_TRUE(e);
 
   // A crop box whose sample dialog is cancelled opens nothing and stays off.
@@ -143,13 +154,7 @@ TEST(PlacementEditor, SpaceOnACropBoxOpensItsWindowAsAClickDoes) {
     testengine::PassStation st;
     SetupRecord r = passfixture::plainProcess(QStringLiteral("Booth"), st.watch.absolutePath());
     r.PrintSize = QStringLiteral("4x6 (4R)");
-    ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow()));
-    const int id = int(App::BsSettingsDB->lastInsertRowId());
-    MainWindow::instance()->searchdb();
-    ::Setup.ClearSet();
-    ASSERT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok());
-    ::Setup.IsNewSetup = false;
-    PreferencesWindow* e = PreferencesWindow::instance();
+    PreferencesWindow* e = openStored(r);
     ASSERT_TRUE(e);
     e->LandScapeCropCheckbox->setEnabled(true);
     e->TabPanel1->setValue(0);
@@ -233,13 +238,7 @@ TEST(PlacementEditor, QRBoxWithoutACodeIsRefusedAndNothingIsLoggedForACodeNotAsk
   r.QRStringVal.clear();
   const bool printing = testengine::haveCups();
   if (printing) passfixture::printOn(r, QStringLiteral("PDF"));
-  ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow()));
-  const int id = int(App::BsSettingsDB->lastInsertRowId());
-  MainWindow::instance()->searchdb();
-  ::Setup.ClearSet();
-  ASSERT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok());
-  ::Setup.IsNewSetup = false;
-  PreferencesWindow* e = PreferencesWindow::instance();
+  PreferencesWindow* e = openStored(r);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->PrintSizePop->currentText(), "4x6 (4R)");
   e->TabPanel1->setValue(6);
