@@ -8,14 +8,9 @@ set -euo pipefail
 state=${1:?state folder}
 "$(dirname "$0")/secrets-stop.sh" "$state" || true
 rm -rf "$state"
-mkdir -p "$state/home/.local/share" "$state/home/.config" "$state/runtime"
-chmod 700 "$state/runtime"
-export HOME="$state/home" XDG_DATA_HOME="$state/home/.local/share" \
-  XDG_CONFIG_HOME="$state/home/.config" XDG_RUNTIME_DIR="$state/runtime"
-
-dbus-daemon --session --fork --print-address=3 --print-pid=4 \
-  3>"$state/bus-address.tmp" 4>"$state/dbus.pid" </dev/null
-export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$state/bus-address.tmp")"
+# shellcheck source=secrets-bus.sh
+. "$(dirname "$0")/secrets-bus.sh"
+start_session_bus "$state"
 
 : >"$state/prompts"
 setsid /usr/bin/python3 "$(dirname "$0")/secrets_prompter.py" "$state/prompts" \

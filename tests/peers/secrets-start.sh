@@ -8,16 +8,9 @@ state=${1:?state folder}
 # BRISOLA_SECRETS_KEEP=1 starts the service again over the keyring it had
 # (a service stopped, then started).
 if [ "${BRISOLA_SECRETS_KEEP:-0}" != 1 ]; then rm -rf "$state"; fi
-rm -f "$state/bus-address.tmp"
-mkdir -p "$state/home/.local/share" "$state/home/.config" "$state/runtime"
-chmod 700 "$state/runtime"
-export HOME="$state/home" XDG_DATA_HOME="$state/home/.local/share" \
-  XDG_CONFIG_HOME="$state/home/.config" XDG_RUNTIME_DIR="$state/runtime"
-
-dbus-daemon --session --fork --print-address=3 --print-pid=4 \
-  3>"$state/bus-address.tmp" 4>"$state/dbus.pid" </dev/null
-addr=$(head -n1 "$state/bus-address.tmp")
-export DBUS_SESSION_BUS_ADDRESS="$addr"
+# shellcheck source=secrets-bus.sh
+. "$(dirname "$0")/secrets-bus.sh"
+start_session_bus "$state"
 
 # The daemon reads the keyring password from standard input.
 printf 'brisola-test-keyring' | setsid gnome-keyring-daemon --foreground --unlock \
