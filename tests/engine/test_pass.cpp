@@ -2,6 +2,7 @@
 // the program's own start-up, a process row, camera files in a watch folder,
 // and passes run as the timer runs them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QUuid>
 #include <future>
 #include <mutex>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "PassFixture.h"
@@ -186,6 +188,37 @@ TEST(Pass, FailedPictureStaysAndTheNextProcessIsServed) {
   PassRunner nextRun(std::make_shared<PassMemory>());
   for (int i = 0; i < 2; ++i) passfixture::runPass(true, &nextRun);
   EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
+}
+
+// A pass starts every heartbeat: the run's passes share one thread, parked
+// between them, and a start while a pass runs only reports its end.
+TEST(Pass, PassesOfOneRunShareOneParkedThread) {
+  Station st;
+  // Kernel thread ids: a new thread never reuses the last one's at once, as
+  // std::thread::id may.
+  std::vector<pid_t> ran;
+  {
+    PassRunner run(std::make_shared<PassMemory>());
+    for (int i = 0; i < 3; ++i) {
+      std::promise<void> done;
+      run.start(
+          {}, [&] { ran.push_back(gettid()); }, [&] { done.set_value(); });
+      done.get_future().wait();
+    }
+    std::promise<void> release, first, second;
+    run.start(
+        {}, [&] { release.get_future().wait(); }, [&] { first.set_value(); });
+    run.start(
+        {}, [] { ADD_FAILURE() << "a second pass began while one ran"; }, [&] { second.set_value(); });
+    second.get_future().wait();
+    release.set_value();
+    first.get_future().wait();
+    run.waitForEnd();
+  }  // the runner's end ends its thread
+  ASSERT_EQ(ran.size(), 3u);
+  EXPECT_NE(ran[0], gettid());
+  EXPECT_EQ(ran[1], ran[0]);
+  EXPECT_EQ(ran[2], ran[0]);
 }
 
 TEST(Pass, RejectedPictureGoesToRejectedWithNothingSavedOrCounted) {
