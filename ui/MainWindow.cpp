@@ -132,6 +132,16 @@ MainWindow* MainWindow::instance() {
 
 bool MainWindow::exists() { return !theWindow().isNull(); }
 
+void MainWindow::Reset() {
+  if (MainWindow* w = theWindow()) {
+    // Not close(): closing the main window ends the program.
+    w->hide();
+    w->controller_.PrintTimer()->stop();
+    w->controller_.runner().waitForEnd();
+    delete w;
+  }
+}
+
 void MainWindow::attachToShell() {
   static bool attached = false;
   if (attached) return;

@@ -25,6 +25,9 @@ class MainWindow : public QMainWindow {
   // its construction this returns the window under construction.
   static MainWindow* instance();
   static bool exists();
+  // Closes and deletes the main window, if there is one; the next instance()
+  // builds a new one, as at the program's start.
+  static void Reset();
   // Makes the main window when the splash hands over (once, at start-up).
   static void attachToShell();
   ~MainWindow() override;

@@ -49,16 +49,21 @@ namespace {
 
 class EditorTest : public ::testing::Test {
  protected:
+  // Each case starts as the program does: no main window, no editor, fresh
+  // records and databases.
   void SetUp() override {
+    PreferencesWindow::Reset();
+    MainWindow::Reset();
+    App::Reset();
+    ::Setup = SetupRecord{};
+    FBProperties = FBPropertiesRecord{};
     store_ = std::make_shared<platform::MemoryCredentialStore>();
     platform::setCredentialStore(store_);
     ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
   }
   void TearDown() override {
-    if (PreferencesWindow* e = PreferencesWindow::existing()) {
-      QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    PreferencesWindow::Reset();
+    MainWindow::Reset();
   }
 
   int addProcess(const QString& name) {

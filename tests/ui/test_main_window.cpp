@@ -50,10 +50,21 @@ class UrlRecorder : public QObject {
 
 class MainWindowTest : public ::testing::Test {
  protected:
+  // Each case starts as the program does: no main window, no editor, fresh
+  // records and databases.
   void SetUp() override {
+    PreferencesWindow::Reset();
+    MainWindow::Reset();
+    App::Reset();
+    ::Setup = SetupRecord{};
+    FBProperties = FBPropertiesRecord{};
     store_ = std::make_shared<platform::MemoryCredentialStore>();
     platform::setCredentialStore(store_);
     ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
+  }
+  void TearDown() override {
+    PreferencesWindow::Reset();
+    MainWindow::Reset();
   }
 
   // Inserts a process with the defaults of a new one; returns its ID.

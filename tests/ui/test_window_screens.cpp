@@ -40,9 +40,19 @@ void compareWithKept(QWidget* window, const QString& name) {
   EXPECT_EQ(differing, 0) << file.toStdString();
 }
 
+// Each window is drawn as at the program's start: built anew.
+class WindowScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MainWindow::Reset();
+    App::Reset();
+  }
+  void TearDown() override { MainWindow::Reset(); }
+};
+
 }  // namespace
 
-TEST(WindowScreens, MainWindowLooksAsDesigned) {
+TEST_F(WindowScreens, MainWindowLooksAsDesigned) {
   platform::DialogRecorder dialogs;
   ASSERT_TRUE(App::Event_Open());
   for (const char* name : {"Wedding 4x6", "Corporate <Strip>", "Prom Night"}) {
@@ -59,7 +69,7 @@ TEST(WindowScreens, MainWindowLooksAsDesigned) {
   compareWithKept(w, "main-window");
 }
 
-TEST(WindowScreens, InterruptWindowLooksAsDesigned) {
+TEST_F(WindowScreens, InterruptWindowLooksAsDesigned) {
   QImage composite(465, 310, QImage::Format_ARGB32);
   for (int y = 0; y < composite.height(); ++y)
     for (int x = 0; x < composite.width(); ++x) composite.setPixel(x, y, qRgb(x % 256, y % 256, 90));

@@ -60,6 +60,14 @@ PreferencesWindow* PreferencesWindow::instance(bool newChromaSetup) {
 
 PreferencesWindow* PreferencesWindow::existing() { return theEditor().data(); }
 
+void PreferencesWindow::Reset() {
+  if (PreferencesWindow* w = theEditor()) {
+    // Closed as by the window manager: the same as Cancel.
+    w->close();
+    delete w;
+  }
+}
+
 PreferencesWindow::PreferencesWindow() : QDialog(nullptr), anchors_(kDesignSize, this) {
   setObjectName(QStringLiteral("PreferencesWindow"));
   setAttribute(Qt::WA_DeleteOnClose, true);

@@ -64,6 +64,9 @@ class PreferencesWindow : public QDialog {
   // The open editor, or null; never creates one.
   static PreferencesWindow* existing();
   static bool exists() { return existing() != nullptr; }
+  // Closes and deletes the open editor, if any, writing nothing; the next
+  // instance() builds a new one.
+  static void Reset();
   // The chroma key's defaults are still to be given to a new process.
   bool newChromaSetup() const { return newChromaSetup_; }
 
