@@ -20,22 +20,18 @@ MenuBar1::MenuBar1() : QObject(qApp) {
 }
 
 void MenuBar1::addMenu(const QString& name, const QString& text) {
-  auto* m = new QMenu(text);
-  m->setObjectName(name);
-  m->menuAction()->setObjectName(name);
-  menus_[name] = m;
-  items_[name] = m->menuAction();
+  titles_[name] = text;
   menuOrder_.push_back(name);
 }
 
 void MenuBar1::addItem(const QString& menuName, const QString& name, const QString& text,
                        const QString& shortcut) {
-  QMenu* m = menus_.at(menuName);
-  QAction* a = nullptr;
+  // The items are this object's, whichever windows show them.
+  auto* a = new QAction(this);
   if (text == "-") {
-    a = m->addSeparator();
+    a->setSeparator(true);
   } else {
-    a = m->addAction(text);
+    a->setText(text);
     // "Cmd" is the platform's command key: Control here.
     if (!shortcut.isEmpty()) a->setShortcut(QKeySequence(QString(shortcut).replace("Cmd+", "Ctrl+")));
   }
@@ -96,9 +92,9 @@ QAction* MenuBar1::item(const QString& name) const {
   return it == items_.end() ? nullptr : it->second;
 }
 
-QMenu* MenuBar1::menu(const QString& name) const {
-  auto it = menus_.find(name);
-  return it == menus_.end() ? nullptr : it->second;
+QString MenuBar1::title(const QString& menuName) const {
+  auto it = titles_.find(menuName);
+  return it == titles_.end() ? QString() : it->second;
 }
 
 QStringList MenuBar1::menuNames() const {
@@ -113,7 +109,14 @@ QStringList MenuBar1::itemNames(const QString& menuName) const {
 }
 
 void MenuBar1::installOn(QMenuBar* bar) const {
-  for (const auto& n : menuOrder_) bar->addMenu(menus_.at(n));
+  for (const auto& n : menuOrder_) {
+    // addMenu(title) makes the menu a child of the bar: deleting the window
+    // deletes its menus, never the program's items.
+    QMenu* m = bar->addMenu(titles_.at(n));
+    m->setObjectName(n);
+    m->menuAction()->setObjectName(n);
+    for (const QString& itemName : itemNames(n)) m->addAction(items_.at(itemName));
+  }
 }
 
 QAction* WindowShowErrorLog() { return MenuBar1::instance().item("WindowShowErrorLog"); }

@@ -1,16 +1,15 @@
 #pragma once
-// The program's one menu bar: File, Edit, Window and Help. Its menus and
-// items exist once for the whole run; every window that carries the menu bar
-// shows the same items, so a change of an item's text shows everywhere.
-// Items are reached by name.
+// The program's one menu bar: File, Edit, Window and Help. Its items exist
+// once for the whole run and are its own; every window that carries the menu
+// bar gets menus of its own (owned by that window's menu bar, so they go with
+// the window) listing those same items, so a change of an item's text shows
+// everywhere. Items are reached by name.
 #include <QObject>
 #include <QString>
 #include <map>
 #include <vector>
 
 class QAction;
-class QMainWindow;
-class QMenu;
 class QMenuBar;
 
 class MenuBar1 : public QObject {
@@ -19,15 +18,17 @@ class MenuBar1 : public QObject {
   // The one instance, created on first use.
   static MenuBar1& instance();
 
-  // The item (or menu) of that name; null when there is none.
+  // The item of that name; null when there is none.
   QAction* item(const QString& name) const;
-  QMenu* menu(const QString& name) const;
+  // The title of the menu of that name ("&File"); empty when there is none.
+  QString title(const QString& menuName) const;
   // Menu names in bar order.
   QStringList menuNames() const;
   // Item names of a menu in menu order (separators included).
   QStringList itemNames(const QString& menuName) const;
 
-  // Gives a window's menu bar the program's menus.
+  // Gives a window's menu bar the program's menus: menus the bar owns,
+  // listing the program's items.
   void installOn(QMenuBar* bar) const;
 
  private:
@@ -42,7 +43,7 @@ class MenuBar1 : public QObject {
   void editCommand(const char* slot);
 
   std::vector<QString> menuOrder_;
-  std::map<QString, QMenu*> menus_;
+  std::map<QString, QString> titles_;
   std::map<QString, QStringList> itemsByMenu_;
   std::map<QString, QAction*> items_;
 };

@@ -1450,7 +1450,7 @@ TEST_F(EditorTest, TheHelpsFirstProcessNamesOnlyControlsTheProgramHas) {
   for (const QString& menu : bar.menuNames())
     for (const QString& item : bar.itemNames(menu))
       if (bar.item(item))
-        menuPaths << bar.menu(menu)->title().remove(u'&') + " > " + bar.item(item)->text().remove(u'&');
+        menuPaths << bar.title(menu).remove(u'&') + " > " + bar.item(item)->text().remove(u'&');
 
   static const QRegularExpression bold(QStringLiteral("<b>(.*?)</b>"),
                                        QRegularExpression::DotMatchesEverythingOption);

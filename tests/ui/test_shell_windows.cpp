@@ -6,7 +6,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -56,19 +59,15 @@ TEST(MenuBar, ItemsHaveTheirCaptionsShortcutsAndOrder) {
     const char* name;
     const char* text;
     const char* shortcut;
-  } rows[] = {{"FileMenu", "&File", ""},
-              {"FileNew", "New", "Ctrl+N"},
+  } rows[] = {{"FileNew", "New", "Ctrl+N"},
               {"FileQuit", "Quit", "Ctrl+Q"},
-              {"EditMenu", "&Edit", ""},
               {"EditUndo", "&Undo", "Ctrl+Z"},
               {"EditCut", "Cu&t", "Ctrl+X"},
               {"EditCopy", "&Copy", "Ctrl+C"},
               {"EditPaste", "&Paste", "Ctrl+V"},
               {"EditSelectAll", "Select &All", "Ctrl+A"},
               {"FileAboutBrisola", "About...", ""},
-              {"WindowMenu", "Window", ""},
               {"WindowShowErrorLog", "Show Error Log", ""},
-              {"HelpMenu", "Help", ""},
               {"HelpBrisolaHelp", "Help...", ""},
               {"HelpCheckForUpdates", "Check For Updates...", ""}};
   for (const Row& r : rows) {
@@ -82,6 +81,40 @@ TEST(MenuBar, ItemsHaveTheirCaptionsShortcutsAndOrder) {
     EXPECT_TRUE(bar.item(sep)->isSeparator()) << sep;
   EXPECT_EQ(bar.item("FileQuit")->menuRole(), QAction::QuitRole);
   EXPECT_EQ(bar.item("FileAboutBrisola")->menuRole(), QAction::AboutRole);
+  const QStringList titles = {"&File", "&Edit", "Window", "Help"};
+  for (int i = 0; i < titles.size(); ++i) EXPECT_EQ(bar.title(bar.menuNames()[i]), titles[i]);
+  EXPECT_EQ(bar.title("NoMenu"), QString());
+}
+
+// Each window that carries the menu bar gets menus of its own listing the
+// program's items; deleting the window deletes its menus (nothing is left
+// without an owner) and the items stay for the next window.
+TEST(MenuBar, AWindowsMenusGoWithItAndTheItemsStay) {
+  MenuBar1& bar = MenuBar1::instance();
+  QList<QPointer<QMenu>> menus;
+  for (int round = 0; round < 2; ++round) {
+    auto* window = new QMainWindow();
+    bar.installOn(window->menuBar());
+    const QList<QAction*> shown = window->menuBar()->actions();
+    ASSERT_EQ(shown.size(), bar.menuNames().size());
+    for (int i = 0; i < shown.size(); ++i) {
+      const QString name = bar.menuNames()[i];
+      QMenu* m = shown[i]->menu();
+      ASSERT_NE(m, nullptr) << name.toStdString();
+      EXPECT_EQ(m->objectName(), name);
+      EXPECT_EQ(m->title(), bar.title(name));
+      EXPECT_EQ(m->parent(), window->menuBar()) << name.toStdString();
+      QList<QAction*> items;
+      for (const QString& item : bar.itemNames(name)) items << bar.item(item);
+      EXPECT_EQ(m->actions(), items) << name.toStdString();
+      menus << m;
+    }
+    delete window;
+    for (const QPointer<QMenu>& m : menus) EXPECT_TRUE(m.isNull());
+    menus.clear();
+    ASSERT_NE(bar.item("FileNew"), nullptr);
+    EXPECT_EQ(bar.item("FileNew")->text(), "New");
+  }
 }
 
 TEST(FileTypes, KindsByNameAndExtension) {
