@@ -87,12 +87,8 @@ function(brisola_test name)
     string(APPEND script "  set_tests_properties(\"\${t}\" PROPERTIES RESOURCE_LOCK \"${ARG_LOCKS}\")\n")
   endif()
   string(APPEND script "endforeach()\n")
-  # The whole executable in one process, shuffled (but for those whose
-  # cases still leave state for one another, BRISOLA_WHOLE_PENDING in
-  # tests/CMakeLists.txt).
-  if(NOT name IN_LIST BRISOLA_WHOLE_PENDING)
-    brisola_whole_test(${name} "${ARG_TIMEOUT}" "${envs}" "${ARG_LABELS}" "${ARG_FIXTURES}" "${ARG_LOCKS}")
-  endif()
+  # The whole executable in one process, shuffled.
+  brisola_whole_test(${name} "${ARG_TIMEOUT}" "${envs}" "${ARG_LABELS}" "${ARG_FIXTURES}" "${ARG_LOCKS}")
   set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake)
   file(WRITE ${props_file} "${script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})

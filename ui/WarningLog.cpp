@@ -27,6 +27,12 @@ WarningLog* WarningLog::instance() {
 
 bool WarningLog::exists() { return theLog() != nullptr; }
 
+void WarningLog::Reset() {
+  delete theLog();
+  theLog() = nullptr;
+  WindowShowErrorLog()->setText("Show Error Log");
+}
+
 WarningLog::WarningLog()
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("WarningLog");

@@ -17,6 +17,10 @@ class WarningLog : public QWidget {
   // The one error-log window, created hidden on first use.
   static WarningLog* instance();
   static bool exists();
+  // Deletes the error log, if there is one, with its entries, and the
+  // Window menu's item says "Show Error Log" again, as before the log was
+  // made; the next instance() makes a new, empty, hidden log.
+  static void Reset();
 
   kit::Control<QTextEdit> ErrorText;
   kit::Control<QPushButton> BevelButton1;

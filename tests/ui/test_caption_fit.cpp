@@ -13,6 +13,7 @@
 #include <QTest>
 #include <functional>
 
+#include "ProgramStart.h"
 #include "core/App.h"
 #include "core/FBProperties.h"
 #include "core/ProcessStore.h"
@@ -61,8 +62,14 @@ QStringList clipped(QWidget* window) {
 
 class CaptionFit : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(App::Event_Open()); }
+  void SetUp() override {
+    startAsTheProgramDoes();
+    ASSERT_TRUE(App::Event_Open());
+  }
   void TearDown() override {
+    // The one-per-program windows go as at a new start (closing the main
+    // window would end the program), then every other window is closed.
+    startAsTheProgramDoes();
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     QTest::qWait(0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -24,6 +24,7 @@
 #include <clocale>
 #include <memory>
 
+#include "ProgramStart.h"
 #include "core/App.h"
 #include "core/FBProperties.h"
 #include "core/ProcessStore.h"
@@ -49,22 +50,14 @@ namespace {
 
 class EditorTest : public ::testing::Test {
  protected:
-  // Each case starts as the program does: no main window, no editor, fresh
-  // records and databases.
   void SetUp() override {
-    PreferencesWindow::Reset();
-    MainWindow::Reset();
-    App::Reset();
-    ::Setup = SetupRecord{};
-    FBProperties = FBPropertiesRecord{};
+    startAsTheProgramDoes();
     store_ = std::make_shared<platform::MemoryCredentialStore>();
     platform::setCredentialStore(store_);
     ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
   }
-  void TearDown() override {
-    PreferencesWindow::Reset();
-    MainWindow::Reset();
-  }
+  // Nor does a case leave any of its windows to the next.
+  void TearDown() override { startAsTheProgramDoes(); }
 
   int addProcess(const QString& name) {
     SetupRecord r;

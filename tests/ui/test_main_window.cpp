@@ -19,6 +19,7 @@
 #include <memory>
 #include <thread>
 
+#include "ProgramStart.h"
 #include "UpdateHost.h"
 #include "core/App.h"
 #include "core/FBProperties.h"
@@ -50,22 +51,14 @@ class UrlRecorder : public QObject {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  // Each case starts as the program does: no main window, no editor, fresh
-  // records and databases.
   void SetUp() override {
-    PreferencesWindow::Reset();
-    MainWindow::Reset();
-    App::Reset();
-    ::Setup = SetupRecord{};
-    FBProperties = FBPropertiesRecord{};
+    startAsTheProgramDoes();
     store_ = std::make_shared<platform::MemoryCredentialStore>();
     platform::setCredentialStore(store_);
     ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
   }
-  void TearDown() override {
-    PreferencesWindow::Reset();
-    MainWindow::Reset();
-  }
+  // Nor does a case leave any of its windows to the next.
+  void TearDown() override { startAsTheProgramDoes(); }
 
   // Inserts a process with the defaults of a new one; returns its ID.
   int addProcess(const QString& name, bool enabled, const QString& folder = {}) {

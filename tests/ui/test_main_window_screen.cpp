@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "ProgramStart.h"
 #include "core/App.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
@@ -17,7 +18,11 @@
 #include "ui/AboutWindow.h"
 #include "ui/MainWindow.h"
 
-TEST(MainWindowScreenshot, ProcessListAndControlsAreDrawn) {
+namespace {
+class MainWindowScreenshot : public ProgramStartTest {};
+}  // namespace
+
+TEST_F(MainWindowScreenshot, ProcessListAndControlsAreDrawn) {
   platform::DialogRecorder dialogs;
   ASSERT_TRUE(App::Event_Open());
   for (const char* name : {"Wedding 4x6", "Corporate <Strip>", "Prom Night"}) {

@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+#include "ProgramStart.h"
 #include "sharing/MediaQueueModule.h"
 #include "support/TestSupport.h"
 #include "ui/AboutWindow.h"
@@ -41,6 +42,11 @@ class UrlRecorder : public QObject {
  public slots:
   void open(const QUrl& url) { urls << url.toString(); }
 };
+
+// The error log, the help window and the About box open over the main
+// window; each case starts without any of them.
+class ErrorLog : public ProgramStartTest {};
+class HelpWindow : public ProgramStartTest {};
 
 }  // namespace
 
@@ -142,7 +148,7 @@ TEST(FileTypes, KindsByNameAndExtension) {
   EXPECT_EQ(FileTypes1::pSpecialFolder.MacCreator, "MACS");
 }
 
-TEST(ErrorLog, MenuTogglesWindowAndTextAndEntriesSurvive) {
+TEST_F(ErrorLog, MenuTogglesWindowAndTextAndEntriesSurvive) {
   MainWindow* w = MainWindow::instance();
   QAction* item = MenuBar1::instance().item("WindowShowErrorLog");
   // The log exists from the opening, hidden, and the item says what it will do.
@@ -198,7 +204,7 @@ TEST(ErrorLog, MenuTogglesWindowAndTextAndEntriesSurvive) {
   EXPECT_TRUE(log->ErrorText()->toPlainText().endsWith("operator note"));
 }
 
-TEST(HelpWindow, ShowsTheHelpPageBesideTheProgramAndIsReusedWhileOpen) {
+TEST_F(HelpWindow, ShowsTheHelpPageBesideTheProgramAndIsReusedWhileOpen) {
   MainWindow* w = MainWindow::instance();
   MenuBar1::instance().item("HelpBrisolaHelp")->trigger();
   ASSERT_TRUE(HelpWIndow::exists());
@@ -219,6 +225,7 @@ TEST(HelpWindow, ShowsTheHelpPageBesideTheProgramAndIsReusedWhileOpen) {
 }
 
 TEST(AboutWindow, CentredOnTheFirstScreenHidesMainWindowUntilPressed) {
+  const ProgramStartScope start;
   UrlRecorder urls;
   MainWindow* w = MainWindow::instance();
   ASSERT_TRUE(w->isVisible());

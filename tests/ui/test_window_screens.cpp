@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "ProgramStart.h"
 #include "core/App.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
@@ -41,14 +42,7 @@ void compareWithKept(QWidget* window, const QString& name) {
 }
 
 // Each window is drawn as at the program's start: built anew.
-class WindowScreens : public ::testing::Test {
- protected:
-  void SetUp() override {
-    MainWindow::Reset();
-    App::Reset();
-  }
-  void TearDown() override { MainWindow::Reset(); }
-};
+class WindowScreens : public ProgramStartTest {};
 
 }  // namespace
 
