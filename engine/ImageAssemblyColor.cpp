@@ -9,6 +9,44 @@
 #include "platform/PictureServices.h"
 #include "platform/RowWorkers.h"
 
+namespace {
+
+// The colour filter, contrast and brightness change each channel by its
+// value alone, so the effects tell their tables by changing a probe that
+// holds every channel value once: pixel v of the probe is (v, v, v). False
+// when an effect gives no picture.
+bool effectTables(int red, int green, int blue, int contrast, int brightness, platform::ChannelTables& out) {
+  auto probe = Picture::create(256, 1);
+  if (probe->isNull()) return false;
+  QRgb* row = reinterpret_cast<QRgb*>(probe->image().scanLine(0));
+  for (int v = 0; v < 256; ++v) row[v] = qRgb(v, v, v);
+  PicturePtr p = EffectBindings::ColorFilterApply(probe, red, green, blue);
+  if (!p) return false;
+  p = EffectBindings::ContrastApply(p, contrast);
+  if (!p) return false;
+  EffectBindings::BrightnessApplyInPlace(p, brightness);
+  const QImage im = platform::rgb32(*p);
+  if (im.width() != 256 || im.height() != 1) return false;
+  const QRgb* mapped = reinterpret_cast<const QRgb*>(im.constScanLine(0));
+  for (int v = 0; v < 256; ++v) {
+    out.red[v] = uchar(qRed(mapped[v]));
+    out.green[v] = uchar(qGreen(mapped[v]));
+    out.blue[v] = uchar(qBlue(mapped[v]));
+  }
+  return true;
+}
+
+// first, then second.
+platform::ChannelTables composed(const platform::ChannelTables& first,
+                                 const platform::ChannelTables& second) {
+  platform::ChannelTables t;
+  for (int c = 0; c < 3; ++c)
+    for (int v = 0; v < 256; ++v) t.of(c)[v] = second.of(c)[first.of(c)[v]];
+  return t;
+}
+
+}  // namespace
+
 PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, bool grayscale, bool sepia, int red,
                                           int green, int blue, int contrast, int brightness, bool autoLevels,
                                           AutoLevelsStage stage) {
@@ -19,6 +57,27 @@ PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, bool graysc
   else if (sepia)
     work = EffectBindings::SepiaApply(picture, 15);
   if (!work) return nullptr;
+  const QImage::Format format = work->image().format();
+  if (format == QImage::Format_RGB32 || format == QImage::Format_RGB888) {
+    // Automatic levels, the colour filter, contrast and brightness are maps
+    // of each channel: one table per channel does them all in one pass over
+    // the pixels, with the same result as running them in turn. The levels
+    // after brightness count the picture as the effects leave it: each
+    // count moves to its value's mapped value.
+    platform::ChannelTables effects;
+    if (!effectTables(red, green, blue, contrast, brightness, effects)) return nullptr;
+    platform::ChannelTables all = effects;
+    if (autoLevels && stage == AutoLevelsStage::AfterTone) {
+      all = composed(platform::autoLevelsTables(platform::channelCounts(*work)), effects);
+    } else if (autoLevels) {
+      const platform::ChannelCounts before = platform::channelCounts(*work);
+      platform::ChannelCounts after{};
+      for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) after.of(c)[effects.of(c)[v]] += before.of(c)[v];
+      all = composed(effects, platform::autoLevelsTables(after));
+    }
+    return platform::mappedChannels(*work, all);
+  }
   if (autoLevels && stage == AutoLevelsStage::AfterTone) work = platform::autoLevels(*work);
   if (!work) return nullptr;
   // Always a new picture from here on: the given one is never touched.

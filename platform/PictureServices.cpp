@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/PixelBufferPool.h"
 #include "platform/RowWorkers.h"
 
 namespace platform {
@@ -601,6 +602,95 @@ void mapRow(uchar* p, int w, const int (&offs)[3], const uchar (&lut)[3][256]) {
 
 }  // namespace
 
+ChannelCounts channelCounts(const Picture& pic) {
+  ChannelCounts counts{};
+  const QImage& src = pic.image();
+  if (pic.isNull()) return counts;
+  const int bpp = pic.bytesPerPixel() == 4 ? 4 : 3;
+  const int offs[3] = {pic.redOffset(), pic.greenOffset(), pic.blueOffset()};
+  const int w = src.width(), h = src.height();
+  // Counted in slices of rows, each into its own histogram, then summed: the
+  // same counts in any order.
+  std::mutex lock;
+  parallelFor(h, [&](int begin, int end) {
+    uint64_t part[3][256] = {};
+    for (int y = begin; y < end; ++y) {
+      const uchar* p = src.constScanLine(y);
+      if (bpp == 4)
+        countRow<4>(p, w, offs, part);
+      else
+        countRow<3>(p, w, offs, part);
+    }
+    std::lock_guard guard(lock);
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) counts.of(c)[v] += part[c][v];
+  });
+  return counts;
+}
+
+ChannelTables autoLevelsTables(const ChannelCounts& counts) {
+  ChannelTables tables;
+  for (int c = 0; c < 3; ++c) {
+    const uint64_t* hist = counts.of(c);
+    uint64_t pixels = 0;
+    for (int v = 0; v < 256; ++v) pixels += hist[v];
+    const uint64_t clip = pixels / 1000;
+    int lo = 0, hi = 255;
+    uint64_t seen = 0;
+    while (lo < 255 && (seen += hist[lo]) <= clip) ++lo;
+    seen = 0;
+    while (hi > 0 && (seen += hist[hi]) <= clip) --hi;
+    uchar* lut = tables.of(c);
+    for (int v = 0; v < 256; ++v) {
+      if (hi <= lo) {
+        lut[v] = uchar(v);
+      } else {
+        const double s = std::round((v - lo) * 255.0 / (hi - lo));
+        lut[v] = uchar(std::clamp(s, 0.0, 255.0));
+      }
+    }
+  }
+  return tables;
+}
+
+PicturePtr mappedChannels(const Picture& pic, const ChannelTables& tables) {
+  const QImage& src = pic.image();
+  const QImage::Format format = src.format();
+  if (pic.isNull() || (format != QImage::Format_RGB32 && format != QImage::Format_RGB888)) return nullptr;
+  auto out = std::make_shared<Picture>(uninitializedImage(src.width(), src.height(), format));
+  if (out->isNull()) return nullptr;
+  if (pic.hasMask()) out->setMask(pic.mask());
+  QImage& im = out->image();
+  const int w = im.width();
+  uchar* bits = im.bits();  // detached once, before the slices share it
+  const qsizetype stride = im.bytesPerLine();
+  if (format == QImage::Format_RGB32) {
+    // Whole pixels: the 4th byte opaque, as a new picture's.
+    parallelFor(im.height(), [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        QRgb* d = reinterpret_cast<QRgb*>(bits + y * stride);
+        for (int x = 0; x < w; ++x) {
+          const QRgb p = s[x];
+          d[x] = 0xff000000u | (uint32_t(tables.red[qRed(p)]) << 16) |
+                 (uint32_t(tables.green[qGreen(p)]) << 8) | tables.blue[qBlue(p)];
+        }
+      }
+    });
+  } else {
+    const int offs[3] = {out->redOffset(), out->greenOffset(), out->blueOffset()};
+    parallelFor(im.height(), [&](int begin, int end) {
+      for (int y = begin; y < end; ++y) {
+        const uchar* s = src.constScanLine(y);
+        uchar* d = bits + y * stride;
+        for (int x = 0; x < w; ++x, s += 3, d += 3)
+          for (int c = 0; c < 3; ++c) d[offs[c]] = tables.of(c)[s[offs[c]]];
+      }
+    });
+  }
+  return out;
+}
+
 PicturePtr autoLevels(const Picture& pic) {
   if (pic.isNull()) return nullptr;
   // A picture's own formats get a new image written row by row on the
@@ -626,40 +716,11 @@ PicturePtr autoLevels(const Picture& pic) {
   const int bpp = out->bytesPerPixel();
   const int offs[3] = {out->redOffset(), out->greenOffset(), out->blueOffset()};
   const int w = im.width(), h = im.height();
-  // Counted in slices of rows, each into its own histogram, then summed: the
-  // same counts in any order.
-  uint64_t hist[3][256] = {};
-  std::mutex histLock;
-  parallelFor(h, [&](int begin, int end) {
-    uint64_t part[3][256] = {};
-    for (int y = begin; y < end; ++y) {
-      const uchar* p = src.constScanLine(y);
-      if (bpp == 4)
-        countRow<4>(p, w, offs, part);
-      else
-        countRow<3>(p, w, offs, part);
-    }
-    std::lock_guard lock(histLock);
-    for (int c = 0; c < 3; ++c)
-      for (int v = 0; v < 256; ++v) hist[c][v] += part[c][v];
-  });
-  const uint64_t clip = uint64_t(w) * uint64_t(h) / 1000;
+  // The counts of the picture as it will be mapped (a copy of another
+  // format is counted in its own layout).
+  const ChannelTables tables = autoLevelsTables(channelCounts(direct ? pic : *out));
   uchar lut[3][256];
-  for (int c = 0; c < 3; ++c) {
-    int lo = 0, hi = 255;
-    uint64_t seen = 0;
-    while (lo < 255 && (seen += hist[c][lo]) <= clip) ++lo;
-    seen = 0;
-    while (hi > 0 && (seen += hist[c][hi]) <= clip) --hi;
-    for (int v = 0; v < 256; ++v) {
-      if (hi <= lo) {
-        lut[c][v] = uchar(v);
-      } else {
-        const double s = std::round((v - lo) * 255.0 / (hi - lo));
-        lut[c][v] = uchar(std::clamp(s, 0.0, 255.0));
-      }
-    }
-  }
+  for (int c = 0; c < 3; ++c) std::memcpy(lut[c], tables.of(c), 256);
   uchar* bits = im.bits();  // detached once, before the slices share it
   const qsizetype stride = im.bytesPerLine();
   const size_t rowBytes = size_t(std::min(stride, src.bytesPerLine()));

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "platform/Picture.h"
@@ -97,6 +98,28 @@ void boxBlurPlane(uchar* plane, int width, int height, qsizetype stride, int rad
 // Automatic levels: a copy whose red, green and blue channels are each
 // stretched to the full 0..255 range. See the definition beside the code.
 PicturePtr autoLevels(const Picture& pic);
+
+// One table per channel (red, green, blue): a channel value's new value.
+struct ChannelTables {
+  uchar red[256], green[256], blue[256];
+  uchar* of(int c) { return c == 0 ? red : (c == 1 ? green : blue); }
+  const uchar* of(int c) const { return c == 0 ? red : (c == 1 ? green : blue); }
+};
+// How many pixels of a picture have each red, green and blue value (its
+// mask not consulted), counted on the row workers.
+struct ChannelCounts {
+  uint64_t red[256], green[256], blue[256];
+  uint64_t* of(int c) { return c == 0 ? red : (c == 1 ? green : blue); }
+  const uint64_t* of(int c) const { return c == 0 ? red : (c == 1 ? green : blue); }
+};
+// Counts a picture's channels (its pixels of 4 bytes or else of 3).
+ChannelCounts channelCounts(const Picture& pic);
+// The tables of automatic levels for a picture with these counts.
+ChannelTables autoLevelsTables(const ChannelCounts& counts);
+// A new picture of the same size and format (RGB32 or RGB888; null for any
+// other) whose red, green and blue are the picture's looked up in the
+// tables, carrying the picture's mask; its rows written on the row workers.
+PicturePtr mappedChannels(const Picture& pic, const ChannelTables& tables);
 
 // ---- helpers ------------------------------------------------------------------
 

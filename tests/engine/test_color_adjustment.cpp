@@ -123,3 +123,66 @@ TEST_F(ColorAdjustment, ChromaKeyingAdjustsTheKeyedPicture) {
   EXPECT_EQ(out->image().pixel(30, 20), qRgb(skin, skin, skin));
   EXPECT_EQ(out->image().pixel(2, 2), qRgb(blue, blue, blue));
 }
+
+namespace {
+
+// The chain as its steps are written: every effect in turn on a picture of
+// its own, automatic levels as a copy.
+PicturePtr effectByEffect(const PicturePtr& picture, const ImageAssembly::ColorSettings& s,
+                          ImageAssembly::AutoLevelsStage stage) {
+  PicturePtr work = picture;
+  if (s.graychecker)
+    work = EffectBindings::GrayscaleApply(picture, 1);
+  else if (s.sepiachecker)
+    work = EffectBindings::SepiaApply(picture, 15);
+  if (s.AutoLevelsCheck && stage == ImageAssembly::AutoLevelsStage::AfterTone)
+    work = platform::autoLevels(*work);
+  work = EffectBindings::ColorFilterApply(work, s.RedSliderval, s.GreenSliderVal, s.BlueSliderVal);
+  work = EffectBindings::ContrastApply(work, s.contrastsliderval);
+  EffectBindings::BrightnessApplyInPlace(work, s.brightnesssliderval);
+  if (s.AutoLevelsCheck && stage == ImageAssembly::AutoLevelsStage::Last) work = platform::autoLevels(*work);
+  return work;
+}
+
+}  // namespace
+
+// The chain runs its per-channel steps as one table; the pixels, the format
+// and the mask are those of running the effects one by one.
+TEST_F(ColorAdjustment, OneTableGivesWhatTheEffectsGiveInTurn) {
+  // A narrow range of levels, so that automatic levels stretch it.
+  auto narrow = Picture::create(61, 47);
+  std::mt19937 rng(11);
+  for (int y = 0; y < 47; ++y)
+    for (int x = 0; x < 61; ++x)
+      narrow->image().setPixel(x, y, qRgb(40 + rng() % 120, 90 + rng() % 50, 10 + rng() % 200));
+  auto masked = noise(61, 47, 12);
+  masked->ensureMask()->image().setPixel(5, 5, qRgb(255, 255, 255));
+  auto deep24 = std::make_shared<Picture>(noise(61, 47, 13)->image().convertToFormat(QImage::Format_RGB888));
+  ASSERT_EQ(deep24->image().format(), QImage::Format_RGB888);
+  const PicturePtr pictures[] = {narrow, masked, deep24};
+  const ImageAssembly::ColorSettings settings[] = {
+      {false, false, 0, 0, 0, 0, 0, false},         {false, false, 0, 0, 0, 0, 0, true},
+      {false, true, 10, -5, 5, 20, 10, true},       {true, false, -40, 30, 255, -60, -20, true},
+      {false, false, 120, -255, 7, 100, 200, true}, {false, true, 0, 0, 0, -100, 0, true},
+      {false, false, 3, 4, 5, 50, -100, false},
+  };
+  int n = 0;
+  for (const PicturePtr& pic : pictures) {
+    const QImage before = pic->image().copy();
+    for (const auto& s : settings) {
+      for (auto stage : {ImageAssembly::AutoLevelsStage::AfterTone, ImageAssembly::AutoLevelsStage::Last}) {
+        const PicturePtr want = effectByEffect(pic, s, stage);
+        const PicturePtr got = ImageAssembly::ColorAdjustment(pic, s, stage);
+        ASSERT_TRUE(want && got) << "case " << n;
+        EXPECT_EQ(got->image().format(), want->image().format()) << "case " << n;
+        EXPECT_EQ(got->image(), want->image()) << "case " << n;
+        EXPECT_EQ(got->hasMask(), want->hasMask()) << "case " << n;
+        if (want->hasMask()) {
+          EXPECT_EQ(got->mask()->image(), want->mask()->image()) << "case " << n;
+        }
+        ++n;
+      }
+    }
+    EXPECT_EQ(pic->image(), before);
+  }
+}
