@@ -9,6 +9,7 @@
 #endif
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/DialogService.h"
@@ -136,36 +137,38 @@ class HsvRange {
   int16_t satFrom_[256], satTo_[256];
 };
 
-// One row of blendHalf: `pixels` pixels of `over` (which does not overlap
-// `under`) blended onto `under` at 128/255 and made opaque.
-void blendHalfRow(uint8_t* d, const uint8_t* s, int pixels) {
-  const int n = pixels * 4;
-  // (under x 127 + over x 128 + 127) / 255 on every byte; the sum stays
-  // below 65280, where (v + 1 + (v >> 8)) >> 8 is v / 255.
+// n bytes of `over` blended onto `under` at 128/255 into `out` (which may
+// be `under`): (under x 127 + over x 128 + 127) / 255 on every byte; the
+// sum stays below 65280, where (v + 1 + (v >> 8)) >> 8 is v / 255.
+void blendHalfBytes(uint8_t* out, const uint8_t* under, const uint8_t* over, int n) {
   int k = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), w127 = _mm_set1_epi16(127), w128 = _mm_set1_epi16(128),
-                one = _mm_set1_epi16(1), opaque = _mm_set1_epi32(int32_t(0xff000000u));
-  auto half = [&](__m128i under, __m128i over) {
-    const __m128i v =
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(under, w127), _mm_mullo_epi16(over, w128)), w127);
+                one = _mm_set1_epi16(1);
+  auto half = [&](__m128i u, __m128i o) {
+    const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(u, w127), _mm_mullo_epi16(o, w128)), w127);
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
   };
   for (; k + 16 <= n; k += 16) {
-    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
-    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + k));
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + k));
     const __m128i lo = half(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(o, zero));
     const __m128i hi = half(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(o, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
   }
 #endif
-  const int first = k;  // the bytes from here on still need their pixels made opaque
   for (; k < n; ++k) {
-    const uint32_t v = uint32_t(d[k]) * 127u + uint32_t(s[k]) * 128u + 127u;
-    d[k] = uint8_t((v + 1u + (v >> 8)) >> 8);
+    const uint32_t v = uint32_t(under[k]) * 127u + uint32_t(over[k]) * 128u + 127u;
+    out[k] = uint8_t((v + 1u + (v >> 8)) >> 8);
   }
+}
+
+// One row of blendHalf: `pixels` pixels of `over` (which does not overlap
+// `under`) blended onto `under` at 128/255 and made opaque.
+void blendHalfRow(uint8_t* d, const uint8_t* s, int pixels) {
+  blendHalfBytes(d, d, s, pixels * 4);
   QRgb* px = reinterpret_cast<QRgb*>(d);
-  for (int p = first / 4; p < pixels; ++p) px[p] |= 0xff000000u;
+  for (int p = 0; p < pixels; ++p) px[p] |= 0xff000000u;
 }
 
 // Blends src over dst at the opacity of the half-opacity layer's grey 127,
@@ -408,6 +411,126 @@ PicturePtr Blur(const PicturePtr& picture, double x, int mode, int direction, bo
   return F;
 }
 
+GreyPlane ChromaKeyPlane(const PicturePtr& picture, double hueMin, double hueMax, double saturationMin,
+                         double saturationMax, double valueMin, double valueMax) {
+  GreyPlane key;
+  if (!picture || picture->isNull()) return key;
+  const QImage src = platform::rgb32(*picture);
+  key.width = src.width();
+  key.height = src.height();
+  key.pixels.resize(size_t(key.width) * size_t(key.height));
+  const HsvRange range(hueMin, hueMax, saturationMin, saturationMax, valueMin, valueMax);
+  platform::parallelFor(key.height, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+      uint8_t* out = key.row(y);
+      for (int x = 0; x < key.width; ++x)
+        out[x] = range.contains(qRed(s[x]), qGreen(s[x]), qBlue(s[x])) ? 255 : 0;
+    }
+  });
+  return key;
+}
+
+PicturePtr PictureOf(const GreyPlane& plane) {
+  auto pic = std::make_shared<Picture>(
+      platform::uninitializedImage(plane.width, plane.height, QImage::Format_RGB32));
+  if (pic->isNull()) return pic;
+  QImage& im = pic->image();
+  for (int y = 0; y < plane.height; ++y) {
+    const uint8_t* s = plane.row(y);
+    QRgb* d = reinterpret_cast<QRgb*>(im.scanLine(y));
+    for (int x = 0; x < plane.width; ++x) d[x] = 0xff000000u | (uint32_t(s[x]) * 0x010101u);
+  }
+  return pic;
+}
+
+GreyPlane PlaneOf(const Picture& grey) {
+  GreyPlane plane;
+  const QImage im = platform::rgb32(grey);
+  plane.width = im.width();
+  plane.height = im.height();
+  plane.pixels.resize(size_t(plane.width) * size_t(plane.height));
+  for (int y = 0; y < plane.height; ++y) {
+    const QRgb* s = reinterpret_cast<const QRgb*>(im.constScanLine(y));
+    uint8_t* d = plane.row(y);
+    for (int x = 0; x < plane.width; ++x) d[x] = uint8_t(qBlue(s[x]));
+  }
+  return plane;
+}
+
+namespace {
+
+// blendHalf of a plane over itself, from `from` into `to` (of its size).
+void blendHalfPlane(const GreyPlane& from, GreyPlane& to, int dx, int dy) {
+  const int w = from.width, h = from.height;
+  const int x0 = std::max(0, dx), x1 = std::min(w, w + dx);
+  const int y0 = std::max(0, dy), y1 = std::min(h, h + dy);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* s = from.row(y);
+    uint8_t* d = to.row(y);
+    if (y < y0 || y >= y1 || x0 >= x1) {
+      std::memcpy(d, s, size_t(w));
+      continue;
+    }
+    std::memcpy(d, s, size_t(x0));
+    blendHalfBytes(d + x0, s + x0, from.row(y - dy) + (x0 - dx), x1 - x0);
+    std::memcpy(d + x1, s + x1, size_t(w - x1));
+  }
+}
+
+// The direct path of Blur (diagonal shifts) on a plane.
+void blurPlaneDirect(GreyPlane& plane, double x) {
+  GreyPlane other = plane;
+  for (int n = int(std::fabs(x)); n >= 1; --n) {
+    const int d[4][2] = {{-n, -n}, {-n, n}, {n, n}, {n, -n}};
+    for (const auto& shift : d) {
+      blendHalfPlane(plane, other, shift[0], shift[1]);
+      std::swap(plane.pixels, other.pixels);
+    }
+  }
+}
+
+// The plane resized as Blur resizes its picture (through the same
+// resizes, on the plane's grey picture).
+bool resizedPlane(GreyPlane& plane, const std::function<PicturePtr(const PicturePtr&)>& resize) {
+  const PicturePtr out = resize(PictureOf(plane));
+  if (!out) return false;
+  plane = PlaneOf(*out);
+  return true;
+}
+
+}  // namespace
+
+bool BlurPlane(GreyPlane& plane, double x, int mode) {
+  if (x == 0) return true;
+  const int workW = plane.width, workH = plane.height;
+  if ((mode == 1 || mode == 2) && x > 1) {
+    const double q = 0.4 * x;
+    const int s = int(x - std::round(q));
+    auto to = [&](double percent) {
+      return resizedPlane(plane, [&](const PicturePtr& p) { return Resize(p, percent); });
+    };
+    auto back = [&] {
+      return resizedPlane(plane, [&](const PicturePtr& p) { return Resize(p, workW, workH, 0); });
+    };
+    if (mode == 2 && x > 5) {
+      if (!to(25.0)) return false;
+      BlurPlane(plane, s * 0.5, 0);
+      if (!to(200.0)) return false;
+      BlurPlane(plane, std::max(q, 1.0), 0);
+      if (!back()) return false;
+    } else {
+      if (!to(50.0)) return false;
+      BlurPlane(plane, s, 0);
+      if (!back()) return false;
+      if (mode == 1) BlurPlane(plane, 1, 0);
+    }
+    return true;
+  }
+  blurPlaneDirect(plane, x);
+  return true;
+}
+
 PicturePtr Blur(const PicturePtr& picture, double amount, int mode, int direction, bool overlay) {
   return Blur(picture, amount, mode, direction, overlay, false);
 }
@@ -566,19 +689,20 @@ PicturePtr ChromaPrefThumbResize(const PicturePtr& picture, int w, int h) {
 // mask), and at the end the colour-adjusted D over the background (F). Each
 // pixel of those drawings depends only on the same pixel of the layers, so
 // they are made in two passes over the pixels, with the painter's own
-// arithmetic, instead of a picture per layer.
+// arithmetic, instead of a picture per layer. The key is grey throughout, so
+// it is keyed and blurred on a plane of one byte per pixel; the colour steps
+// after the tone step are tables, looked up in the second pass.
 PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAssembly::ChromaKeyValues& v,
                          const std::optional<ImageAssembly::ColorSettings>& colour) {
   if (!B || B->isNull()) return nullptr;
   const bool haveSample = S && !S->isNull();
   const int W = B->width(), H = B->height();
 
-  PicturePtr key;
+  GreyPlane key;
   if (haveSample) {
-    key = ChromaKeyHSV(S, v.ChromaColorMin, v.ChromaColorMax, v.ChromaSaturationMin, v.ChromaSaturationMax,
-                       v.ChromaBrightnessMin, v.ChromaBrightnessMax);
-    key = Blur(key, 1, 2);
-    if (!key) return nullptr;
+    key = ChromaKeyPlane(S, v.ChromaColorMin, v.ChromaColorMax, v.ChromaSaturationMin, v.ChromaSaturationMax,
+                         v.ChromaBrightnessMin, v.ChromaBrightnessMax);
+    if (!BlurPlane(key, 1, 2)) return nullptr;
   }
 
   // C's mask is the background's mask drawn on black: opaque where that
@@ -587,13 +711,11 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
   const QImage bMask = bMaskPic ? platform::rgb32(*bMaskPic) : QImage();
   const DrawnPicture back(*B);
   std::optional<DrawnPicture> sample;
-  QImage keyImage;
   int kw = 0, kh = 0;  // where the keyed sample reaches into the background
   if (haveSample) {
     sample.emplace(*S);
-    keyImage = platform::rgb32(*key);
-    kw = std::min({W, S->width(), keyImage.width()});
-    kh = std::min({H, S->height(), keyImage.height()});
+    kw = std::min({W, S->width(), key.width});
+    kh = std::min({H, S->height(), key.height});
   }
   const EdgeDesaturation edge(v.ChromaLuminanceMin, v.ChromaLuminanceMax, true, v.ChromaDropOff);
 
@@ -615,18 +737,19 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
       const bool keyed = y < kh;
       const QRgb* s = keyed ? sample->row(y) : nullptr;
       const QRgb* sm = keyed ? sample->maskRow(y) : nullptr;
-      const QRgb* k = keyed ? reinterpret_cast<const QRgb*>(keyImage.constScanLine(y)) : nullptr;
+      const uint8_t* k = keyed ? key.row(y) : nullptr;
       QRgb* f = reinterpret_cast<QRgb*>(fImage.scanLine(y));
       QRgb* d = reinterpret_cast<QRgb*>(dImage.scanLine(y));
       for (int x = 0; x < W; ++x) {
         const QRgb bw = drawnOver(0xffffffffu, b[x], back.alpha(bm, b, x));
         QRgb c = bw;
-        const uint32_t keyAlpha = x < kw && keyed ? 255u - uint32_t(qGray(k[x])) : 0u;
+        const uint32_t keyAlpha = x < kw && keyed ? 255u - k[x] : 0u;
         if (keyAlpha != 0) {
           // K: the key, the sample over it through the sample's mask, its
           // edge hues toward grey; drawn through the key as its mask (where
           // the key is white, K is not drawn at all).
-          const QRgb kp = drawnOver(k[x], s[x], sample->alpha(sm, s, x));
+          const QRgb kp =
+              drawnOver(0xff000000u | (uint32_t(k[x]) * 0x010101u), s[x], sample->alpha(sm, s, x));
           int r = qRed(kp), g = qGreen(kp), bl = qBlue(kp);
           const QRgb kd = edge.apply(r, g, bl) ? qRgb(r, g, bl) : kp;
           c = drawnOver(bw, kd, keyAlpha);
@@ -639,41 +762,49 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
   });
 
   // The key softened once more.
-  if (key && v.ChromaBlur != 0) {
-    key = Blur(key, v.ChromaBlur, 2);
-    if (!key) return nullptr;
-  }
+  if (haveSample && v.ChromaBlur != 0 && !BlurPlane(key, v.ChromaBlur, 2)) return nullptr;
 
-  // D's mask: the key (no key: all keyed out).
-  if (!key) {
-    D->ensureMask()->image().fill(Qt::white);
-  } else if (key->width() == W && key->height() == H && !key->hasMask() && !key->transparentWhite()) {
-    D->setMask(std::make_shared<Picture>(platform::rgb32(*key)));
-  } else {
-    Graphics(*D->ensureMask()).drawPicture(*key, 0, 0);
-  }
+  // D's mask is the key drawn on black (opaque where the key does not
+  // reach); without a key, white: all keyed out. The opacity of D's pixel
+  // is 255 less its mask's grey.
+  const auto opacity = [&](const uint8_t* keyRow, int x) -> uint32_t {
+    if (!haveSample) return 0;
+    return keyRow && x < key.width ? 255u - keyRow[x] : 255u;
+  };
 
-  // Adjusted composite A, carrying D's mask.
-  PicturePtr A = D;
-  if (colour) {
-    A = ImageAssembly::ColorAdjustment(D, *colour);
-    if (!A) return nullptr;
+  // The adjusted composite A: the toned D looked up in the tables of the
+  // colour steps after the tone step; D itself without colour settings.
+  PicturePtr toned = D;
+  platform::ChannelTables tables;
+  const bool adjusted = colour.has_value();
+  if (adjusted) {
+    toned = ImageAssembly::ColorTone(D, colour->graychecker, colour->sepiachecker);
+    if (!toned || toned->width() != W || toned->height() != H) return nullptr;
+    if (!ImageAssembly::ColorTables(*toned, colour->RedSliderval, colour->GreenSliderVal,
+                                    colour->BlueSliderVal, colour->contrastsliderval,
+                                    colour->brightnesssliderval, colour->AutoLevelsCheck,
+                                    ImageAssembly::AutoLevelsStage::AfterTone, tables))
+      return nullptr;
   }
+  const QImage aImage = platform::rgb32(*toned);
 
-  // Second pass: A over the background through A's mask.
-  if (A->width() != W || A->height() != H) {
-    Graphics(*F).drawPicture(*A, 0, 0);
-  } else {
-    const DrawnPicture adjusted(*A);
-    platform::parallelFor(H, [&](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) {
-        const QRgb* a = adjusted.row(y);
-        const QRgb* am = adjusted.maskRow(y);
-        QRgb* f = reinterpret_cast<QRgb*>(fImage.scanLine(y));
-        for (int x = 0; x < W; ++x) f[x] = drawnOver(f[x], a[x], adjusted.alpha(am, a, x));
+  // Second pass: A over the background through A's mask (D's).
+  platform::parallelFor(H, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const QRgb* a = reinterpret_cast<const QRgb*>(aImage.constScanLine(y));
+      const uint8_t* k = haveSample && y < key.height ? key.row(y) : nullptr;
+      QRgb* f = reinterpret_cast<QRgb*>(fImage.scanLine(y));
+      for (int x = 0; x < W; ++x) {
+        const uint32_t alpha = opacity(k, x);
+        if (alpha == 0) continue;
+        QRgb p = a[x];
+        if (adjusted)
+          p = 0xff000000u | (uint32_t(tables.red[qRed(p)]) << 16) | (uint32_t(tables.green[qGreen(p)]) << 8) |
+              tables.blue[qBlue(p)];
+        f[x] = drawnOver(f[x], p, alpha);
       }
-    });
-  }
+    }
+  });
   // F's mask: the background's.
   if (bMaskPic) {
     if (bMask.size() == QSize(W, H))

@@ -7,7 +7,9 @@
 // Hue, saturation and value are on 0..1 scales (hue 0 red, 1/3 green, 2/3
 // blue); every range is closed and the hue range does not wrap. Every routine
 // works only on its arguments, on the caller's thread.
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/ImageAssembly.h"
 #include "platform/Picture.h"
@@ -34,6 +36,27 @@ void SelectiveLuminance(const PicturePtr& picture, double hueMin, double hueMax,
 PicturePtr Blur(const PicturePtr& picture, double amount, int mode, int direction, bool overlay, bool expand);
 PicturePtr Blur(const PicturePtr& picture, double amount, int mode, int direction, bool overlay);
 PicturePtr Blur(const PicturePtr& picture, double amount, int mode);
+
+// A grey picture of one byte per pixel (0 black, 255 white), as the keys
+// are: the same work as on a 32-bit grey picture, on a quarter of the bytes.
+struct GreyPlane {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // rows of `width` bytes, top first
+  uint8_t* row(int y) { return pixels.data() + size_t(y) * size_t(width); }
+  const uint8_t* row(int y) const { return pixels.data() + size_t(y) * size_t(width); }
+};
+// The key of ChromaKeyHSV as a plane (255 where ChromaKeyHSV is white, 0
+// where black). An empty plane for a null picture.
+GreyPlane ChromaKeyPlane(const PicturePtr& picture, double hueMin, double hueMax, double saturationMin,
+                         double saturationMax, double valueMin, double valueMax);
+// Blur(picture, amount, mode) of the grey picture the plane holds, done on
+// the plane (a grey picture's blur is grey). False where Blur gives no
+// picture.
+bool BlurPlane(GreyPlane& plane, double amount, int mode);
+// The plane as a 32-bit grey picture, and a grey picture's plane (its blue
+// channel).
+PicturePtr PictureOf(const GreyPlane& plane);
+GreyPlane PlaneOf(const Picture& grey);
 
 // Resize by percent. mode 0 scaled draw, 1 picks by factor, 2 four-sample box
 // resampling, 3 row by row, 4 nearest neighbour; inPlace (honoured only when

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/Picture.h"
+#include "platform/PictureServices.h"
 
 struct FBPropertiesRecord;
 struct PassReporter;
@@ -114,6 +115,15 @@ class ImageAssembly {
                                     AutoLevelsStage stage = AutoLevelsStage::AfterTone);
   static PicturePtr ColorAdjustment(const PicturePtr& picture, const ColorSettings& s,
                                     AutoLevelsStage stage = AutoLevelsStage::AfterTone);
+  // The same in two parts, for a caller that lays the adjusted picture over
+  // another in one pass of its own: the tone step (the given picture itself
+  // when neither tone is on; null when the effect gives no picture), then
+  // the tables of every step after it, one per channel, for the toned
+  // picture (false when an effect gives no picture). For a toned picture of
+  // 32 or 24 bits, ColorAdjustment is that picture looked up in the tables.
+  static PicturePtr ColorTone(const PicturePtr& picture, bool grayscale, bool sepia);
+  static bool ColorTables(const Picture& toned, int red, int green, int blue, int contrast, int brightness,
+                          bool autoLevels, AutoLevelsStage stage, platform::ChannelTables& tables);
 
   // ---- white frame -------------------------------------------------------------
 

@@ -47,37 +47,49 @@ platform::ChannelTables composed(const platform::ChannelTables& first,
 
 }  // namespace
 
+PicturePtr ImageAssembly::ColorTone(const PicturePtr& picture, bool grayscale, bool sepia) {
+  if (!picture) return nullptr;
+  if (grayscale) return EffectBindings::GrayscaleApply(picture, 1);
+  if (sepia) return EffectBindings::SepiaApply(picture, 15);
+  return picture;
+}
+
+bool ImageAssembly::ColorTables(const Picture& toned, int red, int green, int blue, int contrast,
+                                int brightness, bool autoLevels, AutoLevelsStage stage,
+                                platform::ChannelTables& tables) {
+  // Automatic levels, the colour filter, contrast and brightness are maps
+  // of each channel: one table per channel does them all, with the same
+  // result as running them in turn. The levels after brightness count the
+  // picture as the effects leave it: each count moves to its value's
+  // mapped value.
+  platform::ChannelTables effects;
+  if (!effectTables(red, green, blue, contrast, brightness, effects)) return false;
+  tables = effects;
+  if (autoLevels && stage == AutoLevelsStage::AfterTone) {
+    tables = composed(platform::autoLevelsTables(platform::channelCounts(toned)), effects);
+  } else if (autoLevels) {
+    const platform::ChannelCounts before = platform::channelCounts(toned);
+    platform::ChannelCounts after{};
+    for (int c = 0; c < 3; ++c)
+      for (int v = 0; v < 256; ++v) after.of(c)[effects.of(c)[v]] += before.of(c)[v];
+    tables = composed(effects, platform::autoLevelsTables(after));
+  }
+  return true;
+}
+
 PicturePtr ImageAssembly::ColorAdjustment(const PicturePtr& picture, bool grayscale, bool sepia, int red,
                                           int green, int blue, int contrast, int brightness, bool autoLevels,
                                           AutoLevelsStage stage) {
-  if (!picture) return nullptr;
-  PicturePtr work = picture;
-  if (grayscale)
-    work = EffectBindings::GrayscaleApply(picture, 1);
-  else if (sepia)
-    work = EffectBindings::SepiaApply(picture, 15);
+  PicturePtr work = ColorTone(picture, grayscale, sepia);
   if (!work) return nullptr;
   const QImage::Format format = work->image().format();
   if (format == QImage::Format_RGB32 || format == QImage::Format_RGB888) {
-    // Automatic levels, the colour filter, contrast and brightness are maps
-    // of each channel: one table per channel does them all in one pass over
-    // the pixels, with the same result as running them in turn. The levels
-    // after brightness count the picture as the effects leave it: each
-    // count moves to its value's mapped value.
-    platform::ChannelTables effects;
-    if (!effectTables(red, green, blue, contrast, brightness, effects)) return nullptr;
-    platform::ChannelTables all = effects;
-    if (autoLevels && stage == AutoLevelsStage::AfterTone) {
-      all = composed(platform::autoLevelsTables(platform::channelCounts(*work)), effects);
-    } else if (autoLevels) {
-      const platform::ChannelCounts before = platform::channelCounts(*work);
-      platform::ChannelCounts after{};
-      for (int c = 0; c < 3; ++c)
-        for (int v = 0; v < 256; ++v) after.of(c)[effects.of(c)[v]] += before.of(c)[v];
-      all = composed(effects, platform::autoLevelsTables(after));
-    }
-    return platform::mappedChannels(*work, all);
+    platform::ChannelTables tables;
+    if (!ColorTables(*work, red, green, blue, contrast, brightness, autoLevels, stage, tables))
+      return nullptr;
+    return platform::mappedChannels(*work, tables);
   }
+  // Other formats: the steps in turn.
   if (autoLevels && stage == AutoLevelsStage::AfterTone) work = platform::autoLevels(*work);
   if (!work) return nullptr;
   // Always a new picture from here on: the given one is never touched.

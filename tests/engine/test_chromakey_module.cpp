@@ -244,6 +244,62 @@ TEST(Blur, TheDirectPathRedrawsFromThePictureBeforeEachStep) {
   }
 }
 
+// The preview keys and blurs on a plane of one byte per pixel: the plane
+// holds what ChromaKeyHSV and Blur give on the 32-bit grey picture, for the
+// amounts and modes of every path of Blur.
+TEST(Blur, AGreyPlaneBlursAsItsPicture) {
+  auto noisyGrey = [](int w, int h, unsigned seed) {
+    auto pic = Picture::create(w, h);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int v = int(rng() & 255);
+        pic->image().setPixel(x, y, qRgb(v, v, v));
+      }
+    return pic;
+  };
+  const auto planeEquals = [](const ChromaKeyModule::GreyPlane& plane, const QImage& want) {
+    const QImage im = want.convertToFormat(QImage::Format_RGB32);
+    if (plane.width != im.width() || plane.height != im.height()) return false;
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x) {
+        const QRgb p = im.pixel(x, y);
+        if (qRed(p) != plane.row(y)[x] || qGreen(p) != plane.row(y)[x] || qBlue(p) != plane.row(y)[x])
+          return false;
+      }
+    return true;
+  };
+  auto screen = greenScreen();
+  const PicturePtr key = ChromaKeyModule::ChromaKeyHSV(screen, 0.25, 0.42, 0.4, 1, 0.3, 1);
+  const ChromaKeyModule::GreyPlane keyPlane =
+      ChromaKeyModule::ChromaKeyPlane(screen, 0.25, 0.42, 0.4, 1, 0.3, 1);
+  ASSERT_TRUE(planeEquals(keyPlane, key->image()));
+  EXPECT_TRUE(ChromaKeyModule::ChromaKeyPlane(nullptr, 0, 1, 0, 1, 0, 1).pixels.empty());
+
+  const PicturePtr pictures[] = {key, noisyGrey(121, 77, 3), noisyGrey(7, 300, 4), noisyGrey(3, 2, 5)};
+  const double amounts[] = {0, 0.5, 1, 1.5, 2, 3, -2, 4, 5, 6, 7.5, 10};
+  int n = 0;
+  for (const PicturePtr& pic : pictures) {
+    for (int mode : {0, 1, 2}) {
+      for (double amount : amounts) {
+        const PicturePtr want = ChromaKeyModule::Blur(pic, amount, mode);
+        ChromaKeyModule::GreyPlane plane = ChromaKeyModule::PlaneOf(*pic);
+        const bool made = ChromaKeyModule::BlurPlane(plane, amount, mode);
+        ASSERT_EQ(made, want != nullptr) << "case " << n;
+        if (want) {
+          EXPECT_TRUE(planeEquals(plane, want->image()))
+              << "case " << n << ": " << pic->width() << "x" << pic->height() << " mode " << mode
+              << " amount " << amount;
+        }
+        ++n;
+      }
+    }
+  }
+  // And back: the plane's picture is the grey picture.
+  EXPECT_EQ(ChromaKeyModule::PictureOf(keyPlane)->image(),
+            key->image().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST(Resize, PercentSizeAndScalePicture) {
   auto pic = noise(200, 100, 11);
   EXPECT_EQ(ChromaKeyModule::Resize(pic, 100.0), pic);
