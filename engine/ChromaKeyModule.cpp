@@ -9,7 +9,7 @@
 #endif
 #include <cmath>
 #include <cstring>
-#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/DialogService.h"
@@ -107,11 +107,28 @@ class HueRange {
   bool grey_;
 };
 
+// The hue ranges of the last few calls on this thread: a preview that
+// follows a slider asks for the same ranges run after run, and tabulating
+// one costs as much as a tenth of a preview's pixel work.
+std::shared_ptr<const HueRange> hueRangeFor(double lo, double hi) {
+  struct Entry {
+    double lo, hi;
+    std::shared_ptr<const HueRange> range;
+  };
+  thread_local std::vector<Entry> recent;
+  for (const Entry& e : recent)
+    if (e.lo == lo && e.hi == hi) return e.range;
+  auto range = std::make_shared<const HueRange>(lo, hi);
+  if (recent.size() >= 4) recent.erase(recent.begin());
+  recent.push_back({lo, hi, range});
+  return range;
+}
+
 class HsvRange {
  public:
   HsvRange(double hueMin, double hueMax, double saturationMin, double saturationMax, double valueMin,
            double valueMax)
-      : hue_(hueMin, hueMax) {
+      : hue_(hueRangeFor(hueMin, hueMax)) {
     for (int mx = 0; mx <= 255; ++mx) {
       const double v = mx / 255.0;
       value_[mx] = v >= valueMin && v <= valueMax;
@@ -128,11 +145,11 @@ class HsvRange {
   bool contains(int r, int g, int b) const {
     const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
     const int d = mx - mn;
-    return value_[mx] && d >= satFrom_[mx] && d <= satTo_[mx] && hue_.contains(r, g, b);
+    return value_[mx] && d >= satFrom_[mx] && d <= satTo_[mx] && hue_->contains(r, g, b);
   }
 
  private:
-  HueRange hue_;
+  std::shared_ptr<const HueRange> hue_;
   bool value_[256];
   int16_t satFrom_[256], satTo_[256];
 };
@@ -242,12 +259,12 @@ void blendHalf(QImage& dst, const QImage& src, int dx, int dy) {
 class EdgeDesaturation {
  public:
   EdgeDesaturation(double hueMin, double hueMax, bool inside, double dropOff)
-      : range_(hueMin, hueMax), inside_(inside) {
+      : range_(hueRangeFor(hueMin, hueMax)), inside_(inside) {
     for (int i = 0; i <= 510; ++i) table_[i] = int(dropOff * (i - 255));
   }
   // Changes r, g, b and says so, or leaves them and returns false.
   bool apply(int& r, int& g, int& b) const {
-    if (range_.contains(r, g, b) != inside_) return false;
+    if (range_->contains(r, g, b) != inside_) return false;
     const int L = int((0.3 * r + 0.59 * g) + 0.11 * b);
     r = std::clamp(r + table_[r - L + 255], 0, 255);
     g = std::clamp(g + table_[g - L + 255], 0, 255);
@@ -257,7 +274,7 @@ class EdgeDesaturation {
 
  private:
   int table_[511];
-  HueRange range_;
+  std::shared_ptr<const HueRange> range_;
   bool inside_;
 };
 
@@ -431,32 +448,66 @@ GreyPlane ChromaKeyPlane(const PicturePtr& picture, double hueMin, double hueMax
   return key;
 }
 
-PicturePtr PictureOf(const GreyPlane& plane) {
-  auto pic = std::make_shared<Picture>(
-      platform::uninitializedImage(plane.width, plane.height, QImage::Format_RGB32));
-  if (pic->isNull()) return pic;
-  QImage& im = pic->image();
-  for (int y = 0; y < plane.height; ++y) {
-    const uint8_t* s = plane.row(y);
-    QRgb* d = reinterpret_cast<QRgb*>(im.scanLine(y));
-    for (int x = 0; x < plane.width; ++x) d[x] = 0xff000000u | (uint32_t(s[x]) * 0x010101u);
+namespace {
+
+// A row of grey bytes as opaque grey pixels, and back (the blue byte).
+void expandGreyRow(const uint8_t* s, QRgb* d, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i opaque = _mm_set1_epi32(int32_t(0xff000000u));
+  for (; x + 16 <= n; x += 16) {
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+    const __m128i lo = _mm_unpacklo_epi8(g, g), hi = _mm_unpackhi_epi8(g, g);
+    auto* out = reinterpret_cast<__m128i*>(d + x);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_unpacklo_epi16(lo, lo), opaque));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_unpackhi_epi16(lo, lo), opaque));
+    _mm_storeu_si128(out + 2, _mm_or_si128(_mm_unpacklo_epi16(hi, hi), opaque));
+    _mm_storeu_si128(out + 3, _mm_or_si128(_mm_unpackhi_epi16(hi, hi), opaque));
   }
-  return pic;
+#endif
+  for (; x < n; ++x) d[x] = 0xff000000u | (uint32_t(s[x]) * 0x010101u);
 }
 
-GreyPlane PlaneOf(const Picture& grey) {
-  GreyPlane plane;
-  const QImage im = platform::rgb32(grey);
-  plane.width = im.width();
-  plane.height = im.height();
-  plane.pixels.resize(size_t(plane.width) * size_t(plane.height));
-  for (int y = 0; y < plane.height; ++y) {
-    const QRgb* s = reinterpret_cast<const QRgb*>(im.constScanLine(y));
-    uint8_t* d = plane.row(y);
-    for (int x = 0; x < plane.width; ++x) d[x] = uint8_t(qBlue(s[x]));
+void blueOfRow(const QRgb* s, uint8_t* d, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi32(0xff);
+  for (; x + 16 <= n; x += 16) {
+    const auto* in = reinterpret_cast<const __m128i*>(s + x);
+    const __m128i a = _mm_and_si128(_mm_loadu_si128(in), low),
+                  b = _mm_and_si128(_mm_loadu_si128(in + 1), low);
+    const __m128i c = _mm_and_si128(_mm_loadu_si128(in + 2), low),
+                  e = _mm_and_si128(_mm_loadu_si128(in + 3), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                     _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, e)));
   }
+#endif
+  for (; x < n; ++x) d[x] = uint8_t(qBlue(s[x]));
+}
+
+QImage greyImage(const GreyPlane& plane) {
+  QImage im = platform::uninitializedImage(plane.width, plane.height, QImage::Format_RGB32);
+  if (im.isNull()) return im;
+  for (int y = 0; y < plane.height; ++y)
+    expandGreyRow(plane.row(y), reinterpret_cast<QRgb*>(im.scanLine(y)), plane.width);
+  return im;
+}
+
+GreyPlane planeOfImage(const QImage& rgb) {
+  GreyPlane plane;
+  plane.width = rgb.width();
+  plane.height = rgb.height();
+  plane.pixels.resize(size_t(plane.width) * size_t(plane.height));
+  for (int y = 0; y < plane.height; ++y)
+    blueOfRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)), plane.row(y), plane.width);
   return plane;
 }
+
+}  // namespace
+
+PicturePtr PictureOf(const GreyPlane& plane) { return std::make_shared<Picture>(greyImage(plane)); }
+
+GreyPlane PlaneOf(const Picture& grey) { return planeOfImage(platform::rgb32(grey)); }
 
 namespace {
 
@@ -490,12 +541,27 @@ void blurPlaneDirect(GreyPlane& plane, double x) {
   }
 }
 
-// The plane resized as Blur resizes its picture (through the same
-// resizes, on the plane's grey picture).
-bool resizedPlane(GreyPlane& plane, const std::function<PicturePtr(const PicturePtr&)>& resize) {
-  const PicturePtr out = resize(PictureOf(plane));
-  if (!out) return false;
-  plane = PlaneOf(*out);
+// The plane resized as Blur resizes its picture: Resize by percent and to
+// a size both end in the smooth scaled draw of the whole picture (so the
+// plane is scaled as its grey picture is); a percent whose size comes out
+// below a pixel leaves the picture as it is, a size below a pixel gives no
+// picture.
+void scalePlane(GreyPlane& plane, int w, int h) {
+  plane = planeOfImage(greyImage(plane).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void scalePlaneByPercent(GreyPlane& plane, double p) {
+  if (p == 100) return;
+  const double f = p / 100;
+  const int nw = int(f * plane.width), nh = int(f * plane.height);
+  if (nw < 1 || nh < 1) return;
+  scalePlane(plane, nw, nh);
+}
+
+bool scalePlaneTo(GreyPlane& plane, int w, int h) {
+  if (w == 0 && h == 0) return true;
+  if (w < 1 || h < 1) return false;
+  scalePlane(plane, w, h);
   return true;
 }
 
@@ -507,22 +573,16 @@ bool BlurPlane(GreyPlane& plane, double x, int mode) {
   if ((mode == 1 || mode == 2) && x > 1) {
     const double q = 0.4 * x;
     const int s = int(x - std::round(q));
-    auto to = [&](double percent) {
-      return resizedPlane(plane, [&](const PicturePtr& p) { return Resize(p, percent); });
-    };
-    auto back = [&] {
-      return resizedPlane(plane, [&](const PicturePtr& p) { return Resize(p, workW, workH, 0); });
-    };
     if (mode == 2 && x > 5) {
-      if (!to(25.0)) return false;
+      scalePlaneByPercent(plane, 25.0);
       BlurPlane(plane, s * 0.5, 0);
-      if (!to(200.0)) return false;
+      scalePlaneByPercent(plane, 200.0);
       BlurPlane(plane, std::max(q, 1.0), 0);
-      if (!back()) return false;
+      if (!scalePlaneTo(plane, workW, workH)) return false;
     } else {
-      if (!to(50.0)) return false;
+      scalePlaneByPercent(plane, 50.0);
       BlurPlane(plane, s, 0);
-      if (!back()) return false;
+      if (!scalePlaneTo(plane, workW, workH)) return false;
       if (mode == 1) BlurPlane(plane, 1, 0);
     }
     return true;
@@ -709,6 +769,7 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
   // mask does not reach.
   const PicturePtr bMaskPic = B->hasMask() ? B->mask() : nullptr;
   const QImage bMask = bMaskPic ? platform::rgb32(*bMaskPic) : QImage();
+  const int bMaskW = bMask.isNull() ? 0 : bMask.width(), bMaskH = bMask.isNull() ? 0 : bMask.height();
   const DrawnPicture back(*B);
   std::optional<DrawnPicture> sample;
   int kw = 0, kh = 0;  // where the keyed sample reaches into the background
@@ -730,10 +791,8 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
     for (int y = y0; y < y1; ++y) {
       const QRgb* b = back.row(y);
       const QRgb* bm = back.maskRow(y);
-      const QRgb* cm = !bMask.isNull() && y < bMask.height()
-                           ? reinterpret_cast<const QRgb*>(bMask.constScanLine(y))
-                           : nullptr;
-      const int cmw = cm ? bMask.width() : 0;
+      const QRgb* cm = y < bMaskH ? reinterpret_cast<const QRgb*>(bMask.constScanLine(y)) : nullptr;
+      const int cmw = cm ? bMaskW : 0;
       const bool keyed = y < kh;
       const QRgb* s = keyed ? sample->row(y) : nullptr;
       const QRgb* sm = keyed ? sample->maskRow(y) : nullptr;
@@ -754,7 +813,7 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
           const QRgb kd = edge.apply(r, g, bl) ? qRgb(r, g, bl) : kp;
           c = drawnOver(bw, kd, keyAlpha);
         }
-        const uint32_t cAlpha = !bMask.isNull() ? (x < cmw ? 255u - uint32_t(qGray(cm[x])) : 255u) : 255u;
+        const uint32_t cAlpha = x < cmw ? 255u - uint32_t(qGray(cm[x])) : 255u;
         f[x] = bw;
         d[x] = drawnOver(bw, c, cAlpha);
       }

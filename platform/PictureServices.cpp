@@ -588,10 +588,25 @@ namespace {
 
 // One channel byte of every pixel of a row counted into its histogram; the
 // pixel size a constant, so the loop is unrolled.
+// Pixels alternate between two sets of counts, so that a run of equal
+// values does not wait on its own count's last increment.
 template <int BPP>
-void countRow(const uchar* p, int w, const int (&offs)[3], uint64_t (&part)[3][256]) {
-  for (int x = 0; x < w; ++x, p += BPP)
-    for (int c = 0; c < 3; ++c) ++part[c][p[offs[c]]];
+void countRow(const uchar* p, int w, const int (&offs)[3], uint32_t (&part)[2][3][256]) {
+  const int r = offs[0], g = offs[1], b = offs[2];
+  int x = 0;
+  for (; x + 1 < w; x += 2, p += 2 * BPP) {
+    ++part[0][0][p[r]];
+    ++part[0][1][p[g]];
+    ++part[0][2][p[b]];
+    ++part[1][0][p[BPP + r]];
+    ++part[1][1][p[BPP + g]];
+    ++part[1][2][p[BPP + b]];
+  }
+  if (x < w) {
+    ++part[0][0][p[r]];
+    ++part[0][1][p[g]];
+    ++part[0][2][p[b]];
+  }
 }
 
 template <int BPP>
@@ -612,18 +627,22 @@ ChannelCounts channelCounts(const Picture& pic) {
   // Counted in slices of rows, each into its own histogram, then summed: the
   // same counts in any order.
   std::mutex lock;
+  // Slices of at most 2^24 pixels, so that no count of 32 bits overflows.
+  const int rowsPerSlice = std::max(1, int((1 << 24) / std::max(1, w)));
   parallelFor(h, [&](int begin, int end) {
-    uint64_t part[3][256] = {};
-    for (int y = begin; y < end; ++y) {
-      const uchar* p = src.constScanLine(y);
-      if (bpp == 4)
-        countRow<4>(p, w, offs, part);
-      else
-        countRow<3>(p, w, offs, part);
+    for (int s0 = begin; s0 < end; s0 += rowsPerSlice) {
+      uint32_t part[2][3][256] = {};
+      for (int y = s0; y < std::min(end, s0 + rowsPerSlice); ++y) {
+        const uchar* p = src.constScanLine(y);
+        if (bpp == 4)
+          countRow<4>(p, w, offs, part);
+        else
+          countRow<3>(p, w, offs, part);
+      }
+      std::lock_guard guard(lock);
+      for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) counts.of(c)[v] += uint64_t(part[0][c][v]) + part[1][c][v];
     }
-    std::lock_guard guard(lock);
-    for (int c = 0; c < 3; ++c)
-      for (int v = 0; v < 256; ++v) counts.of(c)[v] += part[c][v];
   });
   return counts;
 }
