@@ -94,7 +94,10 @@ class HueRange {
     }
   }
   bool contains(int r, int g, int b) const {
-    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    return contains(r, g, b, std::max({r, g, b}), std::min({r, g, b}));
+  }
+  // The same, given the largest and the smallest channel.
+  bool contains(int r, int g, int b, int mx, int mn) const {
     if (mx == mn) return grey_;
     int kind, n;
     hueKind(r, g, b, mx, kind, n);
@@ -131,26 +134,29 @@ class HsvRange {
       : hue_(hueRangeFor(hueMin, hueMax)) {
     for (int mx = 0; mx <= 255; ++mx) {
       const double v = mx / 255.0;
-      value_[mx] = v >= valueMin && v <= valueMax;
       if (mx == 0) {  // black: saturation 0
         satFrom_[0] = 0.0 >= saturationMin && 0.0 <= saturationMax ? 0 : 1;
         satTo_[0] = 0;
-        continue;
+      } else {
+        satFrom_[mx] = int16_t(firstPassing(0, mx, [&](int d) { return double(d) / mx >= saturationMin; }));
+        satTo_[mx] =
+            int16_t(firstPassing(0, mx, [&](int d) { return !(double(d) / mx <= saturationMax); }) - 1);
       }
-      satFrom_[mx] = int16_t(firstPassing(0, mx, [&](int d) { return double(d) / mx >= saturationMin; }));
-      satTo_[mx] =
-          int16_t(firstPassing(0, mx, [&](int d) { return !(double(d) / mx <= saturationMax); }) - 1);
+      // A value outside its range admits no spread.
+      if (!(v >= valueMin && v <= valueMax)) {
+        satFrom_[mx] = 1;
+        satTo_[mx] = 0;
+      }
     }
   }
   bool contains(int r, int g, int b) const {
     const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
     const int d = mx - mn;
-    return value_[mx] && d >= satFrom_[mx] && d <= satTo_[mx] && hue_->contains(r, g, b);
+    return d >= satFrom_[mx] && d <= satTo_[mx] && hue_->contains(r, g, b, mx, mn);
   }
 
  private:
   std::shared_ptr<const HueRange> hue_;
-  bool value_[256];
   int16_t satFrom_[256], satTo_[256];
 };
 
@@ -261,11 +267,17 @@ class EdgeDesaturation {
   EdgeDesaturation(double hueMin, double hueMax, bool inside, double dropOff)
       : range_(hueRangeFor(hueMin, hueMax)), inside_(inside) {
     for (int i = 0; i <= 510; ++i) table_[i] = int(dropOff * (i - 255));
+    // Each weighted channel as the same Double as multiplying per pixel.
+    for (int v = 0; v < 256; ++v) {
+      wr_[v] = 0.3 * v;
+      wg_[v] = 0.59 * v;
+      wb_[v] = 0.11 * v;
+    }
   }
   // Changes r, g, b and says so, or leaves them and returns false.
   bool apply(int& r, int& g, int& b) const {
     if (range_->contains(r, g, b) != inside_) return false;
-    const int L = int((0.3 * r + 0.59 * g) + 0.11 * b);
+    const int L = int((wr_[r] + wg_[g]) + wb_[b]);  // (0.3 R + 0.59 G) + 0.11 B
     r = std::clamp(r + table_[r - L + 255], 0, 255);
     g = std::clamp(g + table_[g - L + 255], 0, 255);
     b = std::clamp(b + table_[b - L + 255], 0, 255);
@@ -274,6 +286,7 @@ class EdgeDesaturation {
 
  private:
   int table_[511];
+  double wr_[256], wg_[256], wb_[256];
   std::shared_ptr<const HueRange> range_;
   bool inside_;
 };

@@ -175,9 +175,11 @@ struct SepiaParams {
 };
 // Per band: the three products, then for every luma Y the channel values
 // (Y plus the product, in Double, rounded to single precision, limited and
-// truncated). The luma itself is computed per pixel.
+// truncated). The luma is summed per pixel from the weighted channels,
+// tabulated: each product is the same Double as multiplying in the loop.
 struct SepiaTables {
   uint8_t r[256], g[256], b[256];
+  double wr[256], wg[256], wb[256];
 };
 uint8_t SepiaChannel(int y, double product) {
   const float v = static_cast<float>(y + product);
@@ -189,12 +191,16 @@ void MakeSepiaTables(int32_t strength, SepiaTables* t) {
     t->r[y] = SepiaChannel(y, pr);
     t->g[y] = SepiaChannel(y, pg);
     t->b[y] = SepiaChannel(y, pb);
+    t->wr[y] = y * 0.299;
+    t->wg[y] = y * 0.587;
+    t->wb[y] = y * 0.114;
   }
 }
 struct SepiaFn {
   const SepiaTables* t;
   Rgb operator()(const Rgb& s) const {
-    const int y = static_cast<int>(s.r * 0.299 + s.g * 0.587 + s.b * 0.114);
+    // s.r * 0.299 + s.g * 0.587 + s.b * 0.114, summed left to right.
+    const int y = static_cast<int>(t->wr[s.r] + t->wg[s.g] + t->wb[s.b]);
     return Rgb{t->r[y], t->g[y], t->b[y]};
   }
 };

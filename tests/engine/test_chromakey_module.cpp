@@ -147,6 +147,28 @@ TEST(ChromaKeyHSV, EveryColourAsItsHueSaturationAndValueSay) {
     EXPECT_EQ(wrongKey, 0) << c.hueMin << " " << c.hueMax;
     EXPECT_EQ(wrongEdge, 0) << c.hueMin << " " << c.hueMax;
   }
+  // A part of the way toward grey, every colour to the byte:
+  // C + trunc(f (C - L)) with L = trunc(0.3 R + 0.59 G + 0.11 B).
+  const double f = -0.6;
+  const PicturePtr edge = all->clone();
+  ChromaKeyModule::SelectiveLuminance(edge, ranges[0].hueMin, ranges[0].hueMax, true, f);
+  long wrong = 0;
+  for (int y = 0; y < 4096; ++y) {
+    const QRgb* src = reinterpret_cast<const QRgb*>(all->image().constScanLine(y));
+    const QRgb* e = reinterpret_cast<const QRgb*>(edge->image().constScanLine(y));
+    for (int x = 0; x < 4096; ++x) {
+      const int r = qRed(src[x]), g = qGreen(src[x]), b = qBlue(src[x]);
+      const double h = plainHue(r, g, b);
+      QRgb want = src[x] & 0xffffffu;
+      if (h >= ranges[0].hueMin && h <= ranges[0].hueMax) {
+        const int L = int(0.3 * r + 0.59 * g + 0.11 * b);
+        const auto moved = [&](int c) { return std::clamp(c + int(f * (c - L)), 0, 255); };
+        want = qRgb(moved(r), moved(g), moved(b)) & 0xffffffu;
+      }
+      wrong += (e[x] & 0xffffffu) != want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(SelectiveLuminance, DropOffMovesTheChosenHuesToGrey) {

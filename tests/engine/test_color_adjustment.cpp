@@ -186,3 +186,20 @@ TEST_F(ColorAdjustment, OneTableGivesWhatTheEffectsGiveInTurn) {
     EXPECT_EQ(pic->image(), before);
   }
 }
+
+// Sepia sums its weighted channels from tables: the same luma as the
+// per-pixel rule for every red and green level at several blue levels.
+TEST_F(ColorAdjustment, SepiaFollowsItsRuleAcrossTheLevels) {
+  const ImageAssembly::ColorSettings sepia{false, true, 0, 0, 0, 0, 0, false};
+  for (int blue : {0, 1, 37, 128, 200, 254, 255}) {
+    auto pic = Picture::create(256, 256);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) pic->image().setPixel(x, y, qRgb(x, y, blue));
+    PicturePtr out = ImageAssembly::ColorAdjustment(pic, sepia);
+    ASSERT_TRUE(out);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x)
+        ASSERT_EQ(out->image().pixel(x, y), expected(qRgb(x, y, blue), sepia))
+            << x << "," << y << "," << blue;
+  }
+}
