@@ -12,6 +12,10 @@ PassRunner::PassRunner(std::shared_ptr<PassMemory> memory) : memory_(std::move(m
 PassRunner::~PassRunner() {
   if (state_->running) waitForEnd();
   std::lock_guard lock(mutex_);
+  endThread();
+}
+
+void PassRunner::endThread() {
   if (!thread_.joinable()) return;
   {
     std::lock_guard stateLock(state_->mutex);
@@ -42,6 +46,10 @@ void PassRunner::start(PassReporter report, std::function<void()> began, std::fu
     return;
   }
   if (!thread_.joinable()) {
+    {
+      std::lock_guard stateLock(state_->mutex);
+      state_->stop = false;
+    }
     try {
       thread_ = std::thread(&PassRunner::loop, state_);
     } catch (const std::system_error& e) {
@@ -79,7 +87,12 @@ void PassRunner::waitForEnd() {
   // A pass may itself wait for the GUI thread (a message box) that is
   // waiting here: after a while it is left to end with the program.
   for (int i = 0; i < 200 && state_->running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (!state_->running) return;  // the thread stays parked for the next pass
+  if (!state_->running) {
+    // The thread ends here, while the application still stands, so what Qt
+    // keeps for it (its font caches) goes with it.
+    endThread();
+    return;
+  }
   platform::log(QStringLiteral("A processing pass was still running when the program quit."));
   {
     std::lock_guard stateLock(state_->mutex);

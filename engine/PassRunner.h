@@ -31,9 +31,10 @@ class PassRunner {
   // `ended` are called on that thread. While a pass runs, a second start
   // only calls `ended`.
   void start(PassReporter report, std::function<void()> began = {}, std::function<void()> ended = {});
-  // At quit: releases a pass waiting for the operator and waits for it (a
-  // pass still waiting on the GUI thread after ten seconds is left to end
-  // with the program).
+  // At quit: releases a pass waiting for the operator, waits for it and
+  // ends the runner's thread (a pass still waiting on the GUI thread after
+  // ten seconds is left to end with the program). A later start starts the
+  // thread again.
   void waitForEnd();
   bool running() const { return state_->running; }
 
@@ -48,6 +49,8 @@ class PassRunner {
     bool stop = false;           // the thread ends once no pass is left
   };
   static void loop(std::shared_ptr<State> state);
+  // Lets the parked thread end and waits for it (mutex_ held).
+  void endThread();
   std::shared_ptr<PassMemory> memory_;
   std::shared_ptr<ApprovalGate> gate_ = std::make_shared<ApprovalGate>();
   std::shared_ptr<State> state_ = std::make_shared<State>();
