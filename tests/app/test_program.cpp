@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -47,9 +46,7 @@ TEST(Program, SplashHandsOverToTheMainWindowAndQuitCleans) {
   QTest::qWait(3000);
   EXPECT_TRUE(Splashscreen::isOpen());  // not before its time
   EXPECT_FALSE(MainWindow::exists());
-  QDeadlineTimer deadline(10000);
-  while (Splashscreen::isOpen() && !deadline.hasExpired()) QTest::qWait(10);
-  ASSERT_FALSE(Splashscreen::isOpen());
+  ASSERT_TRUE(testsupport::waitFor([] { return !Splashscreen::isOpen(); }, 10000, 10));
   ASSERT_TRUE(MainWindow::exists());
   MainWindow* main = MainWindow::instance();
   EXPECT_TRUE(main->isVisible());

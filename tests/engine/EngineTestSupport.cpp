@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
@@ -88,9 +87,7 @@ QStringList pdfsSince(const QDateTime& since) {
 }
 
 QStringList waitForPdfs(const QDateTime& since, int count, int quietMs) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 60000 && pdfsSince(since).size() < count) QTest::qWait(200);
+  testsupport::waitFor([&] { return pdfsSince(since).size() >= count; }, 60000, 200);
   QTest::qWait(quietMs);  // and no more than that
   return pdfsSince(since);
 }
@@ -147,6 +144,10 @@ QList<int> completedJobs(const QString& queue) {
                                QRegularExpression::MultilineOption);
   for (auto it = job.globalMatch(listed); it.hasNext();) ids << it.next().captured(1).toInt();
   return ids;
+}
+
+bool jobCompletes(const QString& queue, int id, int ms) {
+  return testsupport::waitFor([&] { return completedJobs(queue).contains(id); }, ms, 200);
 }
 
 QList<int> loggedJobIds(const QStringList& lines) {

@@ -84,6 +84,9 @@ class ExtraQueue {
 
 // The ids of the queue's completed jobs, as "lpstat -W completed" lists them.
 QList<int> completedJobs(const QString& queue);
+// Waits up to ms for the queue to list job `id` among its completed jobs;
+// whether it did.
+bool jobCompletes(const QString& queue, int id, int ms = 10000);
 // The job ids that "... as job N." log lines name.
 QList<int> loggedJobIds(const QStringList& lines);
 

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -30,14 +29,9 @@ namespace {
 
 using testengine::pdfsSince;
 
+// The real program gets a minute for each step, looked at every 100 ms.
 bool waitFor(const std::function<bool()>& done, int ms = 60000) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    if (done()) return true;
-    QTest::qWait(100);
-  }
-  return done();
+  return testsupport::waitFor(done, ms, 100);
 }
 
 QByteArray cameraJpeg(int w, int h) {
@@ -291,7 +285,7 @@ void outOfServiceThenRestart(const char* outOfService, const char* mend, const c
   const QList<int> jobs =
       testengine::loggedJobIds(QString::fromStdString(programLogs()).split(QLatin1Char('\n')));
   ASSERT_EQ(jobs.size(), 1) << programLogs();
-  EXPECT_TRUE(waitFor([&] { return testengine::completedJobs(queue).contains(jobs[0]); }, 20000)) << jobs[0];
+  EXPECT_TRUE(testengine::jobCompletes(queue, jobs[0], 20000)) << jobs[0];
   lp(QStringLiteral("lpadmin"), {"-x", queue});
 }
 

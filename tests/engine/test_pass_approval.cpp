@@ -31,7 +31,7 @@ struct Asker {
     });
   }
   InterruptWindow* window() {
-    for (int i = 0; i < 500 && !InterruptWindow::current(); ++i) QTest::qWait(10);
+    testsupport::waitFor([] { return InterruptWindow::current() != nullptr; }, 5000, 10);
     return InterruptWindow::current();
   }
   ApprovalGate::Answer finish() {

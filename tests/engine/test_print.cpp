@@ -199,10 +199,5 @@ TEST(PrintLayer, AnAcceptedCopyHasItsJobIdAPageThatCannotBeLaidIsNeverSubmitted)
   const QStringList pdfs = waitForPdfs(since, 1);
   ASSERT_EQ(pdfs.size(), 1);  // nothing of the two refused pages came out
   EXPECT_TRUE(testengine::hasPicturePixels(pdfs[0], 0.02));
-  QList<int> completed;
-  for (int i = 0; i < 50 && !completed.contains(r.jobId); ++i) {
-    completed = testengine::completedJobs(QStringLiteral("PDF"));
-    if (!completed.contains(r.jobId)) QTest::qWait(200);
-  }
-  EXPECT_TRUE(completed.contains(r.jobId)) << r.jobId;
+  EXPECT_TRUE(testengine::jobCompletes(QStringLiteral("PDF"), r.jobId)) << r.jobId;
 }

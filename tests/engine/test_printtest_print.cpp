@@ -146,12 +146,7 @@ TEST(PrintTestPrint, SmallUntaggedPhotoPrintsOneFullPageImageAndCountsOnce) {
   ASSERT_EQ(jobs.size(), 1) << st.logLines[0].toStdString();
   EXPECT_TRUE(st.logLines[0].contains(QStringLiteral("testprint_landscape.jpg")))
       << st.logLines[0].toStdString();
-  QList<int> completed;
-  for (int i = 0; i < 50 && !completed.contains(jobs[0]); ++i) {
-    completed = testengine::completedJobs(QStringLiteral("PDF"));
-    if (!completed.contains(jobs[0])) QTest::qWait(200);
-  }
-  EXPECT_TRUE(completed.contains(jobs[0])) << jobs[0];
+  EXPECT_TRUE(testengine::jobCompletes(QStringLiteral("PDF"), jobs[0])) << jobs[0];
 }
 
 TEST(PrintTestPrint, PortraitPageHasBothKindsOfPhotoUprightWithTheCaptionAlongTheBottom) {

@@ -103,7 +103,7 @@ TEST_F(Graph, PageListIsReadAsJsonInReplyOrderSkippingTheUsersOwnToken) {
   FBSocket::RequestPageList();
   EXPECT_EQ(FBProperties.TaskID, "Page");
   EXPECT_EQ(FBProperties.FBAcctName, "me");
-  ASSERT_TRUE(peers::waitFor([&] { return found == 1; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return found == 1; }));
   // Appended to what was there, names whole.
   EXPECT_EQ(FBProperties.PagesFound, QStringList({"EAApage0", "EAApage1", "EAApage2"}));
   EXPECT_EQ(FBProperties.NameFound, QStringList({"Earlier", "Café d'Été", "Band \"Loud\"/Live"}));
@@ -151,7 +151,7 @@ TEST_F(Graph, NoPageFoundWithdrawsTheFanPageChoiceThenSaysSo) {
     });
     auto b = QObject::connect(FBSocket::Events(), &FBSocketEvents::FanPagesFound, &context, [&] { ++found; });
     FBSocket::RequestPageList();
-    ASSERT_TRUE(peers::waitFor([&] { return none + found == 1; })) << c.reply.constData();
+    ASSERT_TRUE(testsupport::waitFor([&] { return none + found == 1; })) << c.reply.constData();
     QObject::disconnect(a);
     QObject::disconnect(b);
     EXPECT_EQ(FBProperties.PagesFound.size(), c.pages);
@@ -177,8 +177,8 @@ TEST_F(Graph, AReplyIsReadOnlyWhileItsOwnTaskIsAwaited) {
   FBSocket::RequestPageList();
   FBProperties.FBAcctName = "acct2";
   FBSocket::RequestPageList();
-  ASSERT_TRUE(peers::waitFor([&] { return requests().size() == 2 && GraphRequest::inFlight() == 0; }));
-  peers::waitFor([] { return false; }, 300);  // let the queued reports run
+  ASSERT_TRUE(testsupport::waitFor([&] { return requests().size() == 2 && GraphRequest::inFlight() == 0; }));
+  testsupport::waitFor([] { return false; }, 300);  // let the queued reports run
   EXPECT_EQ(FBProperties.NameFound, QStringList{"First"});
 
   // A page reply never becomes an album id: the album request took over the
@@ -206,7 +206,7 @@ TEST_F(Graph, AlbumRequestPostsTheAlbumFormAndTakesTheReplysId) {
   FBSocket::RequestAlbum();
   EXPECT_EQ(FBProperties.TaskID, "Album");
   EXPECT_TRUE(FBProperties.CreatingAlbum);
-  ASSERT_TRUE(peers::waitFor([&] { return !FBProperties.CreatingAlbum; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !FBProperties.CreatingAlbum; }));
   EXPECT_EQ(FBProperties.AlbumID, "10150146071791729");
   const auto sent = requests();
   ASSERT_EQ(sent.size(), 1);
@@ -223,7 +223,7 @@ TEST_F(Graph, AnAlbumErrorEmptiesTheAlbumAndTheRequestStillWaits) {
   FBProperties.PageToken = "EAApage7";
   FBProperties.AlbumID = "old";
   FBSocket::RequestAlbum();
-  ASSERT_TRUE(peers::waitFor([&] { return FBProperties.TaskID.isEmpty(); }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return FBProperties.TaskID.isEmpty(); }));
   EXPECT_TRUE(FBProperties.AlbumID.isEmpty());
   EXPECT_TRUE(FBProperties.CreatingAlbum);
   // The page token went in the form.
@@ -243,7 +243,7 @@ TEST_F(Graph, AnAlbumErrorEmptiesTheAlbumAndTheRequestStillWaits) {
 TEST_F(Graph, AFailedTransferIsLoggedWithoutItsTokenAndShowsNothing) {
   setenv("BRISOLA_GRAPH_BASE", "https://127.0.0.1:9/", 1);
   FBSocket::RequestPageList();
-  ASSERT_TRUE(peers::waitFor([&] { return GraphRequest::inFlight() == 0 && !log().isEmpty(); }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return GraphRequest::inFlight() == 0 && !log().isEmpty(); }));
   EXPECT_EQ(FBProperties.TaskID, "Page");
   EXPECT_EQ(recorder->count(), 0);
   ASSERT_EQ(log().size(), 1);
@@ -326,7 +326,7 @@ TEST_F(Batch, PostsEveryJpegInTurnWithTheCounts) {
   script({{200, R"({"id":"901","post_id":"1_2"})", 0, "", true}});
   FBProperties.FBAcctName.clear();
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([&] { return closed >= 1 && requests().size() == 3; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return closed >= 1 && requests().size() == 3; }));
   EXPECT_EQ(waiting, 3);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(counts, QStringList({"0 of 3", "1 of 3", "2 of 3", "3 of 3"}));
@@ -347,7 +347,7 @@ TEST_F(Batch, TheNextFileGoesOutOnceTheBodyIsSentWithoutWaitingForTheReply) {
   setenv("BRISOLA_HTTP_TIMEOUT", "60", 1);
   setenv("BRISOLA_GRAPH_BASE", peers::httpsBase(tag, "stall").toLocal8Bit().constData(), 1);
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([&] { return requests().size() == 3 && counts.last() == "3 of 3"; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return requests().size() == 3 && counts.last() == "3 of 3"; }));
   EXPECT_EQ(GraphRequest::inFlight(), 3);
   // The window waits for the replies: its last line counts what was refused.
   EXPECT_EQ(closed, 0);
@@ -374,7 +374,7 @@ TEST_F(Batch, RefusedPhotosAreLoggedAndCountedAndTheWindowStays) {
   QObject::connect(FBBatch::Events(), &FBBatchEvents::ProgressChanged, &context,
                    [&](int, int, int r) { refused = r; });
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([&] { return refused == 3 && FBBatch::Awaited() == 0; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return refused == 3 && FBBatch::Awaited() == 0; }));
   EXPECT_EQ(counts.last(), "3 of 3");
   EXPECT_EQ(FBBatch::Refused(), 3);
   EXPECT_EQ(closed, 0);  // the operator reads the last line and closes it
@@ -396,7 +396,7 @@ TEST_F(Batch, RefusedPhotosAreLoggedAndCountedAndTheWindowStays) {
   tag = peers::uniqueTag();
   script({{200, R"({"id":"1"})", 0, "", true}});
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([&] { return closed == 1; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return closed == 1; }));
   EXPECT_EQ(FBBatch::Refused(), 0);
   EXPECT_EQ(refused, 0);
 }
@@ -411,8 +411,8 @@ TEST_F(Batch, AlbumRepliesAreOnlyRemembered) {
   FBProperties.IsPage = true;
   FBProperties.PageToken = "EAApage9";
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([&] { return requests().size() == 2 && GraphRequest::inFlight() == 0; }));
-  peers::waitFor([&] { return FBProperties.LastAlbumID == "777"; });
+  ASSERT_TRUE(testsupport::waitFor([&] { return requests().size() == 2 && GraphRequest::inFlight() == 0; }));
+  testsupport::waitFor([&] { return FBProperties.LastAlbumID == "777"; });
   EXPECT_EQ(FBProperties.LastAlbumID, "777");
   EXPECT_EQ(FBProperties.AlbumID, "4455");
   EXPECT_TRUE(FBProperties.CreatingAlbum);
@@ -425,8 +425,8 @@ TEST_F(Batch, AlbumRepliesAreOnlyRemembered) {
   QFile::remove(folder + "/a.jpg");
   QFile::remove(folder + "/b.jpg");
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([&] { return requests().size() == 1 && GraphRequest::inFlight() == 0; }));
-  peers::waitFor([] { return false; }, 200);
+  ASSERT_TRUE(testsupport::waitFor([&] { return requests().size() == 1 && GraphRequest::inFlight() == 0; }));
+  testsupport::waitFor([] { return false; }, 200);
   EXPECT_EQ(FBProperties.AlbumID, "4455");
   expectNoTokenLogged();
 }
@@ -438,7 +438,7 @@ TEST_F(Batch, AlbumModeWithoutAnAlbumIdPostsToTheAccountAndSaysSoInTheLog) {
   FBProperties.AlbumID.clear();
   FBProperties.FBAcctName = "booth";
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([&] { return requests().size() == 1 && closed >= 1; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return requests().size() == 1 && closed >= 1; }));
   EXPECT_EQ(requestLine(requests()[0]),
             "POST " + prefix().toUtf8() + "booth/photos?access_token=EAAuser1 HTTP/1.1");
   EXPECT_TRUE(log().join("\n").contains("no album id")) << log().join("\n").toStdString();
@@ -451,8 +451,8 @@ TEST_F(Batch, CancelStopsTheRest) {
     if (v == 1) FBBatch::Cancel();
   });
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([&] { return closed >= 1 && GraphRequest::inFlight() == 0; }));
-  peers::waitFor([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::waitFor([&] { return closed >= 1 && GraphRequest::inFlight() == 0; }));
+  testsupport::waitFor([] { return false; }, 300);
   EXPECT_EQ(requests().size(), 1);
   EXPECT_TRUE(FBProperties.FBBatchloader.isEmpty());
 }
@@ -465,11 +465,11 @@ TEST_F(Batch, AFileUnreadableAtItsTurnStopsTheChainAndStaysFirst) {
     if (v == 1) QFile::remove(folder + "/2.jpg");
   });
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([&] { return log().join("\n").contains("cannot be read"); }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return log().join("\n").contains("cannot be read"); }));
   // The first upload is answered (the peer records a request before it
   // answers), and nothing follows it.
-  ASSERT_TRUE(peers::waitFor([] { return GraphRequest::inFlight() == 0; }));
-  peers::waitFor([] { return false; }, 300);
+  ASSERT_TRUE(testsupport::waitFor([] { return GraphRequest::inFlight() == 0; }));
+  testsupport::waitFor([] { return false; }, 300);
   EXPECT_EQ(requests().size(), 1);
   EXPECT_EQ(FBProperties.FBBatchloader, QStringList{folder + "/2.jpg"});
   EXPECT_EQ(closed, 0);  // the window stays with the last counts
@@ -482,7 +482,7 @@ TEST_F(Batch, AFolderWithoutPicturesOpensAndClosesAtOnce) {
     counts.clear();
     opened = closed = 0;
     FBBatch::FBPhotoBatch(f);
-    ASSERT_TRUE(peers::waitFor([&] { return closed >= 1; }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return closed >= 1; }));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(waiting, 0);
     EXPECT_EQ(counts, QStringList{"0 of 0"});

@@ -83,7 +83,7 @@ class Queue : public ::testing::Test {
   }
   void settle() {
     // The refusal box is posted to the GUI thread; let it arrive.
-    ASSERT_TRUE(peers::waitFor([this] { return sender()->WaitUntilIdle(10); }, 60000));
+    ASSERT_TRUE(testsupport::waitFor([this] { return sender()->WaitUntilIdle(10); }, 60000));
     QCoreApplication::processEvents();
   }
   void workOff() {
@@ -298,20 +298,20 @@ TEST_F(Queue, RowsQueuedDuringAPauseWaitForTheTimer) {
   const QString dir = peers::laterSmtpDir();
   const int port = peers::freePort();
   sender()->QueueMail(picture(40, 30), "A.jpg", mail(tag + "@example.org", port, "first"));
-  ASSERT_TRUE(peers::waitFor([&] { return failuresSoFar().size() == 1; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return failuresSoFar().size() == 1; }));
   // The failed try is over and its pause runs before the next row comes.
-  ASSERT_TRUE(peers::waitFor([this] { return sender()->WaitUntilIdle(10); }, 60000));
+  ASSERT_TRUE(testsupport::waitFor([this] { return sender()->WaitUntilIdle(10); }, 60000));
   const Clock::time_point failedAt = failuresSoFar().front();
   sender()->QueueMail(picture(40, 30), "B.jpg", mail(tag + "@example.org", port, "second"));
   QProcess server;
   ASSERT_TRUE(peers::startSmtp(server, dir, port));
-  ASSERT_TRUE(peers::waitFor([&] { return peers::smtpMails(tag, dir).size() == 2; }, 60000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return peers::smtpMails(tag, dir).size() == 2; }, 60000));
   // Nothing was tried before the timer: neither a try that failed (the new
   // row's own, before the server was up) nor the one that sent both.
   EXPECT_GE(Clock::now() - failedAt, pause);
   const auto all = failuresSoFar();
   for (std::size_t i = 1; i < all.size(); ++i) EXPECT_GE(all[i] - failedAt, pause) << i;
-  EXPECT_TRUE(peers::waitFor([&] { return rows("EmailQueue") == 0; }));
+  EXPECT_TRUE(testsupport::waitFor([&] { return rows("EmailQueue") == 0; }));
   server.kill();
   server.waitForFinished();
 }
@@ -355,8 +355,9 @@ TEST_F(Queue, ARowQueuedDuringAFailingTryWaitsForThePause) {
   // The try is under way (the server keeps it waiting) when the next row comes.
   ASSERT_FALSE(sender()->WaitUntilIdle(500));
   sender()->QueueMail(picture(40, 30), "B.jpg", mail(tag + "@example.org", port, "second"));
-  ASSERT_TRUE(peers::waitFor([&] { return tries("A.jpg") == 1 && sender()->WaitUntilIdle(10); }, 60000));
-  peers::waitFor([] { return false; }, 500);
+  ASSERT_TRUE(
+      testsupport::waitFor([&] { return tries("A.jpg") == 1 && sender()->WaitUntilIdle(10); }, 60000));
+  testsupport::waitFor([] { return false; }, 500);
   EXPECT_EQ(tries("A.jpg"), 1);
   EXPECT_LE(tries("B.jpg"), 1);
   EXPECT_EQ(rows("EmailQueue"), 2);
@@ -374,9 +375,9 @@ TEST_F(Queue, NetworkFoundBackSendsTheWaitingRowsAtOnce) {
   QElapsedTimer t;
   t.start();
   openGate();  // the check finds the network back
-  ASSERT_TRUE(peers::waitFor([&] { return peers::smtpMails(tag).size() == 1; }, 20000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return peers::smtpMails(tag).size() == 1; }, 20000));
   EXPECT_LT(t.elapsed(), 20000);
-  EXPECT_TRUE(peers::waitFor([&] { return rows("EmailQueue") == 0; }));
+  EXPECT_TRUE(testsupport::waitFor([&] { return rows("EmailQueue") == 0; }));
 }
 
 TEST_F(Queue, WrongPasswordShowsTheServersRefusalAndDropsTheRow) {
@@ -393,7 +394,8 @@ TEST_F(Queue, WrongPasswordShowsTheServersRefusalAndDropsTheRow) {
   sender()->QueueMail(picture(40, 30), "W.jpg", wrong);
   sender()->QueueMail(picture(40, 30), "R.jpg", mail(tag + "-y@example.org", peers::smtpPort(), "right"));
   settle();
-  ASSERT_TRUE(peers::waitFor([&] { return recorder->count() == 1 && refusals.size() == 1 && sent == 1; }));
+  ASSERT_TRUE(
+      testsupport::waitFor([&] { return recorder->count() == 1 && refusals.size() == 1 && sent == 1; }));
   EXPECT_EQ(recorder->texts(), QStringList{"Error: 535 5.7.8 Authentication credentials invalid"});
   EXPECT_EQ(refusals[0].first, 535);
   EXPECT_EQ(refusals[0].second, "5.7.8 Authentication credentials invalid");
@@ -599,7 +601,7 @@ TEST_F(Queue, KillingTheProgramMidSendLosesNoRow) {
       QCoreApplication::applicationFilePath(),
       {"--gtest_also_run_disabled_tests", "--gtest_filter=Queue.DISABLED_ChildSendsToAStalledServer"});
   ASSERT_TRUE(child.waitForStarted());
-  ASSERT_TRUE(peers::waitFor([&] { return peers::httpsRequests(tag).size() == 1; }, 30000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return peers::httpsRequests(tag).size() == 1; }, 30000));
   ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
   child.waitForFinished();
   MediaQueueModule::CloseSendMedia();

@@ -106,7 +106,7 @@ TEST(QueueRestart, MailsQueuedWithoutAKeyringSurviveAKillAndLeaveOnceWhenTheServ
               {"--gtest_also_run_disabled_tests",
                "--gtest_filter=QueueRestart.DISABLED_ChildQueuesWhileTheServerIsDown"});
   ASSERT_TRUE(child.waitForStarted());
-  ASSERT_TRUE(peers::waitFor(
+  ASSERT_TRUE(testsupport::waitFor(
       [&] { return child.readAllStandardOutput().contains("QUEUED") || !child.isOpen(); }, 90000));
   ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
   child.waitForFinished();
@@ -131,7 +131,7 @@ TEST(QueueRestart, MailsQueuedWithoutAKeyringSurviveAKillAndLeaveOnceWhenTheServ
   ASSERT_TRUE(program.waitForStarted());
   QByteArray output;
   const QString logs = testsupport::homeDir() + "/Documents/Brisola 1.5 Logs";
-  ASSERT_TRUE(peers::waitFor(
+  ASSERT_TRUE(testsupport::waitFor(
       [&] {
         output += program.readAll();
         return allBytesUnder(logs).contains("not sent yet");
@@ -146,7 +146,7 @@ TEST(QueueRestart, MailsQueuedWithoutAKeyringSurviveAKillAndLeaveOnceWhenTheServ
   ASSERT_TRUE(peers::startSmtp(server, serverDir, port));
   sinceBack.start();
   const bool arrived =
-      peers::waitFor([&] { return peers::smtpMails(tag, serverDir).size() >= kMails; }, 60000);
+      testsupport::waitFor([&] { return peers::smtpMails(tag, serverDir).size() >= kMails; }, 60000);
   const qint64 took = sinceBack.elapsed();
   ASSERT_TRUE(arrived) << peers::smtpMails(tag, serverDir).size();
   // Within the pause in force, which is at most ten first pauses.

@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QThread>
 #include <QUuid>
 #include <cstdlib>
 
@@ -59,7 +57,7 @@ QString laterSmtpDir() {
 bool startSmtp(QProcess& server, const QString& dir, int port) {
   server.start("/usr/bin/python3",
                {BRISOLA_SOURCE_DIR "/tests/peers/smtp_peer.py", dir, "--port", QString::number(port)});
-  return waitFor([&] { return QFileInfo::exists(dir + "/port"); });
+  return testsupport::waitFor([&] { return QFileInfo::exists(dir + "/port"); });
 }
 
 QString httpsDir() { return testsupport::peerDir("https"); }
@@ -131,17 +129,6 @@ void trustCertificates(const QStringList& pemFiles) {
   const QString path = testsupport::homeDir() + "/trusted.pem";
   testsupport::writeFile(path, all);
   setenv("BRISOLA_CA_FILE", path.toLocal8Bit().constData(), 1);
-}
-
-bool waitFor(const std::function<bool()>& predicate, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!predicate()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(20);
-  }
-  return true;
 }
 
 }  // namespace peers

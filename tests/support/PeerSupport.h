@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <utility>
 
 class QProcess;
@@ -77,7 +76,5 @@ QString webToken(const QString& tag);
 QString uniqueTag();
 // Points BRISOLA_CA_FILE at a file holding the given PEM files.
 void trustCertificates(const QStringList& pemFiles);
-// Waits up to ms for predicate; true when it held.
-bool waitFor(const std::function<bool()>& predicate, int ms = 20000);
 
 }  // namespace peers

@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 namespace testsupport {
 
@@ -68,6 +70,15 @@ bool runCaseInChild(const QString& fullName, QByteArray* output, int timeoutMs) 
   if (output) *output = out;
   return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
          out.contains(QByteArray("[       OK ] ") + fullName.toUtf8());
+}
+
+bool waitFor(const std::function<bool()>& predicate, int ms, int pollMs) {
+  const QDeadlineTimer deadline(ms);
+  while (!predicate()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(pollMs);
+  }
+  return true;
 }
 
 }  // namespace testsupport

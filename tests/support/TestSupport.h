@@ -2,6 +2,7 @@
 // Helpers shared by every test executable.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace testsupport {
 
@@ -34,5 +35,9 @@ bool runCaseInChild(const QString& fullName, QByteArray* output = nullptr, int t
 
 // Whether this process is the child runCaseInChild started.
 bool inChildCase();
+
+// Lets the event loop run, looking every pollMs, until predicate holds or ms
+// have passed; whether it held.
+bool waitFor(const std::function<bool()>& predicate, int ms = 20000, int pollMs = 20);
 
 }  // namespace testsupport

@@ -5,9 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +12,7 @@
 #include "core/App.h"
 #include "core/PrintCounter.h"
 #include "core/Setup.h"
+#include "engine/EngineTestSupport.h"
 #include "platform/DialogService.h"
 #include "platform/PrinterPageSetup.h"
 #include "platform/PrinterService.h"
@@ -26,17 +24,6 @@
 #include "ui/paper/PrintOffsetWindow.h"
 
 namespace {
-
-QStringList pdfsSince(const QDateTime& since) {
-  QStringList out;
-  QDirIterator it(testsupport::peerDir(QStringLiteral("cupsd")) + QStringLiteral("/pdf"), {"*.pdf"},
-                  QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QFileInfo fi(it.next());
-    if (fi.lastModified() >= since) out << fi.absoluteFilePath();
-  }
-  return out;
-}
 
 class EditorOutputs : public ::testing::Test {
  protected:
@@ -95,11 +82,7 @@ TEST_F(EditorOutputs, CtrlTPrintsWithTheEditorsSettingsOrShowsTheHelpText) {
   ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().join('\n').toStdString();
   EXPECT_EQ(dialogs.requests()[0].kind, platform::DialogKind::OpenFile);
   EXPECT_EQ(::Setup.TestPrintItem, testsupport::fixturePath(QStringLiteral("testprint_landscape.jpg")));
-  QElapsedTimer t;
-  t.start();
-  while (pdfsSince(since).isEmpty() && t.elapsed() < 60000) QTest::qWait(200);
-  QTest::qWait(500);
-  EXPECT_EQ(pdfsSince(since).size(), 1);
+  EXPECT_EQ(testengine::waitForPdfs(since, 1, 500).size(), 1);
   EXPECT_EQ(PrintCounter::instance().count(), QString::number(before.toInt() + 1));
   EXPECT_EQ(PreferencesWindow::existing(), editor);  // the editor stays open
 }

@@ -621,7 +621,7 @@ TEST_F(EditorTabs, FacebookPostingTokenAndAdvancedSection) {
   QTest::keyClicks(e->CustomTokenField(), "en");
   QTest::qWait(500);
   EXPECT_TRUE(FBProperties.Token.isEmpty());  // 1.2 s after the first key, 0.5 s after the last
-  for (int i = 0; i < 40 && FBProperties.Token.isEmpty(); ++i) QTest::qWait(50);
+  testsupport::waitFor([] { return !FBProperties.Token.isEmpty(); }, 2000);
   EXPECT_EQ(FBProperties.Token, "token");
   EXPECT_TRUE(e->AlbumCheckbox()->isEnabled());
 

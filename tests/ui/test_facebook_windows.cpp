@@ -153,7 +153,7 @@ TEST_F(FacebookWindows, EveryWayOfChoosingTakesAPageAndTheWindowGoesAfterwards) 
     EXPECT_EQ(FBProperties.PageToken, c.token) << c.way;
     // Still there right after the choice, gone about 100 ms later.
     EXPECT_TRUE(SelectPageWindow::exists());
-    EXPECT_TRUE(peers::waitFor([] { return !SelectPageWindow::exists(); }, 2000)) << c.way;
+    EXPECT_TRUE(testsupport::waitFor([] { return !SelectPageWindow::exists(); }, 2000)) << c.way;
   }
   EXPECT_EQ(recorder->count(), 0);
 }
@@ -177,7 +177,7 @@ TEST_F(FacebookWindows, APageChosenWithTheAlbumTickedWithdrawsTheAlbumAndSaysSo)
   ASSERT_FALSE(CreateAlbumWindow::exists());
   pages({"Only"});
   pressRelease(SelectPageWindow::instance()->OkBtn, QPoint(5, 5));
-  ASSERT_TRUE(peers::waitFor([] { return !SelectPageWindow::exists(); }, 2000));
+  ASSERT_TRUE(testsupport::waitFor([] { return !SelectPageWindow::exists(); }, 2000));
   EXPECT_EQ(recorder->texts(),
             QStringList{"Your current album does not apply to your Fan Page.\nPlease set your album again."});
   EXPECT_TRUE(FBProperties.AlbumID.isEmpty());
@@ -192,7 +192,7 @@ TEST_F(FacebookWindows, APageChosenWithTheAlbumTickedWithdrawsTheAlbumAndSaysSo)
   FBProperties.AlbumID = "5678";
   pages({"Only"});
   pressRelease(SelectPageWindow::instance()->OkBtn, QPoint(5, 5));
-  ASSERT_TRUE(peers::waitFor([] { return !SelectPageWindow::exists(); }, 2000));
+  ASSERT_TRUE(testsupport::waitFor([] { return !SelectPageWindow::exists(); }, 2000));
   EXPECT_EQ(FBProperties.AlbumID, "5678");
   EXPECT_EQ(recorder->count(), 0);
 }
@@ -205,7 +205,7 @@ TEST_F(FacebookWindows, TickingPostToFanPageAsksForThePagesAndListsThem) {
   editor->PageCheckbox->setChecked(true);
   EXPECT_TRUE(FBProperties.IsPage);
   EXPECT_FALSE(editor->PageEditText->isHidden());
-  ASSERT_TRUE(peers::waitFor([] { return SelectPageWindow::exists(); }));
+  ASSERT_TRUE(testsupport::waitFor([] { return SelectPageWindow::exists(); }));
   const auto sent = peers::httpsRequests(tag);
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(requestLine(sent[0]), "GET " + prefix().toUtf8() + "me/accounts?access_token=EAAuser1 HTTP/1.1");
@@ -214,7 +214,7 @@ TEST_F(FacebookWindows, TickingPostToFanPageAsksForThePagesAndListsThem) {
   EXPECT_EQ(list->topLevelItem(0)->text(0), "Booth");
   EXPECT_EQ(list->topLevelItem(1)->text(0), "Band");
   pressRelease(SelectPageWindow::instance()->OkBtn, QPoint(5, 5));
-  ASSERT_TRUE(peers::waitFor([] { return !SelectPageWindow::exists(); }, 2000));
+  ASSERT_TRUE(testsupport::waitFor([] { return !SelectPageWindow::exists(); }, 2000));
   EXPECT_EQ(FBProperties.PageToken, "EAApageA");
   EXPECT_TRUE(editor->PageCheckbox->isChecked());
 }
@@ -223,7 +223,7 @@ TEST_F(FacebookWindows, NoFanPageUnticksTheBoxThenSaysSo) {
   script({{200, R"({"data":[]})"}});
   PreferencesWindow* editor = PreferencesWindow::instance();
   editor->PageCheckbox->setChecked(true);
-  ASSERT_TRUE(peers::waitFor([&] { return recorder->count() == 1; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return recorder->count() == 1; }));
   EXPECT_EQ(recorder->texts(), QStringList{"No Fan Pages Found."});
   EXPECT_FALSE(editor->PageCheckbox->isChecked());
   EXPECT_TRUE(editor->PageEditText->isHidden());
@@ -235,7 +235,7 @@ TEST_F(FacebookWindows, WithoutAnEditorOnlyTheFacebookValuesChange) {
   script({{200, R"({"data":[]})"}});
   FBProperties.IsPage = true;
   FBSocket::RequestPageList();
-  ASSERT_TRUE(peers::waitFor([&] { return recorder->count() == 1; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return recorder->count() == 1; }));
   EXPECT_FALSE(FBProperties.IsPage);
   EXPECT_FALSE(PreferencesWindow::exists());
   FacebookWiring::untickEditorAlbum();
@@ -267,7 +267,7 @@ TEST_F(FacebookWindows, AlbumWindowPagesOkAndCancel) {
   w->CancelBtn4->click();
   EXPECT_EQ(FBProperties.AlbumID, " 10150 ");
   EXPECT_TRUE(FBProperties.IsAlbum);
-  ASSERT_TRUE(peers::waitFor([] { return !CreateAlbumWindow::exists(); }, 2000));
+  ASSERT_TRUE(testsupport::waitFor([] { return !CreateAlbumWindow::exists(); }, 2000));
 
   // A new window shows the id on page 2; every Cancel (and Escape, and the
   // window manager's close) keeps it and withdraws the album choice.
@@ -300,7 +300,7 @@ TEST_F(FacebookWindows, AlbumWindowPagesOkAndCancel) {
     EXPECT_TRUE(editor->AlbumEditText->isHidden()) << way;
     EXPECT_FALSE(FBProperties.IsAlbum) << way;
     EXPECT_EQ(FBProperties.AlbumID, " 10150 ") << way;
-    EXPECT_TRUE(peers::waitFor([] { return !CreateAlbumWindow::exists(); }, 2000)) << way;
+    EXPECT_TRUE(testsupport::waitFor([] { return !CreateAlbumWindow::exists(); }, 2000)) << way;
   }
 }
 
@@ -316,9 +316,9 @@ TEST_F(FacebookWindows, CreateAlbumPostsTheFormAndTheIdFollowsTheWindow) {
   EXPECT_TRUE(FBProperties.CreatingAlbum);
   EXPECT_EQ(FBProperties.TaskID, "Album");
   // Gone long before the slow reply.
-  ASSERT_TRUE(peers::waitFor([] { return !CreateAlbumWindow::exists(); }, 1000));
+  ASSERT_TRUE(testsupport::waitFor([] { return !CreateAlbumWindow::exists(); }, 1000));
   EXPECT_TRUE(FBProperties.AlbumID.isEmpty());
-  ASSERT_TRUE(peers::waitFor([] { return !FBProperties.AlbumID.isEmpty(); }));
+  ASSERT_TRUE(testsupport::waitFor([] { return !FBProperties.AlbumID.isEmpty(); }));
   EXPECT_EQ(FBProperties.AlbumID, "10150146071791729");
   EXPECT_FALSE(FBProperties.CreatingAlbum);
   const auto sent = peers::httpsRequests(tag);
@@ -349,14 +349,14 @@ TEST_F(FacebookWindows, BatchFromTheEditorCountsInTheWindowAndCloses) {
   EXPECT_EQ(requests[0].title, "Batch Upload to Facebook");
   EXPECT_EQ(requests[0].acceptCaption, "Select");
   EXPECT_EQ(QDir(requests[0].startPath), QDir(testsupport::homeDir() + "/Desktop"));
-  ASSERT_TRUE(peers::waitFor([] { return FBBatchProgressWindow::exists(); }));
+  ASSERT_TRUE(testsupport::waitFor([] { return FBBatchProgressWindow::exists(); }));
   FBBatchProgressWindow* w = FBBatchProgressWindow::instance();
   EXPECT_EQ(w->windowTitle(), "Facebook Batch Upload");
   EXPECT_EQ(w->PushButton1->text(), "Cancel");
   EXPECT_EQ(editor->batchloaderTest->text(), "2");
-  ASSERT_TRUE(peers::waitFor([] { return !FBBatchProgressWindow::exists(); }));
+  ASSERT_TRUE(testsupport::waitFor([] { return !FBBatchProgressWindow::exists(); }));
   EXPECT_EQ(seen, QStringList({"0 of 2 processed", "1 of 2 processed", "2 of 2 processed"}));
-  ASSERT_TRUE(peers::waitFor([&] { return peers::httpsRequests(tag).size() == 2; }));
+  ASSERT_TRUE(testsupport::waitFor([&] { return peers::httpsRequests(tag).size() == 2; }));
   EXPECT_TRUE(requestLine(peers::httpsRequests(tag)[0]).contains("me/photos?access_token=EAAuser1"));
 }
 
@@ -372,15 +372,15 @@ TEST_F(FacebookWindows, RefusedPhotosAreCountedOnTheWindowsLastLine) {
        {400,
         R"({"error":{"message":"Error validating access token.","type":"OAuthException","code":190}})"}});
   FBBatch::FBPhotoBatch(folder);
-  ASSERT_TRUE(peers::waitFor([] { return FBBatchProgressWindow::exists(); }));
+  ASSERT_TRUE(testsupport::waitFor([] { return FBBatchProgressWindow::exists(); }));
   FBBatchProgressWindow* w = FBBatchProgressWindow::instance();
-  ASSERT_TRUE(peers::waitFor([&] { return w->StaticText1->text() == "3 of 3 processed, 3 refused"; }))
+  ASSERT_TRUE(testsupport::waitFor([&] { return w->StaticText1->text() == "3 of 3 processed, 3 refused"; }))
       << w->StaticText1->text().toStdString();
   // It stays until the operator closes it.
-  peers::waitFor([] { return false; }, 200);
+  testsupport::waitFor([] { return false; }, 200);
   ASSERT_TRUE(FBBatchProgressWindow::exists());
   pressRelease(w->PushButton1, QPoint(-50, -50));
-  EXPECT_TRUE(peers::waitFor([] { return !FBBatchProgressWindow::exists(); }, 1000));
+  EXPECT_TRUE(testsupport::waitFor([] { return !FBBatchProgressWindow::exists(); }, 1000));
 }
 
 TEST_F(FacebookWindows, CancelOrEscapeInTheProgressWindowStopsTheBatch) {
@@ -397,15 +397,15 @@ TEST_F(FacebookWindows, CancelOrEscapeInTheProgressWindowStopsTheBatch) {
     // finishes going out, so nothing after it goes out.
     setenv("BRISOLA_GRAPH_BASE", peers::httpsBase(tag, "hold").toLocal8Bit().constData(), 1);
     FBBatch::FBPhotoBatch(folder);
-    ASSERT_TRUE(peers::waitFor([] { return FBBatchProgressWindow::exists(); }));
+    ASSERT_TRUE(testsupport::waitFor([] { return FBBatchProgressWindow::exists(); }));
     FBBatchProgressWindow* w = FBBatchProgressWindow::instance();
-    ASSERT_TRUE(peers::waitFor([&] { return !peers::httpsRequests(tag).isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !peers::httpsRequests(tag).isEmpty(); }));
     ASSERT_EQ(FBProperties.FBBatchloader.size(), 3) << way;
     if (way == 0) pressRelease(w->PushButton1, QPoint(-50, -50));
     if (way == 1) QTest::keyClick(w, Qt::Key_Escape);
     if (way == 2) w->close();
     EXPECT_TRUE(FBProperties.FBBatchloader.isEmpty()) << way;
-    EXPECT_TRUE(peers::waitFor([] { return !FBBatchProgressWindow::exists(); }, 1000)) << way;
+    EXPECT_TRUE(testsupport::waitFor([] { return !FBBatchProgressWindow::exists(); }, 1000)) << way;
     GraphRequest::shutdown();
     GraphRequest::restart();
     peers::releaseHeld(tag);
@@ -491,7 +491,7 @@ void createAlbumThenOk(PreferencesWindow* editor) {
   CreateAlbumWindow* w = CreateAlbumWindow::instance();
   w->YesBtn->click();
   w->CreateAlbumBtn->click();
-  ASSERT_TRUE(peers::waitFor([] { return !CreateAlbumWindow::exists(); }, 1000));
+  ASSERT_TRUE(testsupport::waitFor([] { return !CreateAlbumWindow::exists(); }, 1000));
 }
 
 }  // namespace
@@ -575,7 +575,7 @@ TEST_F(FacebookWindows, RepliesAfterTheEditorClosedAreDroppedWithALogLine) {
   QTest::mouseClick(editor->CancelPrefsBtn(), Qt::LeftButton);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(PreferencesWindow::exists());
-  ASSERT_TRUE(peers::waitFor([&] { return !logged.isEmpty(); }, 5000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !logged.isEmpty(); }, 5000));
   QTest::qWait(200);
   EXPECT_FALSE(SelectPageWindow::exists());
   EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
@@ -592,7 +592,7 @@ TEST_F(FacebookWindows, RepliesAfterTheEditorClosedAreDroppedWithALogLine) {
   createAlbumThenOk(editor);
   QTest::mouseClick(editor->CancelPrefsBtn(), Qt::LeftButton);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_TRUE(peers::waitFor([&] { return !logged.isEmpty(); }, 5000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !logged.isEmpty(); }, 5000));
   QTest::qWait(200);
   EXPECT_TRUE(FBProperties.AlbumID.isEmpty());
   EXPECT_FALSE(FBSocket::AlbumPending());

@@ -84,7 +84,7 @@ TEST_F(SignIn, RequestTokenSignsInAndTheEditorComesBackWithTheToken) {
     EXPECT_EQ(w->FBViewer->geometry(), QRect(0, 0, 660, 405));
     EXPECT_FALSE(editor->isVisible());
     const QString token = peers::webToken(tag);
-    ASSERT_TRUE(peers::waitFor([&] { return !FBAuthWindow::exists(); }, 30000)) << mode.toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !FBAuthWindow::exists(); }, 30000)) << mode.toStdString();
     EXPECT_EQ(FBProperties.Token, token);
     EXPECT_EQ(editor->CustomTokenField->text(), token);
     EXPECT_EQ(editor->accesstokentxt->text(), "Loaded");
@@ -128,9 +128,9 @@ TEST_F(SignIn, ClosingWithoutATokenDisablesPostingAndShowsNotSet) {
   editor->batchpostBtn->setEnabled(true);
   editor->hide();
   FBProperties.GetToken();
-  ASSERT_TRUE(peers::waitFor([&] { return recorded("/dialog/oauth").size() == 1; }, 30000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return recorded("/dialog/oauth").size() == 1; }, 30000));
   // The sign-in page finished without a token: the window stays.
-  ASSERT_TRUE(peers::waitFor([&] { return editor->accesstokentxt->text() == "Not Set"; }, 30000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return editor->accesstokentxt->text() == "Not Set"; }, 30000));
   QTest::qWait(300);
   ASSERT_TRUE(FBAuthWindow::exists());
   FBAuthWindow::instance()->close();
@@ -145,7 +145,7 @@ TEST_F(SignIn, ClosingWithoutATokenDisablesPostingAndShowsNotSet) {
 TEST_F(SignIn, APageThatCannotLoadShowsItsErrorAndTheWindowStays) {
   useWeb("closed");
   FBProperties.GetToken();
-  ASSERT_TRUE(peers::waitFor([&] { return recorder->count() >= 1; }, 30000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return recorder->count() >= 1; }, 30000));
   QTest::qWait(500);
   const QStringList texts = recorder->texts();
   ASSERT_EQ(texts.size(), 1) << texts.join(" | ").toStdString();
@@ -159,7 +159,7 @@ TEST_F(SignIn, TheWindowKeepsItsLimitsAndEditActsOnThePage) {
   bool loaded = false;
   QObject::connect(w->FBViewer, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
   w->FBViewer->setHtml("<html><body><p>hello page</p></body></html>");
-  ASSERT_TRUE(peers::waitFor([&] { return loaded; }, 30000));
+  ASSERT_TRUE(testsupport::waitFor([&] { return loaded; }, 30000));
   for (const QSize asked : {QSize(2000, 2000), QSize(100, 100)}) {
     w->resize(asked);
     QTest::qWait(50);
@@ -175,7 +175,7 @@ TEST_F(SignIn, TheWindowKeepsItsLimitsAndEditActsOnThePage) {
   MenuBar1::instance().item("EditSelectAll")->trigger();
   MenuBar1::instance().item("EditCopy")->trigger();
   EXPECT_TRUE(
-      peers::waitFor([] { return QGuiApplication::clipboard()->text().contains("hello page"); }, 10000))
+      testsupport::waitFor([] { return QGuiApplication::clipboard()->text().contains("hello page"); }, 10000))
       << QGuiApplication::clipboard()->text().toStdString();
 }
 

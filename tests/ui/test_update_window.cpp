@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QTest>
-#include <functional>
 
 #include "core/MigrationProgress.h"
+#include "support/TestSupport.h"
 #include "ui/DBUpdateWindow.h"
-
-namespace {
-// Lets the event loop run until the condition holds (or 5 s pass).
-bool waitFor(const std::function<bool()>& condition) {
-  QDeadlineTimer deadline(5000);
-  while (!condition() && !deadline.hasExpired()) QTest::qWait(10);
-  return condition();
-}
-}  // namespace
 
 TEST(DBUpdateWindow, OneWindowWhoseTimerCopiesTheStatus) {
   DBUpdateWindow* w = DBUpdateWindow::instance();
@@ -27,12 +17,12 @@ TEST(DBUpdateWindow, OneWindowWhoseTimerCopiesTheStatus) {
   EXPECT_EQ(w->ProgressTimer->interval(), 50);
 
   w->UpdateText->setText("set by an opener");
-  EXPECT_TRUE(
-      waitFor([&] { return w->UpdateText->text().isEmpty(); }));  // an empty StatusInfo empties the line
+  EXPECT_TRUE(testsupport::waitFor(
+      [&] { return w->UpdateText->text().isEmpty(); }));  // an empty StatusInfo empties the line
   EXPECT_EQ(w->ProgressBar1->maximum(), 0);
 
   w->StatusInfo = "Updating Settings...";
-  EXPECT_TRUE(waitFor([&] { return w->UpdateText->text() == "Updating Settings..."; }));
+  EXPECT_TRUE(testsupport::waitFor([&] { return w->UpdateText->text() == "Updating Settings..."; }));
 
   w->close();  // the operator cannot close it
   EXPECT_TRUE(DBUpdateWindow::isOpen());
