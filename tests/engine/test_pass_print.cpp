@@ -50,6 +50,19 @@ struct Station : testengine::PassStation {
   void add(const SetupRecord& r) {
     ASSERT_TRUE(App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow()));
   }
+  // Adds r, drops one 600 x 400 camera file, runs the two passes that take
+  // it and waits for `count` pages; the PDFs printed meanwhile.
+  QStringList printOne(const SetupRecord& r, int count) {
+    add(r);
+    const QDateTime since = QDateTime::currentDateTime();
+    if (!testsupport::writeFile(watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400))) {
+      ADD_FAILURE() << "the camera file was not written";
+      return {};
+    }
+    pass();
+    pass();
+    return waitForPdfs(since, count);
+  }
   QString counter() { return passfixture::storedCount(*App::BsLogDB, QStringLiteral("0")); }
 };
 
@@ -61,12 +74,7 @@ TEST(PassPrint, CopiesAreJobsOfBleedEnlargedPicturesAndEachIsCounted) {
   SetupRecord r = st.process(QStringLiteral("PDF"));
   r.PrintDuplicate = true;
   r.PrintDuplicateCount = QStringLiteral("3");
-  st.add(r);
-  const QDateTime since = QDateTime::currentDateTime();
-  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400)));
-  st.pass();
-  st.pass();
-  const QStringList pdfs = waitForPdfs(since, 3);
+  const QStringList pdfs = st.printOne(r, 3);
   ASSERT_EQ(pdfs.size(), 3);
   for (const QString& pdf : pdfs) {
     const QByteArray list = testsupport::runProgram(QStringLiteral("pdfimages"), {"-list", pdf});
@@ -155,12 +163,7 @@ TEST(PassPrint, WatermarkLandsOnTheCopiesTheSettingsChoose) {
     r.WatermarkSave = c.watermarkSaved;
     r.WatermarkCheck = c.watermarkPrinted;
     r.WatermarkLandscape = blueBottomBand();
-    st.add(r);
-    const QDateTime since = QDateTime::currentDateTime();
-    ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400)));
-    st.pass();
-    st.pass();
-    const QStringList pdfs = waitForPdfs(since, 1);
+    const QStringList pdfs = st.printOne(r, 1);
     ASSERT_EQ(pdfs.size(), 1);
     const QImage page = renderLandscape(pdfs[0]);
     ASSERT_EQ(page.size(), QSize(1800, 1200));
@@ -177,12 +180,7 @@ TEST(PassPrint, BleedBeyondTwiceThePrintIsLeftOutWithOneLogLine) {
   platform::setLogSink([&](const QString& line) { lines << line; });
   SetupRecord r = st.process(QStringLiteral("PDF"));
   r.PrintMainBleed = 2147483647;  // what the offset window stores for "1e12"
-  st.add(r);
-  const QDateTime since = QDateTime::currentDateTime();
-  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400)));
-  st.pass();
-  st.pass();
-  const QStringList pdfs = waitForPdfs(since, 1);
+  const QStringList pdfs = st.printOne(r, 1);
   platform::setLogSink({});
   ASSERT_EQ(pdfs.size(), 1);
   const QByteArray list = testsupport::runProgram(QStringLiteral("pdfimages"), {"-list", pdfs[0]});
@@ -370,12 +368,7 @@ TEST(PassPrint, OffsetsThatPutThePictureOffTheSheetAreLeftOutWithOneLogLine) {
   r.PrintMainLeftOffset = -2147483647 - 1;
   r.PrintDuplicate = true;
   r.PrintDuplicateCount = QStringLiteral("2");
-  st.add(r);
-  const QDateTime since = QDateTime::currentDateTime();
-  ASSERT_TRUE(testsupport::writeFile(st.watch.filePath("IMG_0001.JPG"), cameraJpeg(600, 400)));
-  st.pass();
-  st.pass();
-  const QStringList pdfs = waitForPdfs(since, 2);
+  const QStringList pdfs = st.printOne(r, 2);
   platform::setLogSink({});
   ASSERT_EQ(pdfs.size(), 2);
   // Centred as without offsets: the grey picture covers the whole sheet.

@@ -92,15 +92,10 @@ QRect blackBox(const QImage& img) {
   return box;
 }
 
-// The test print of r with the photo's name as its caption: black DejaVu
-// Sans at fontSize, centred. The printed page at 300 dpi; a null picture,
-// with the failure reported, when no page came out.
-QImage captionPage(SetupRecord r, int fontSize) {
-  r.PrintFileName = true;
-  r.FontSize = QString::number(fontSize);
-  r.CyanVal = r.MagentaVal = r.YellowVal = 100;
-  r.TypeFontName = QStringLiteral("DejaVu Sans");
-  r.TextAlign = QStringLiteral("Center");
+// Runs the test print of r and waits for its page: the one PDF printed;
+// empty, with the failure reported, when the run failed or printed another
+// number of pages.
+QString printedPdf(const SetupRecord& r) {
   const QDateTime since = QDateTime::currentDateTime();
   PrintTest t(r);
   if (!t.Processing()) {
@@ -112,7 +107,20 @@ QImage captionPage(SetupRecord r, int fontSize) {
     ADD_FAILURE() << pdfs.size() << " pages printed, not 1";
     return {};
   }
-  return render(pdfs[0]);
+  return pdfs[0];
+}
+
+// The test print of r with the photo's name as its caption: black DejaVu
+// Sans at fontSize, centred. The printed page at 300 dpi; a null picture
+// when no page came out.
+QImage captionPage(SetupRecord r, int fontSize) {
+  r.PrintFileName = true;
+  r.FontSize = QString::number(fontSize);
+  r.CyanVal = r.MagentaVal = r.YellowVal = 100;
+  r.TypeFontName = QStringLiteral("DejaVu Sans");
+  r.TextAlign = QStringLiteral("Center");
+  const QString pdf = printedPdf(r);
+  return pdf.isEmpty() ? QImage() : render(pdf);
 }
 
 }  // namespace
@@ -260,13 +268,10 @@ TEST(PrintTestPrint, AStoredSetupWithoutPrintableAreaIsRefusedWithOneLineAndTheD
   r.PrinterSetupSettings = setup.toBase64();
   const std::optional<QSizeF> paper = platform::defaultPaperSize(QStringLiteral("PDF"));
   ASSERT_TRUE(paper);
-  const QDateTime since = QDateTime::currentDateTime();
-  PrintTest t(r);
-  ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
-  const QStringList pdfs = waitForPdfs(since, 1, 300);
-  ASSERT_EQ(pdfs.size(), 1);
-  EXPECT_TRUE(testengine::hasPicturePixels(pdfs[0], 0.5));
-  const QImage page = render(pdfs[0]);
+  const QString pdf = printedPdf(r);
+  ASSERT_FALSE(pdf.isEmpty());
+  EXPECT_TRUE(testengine::hasPicturePixels(pdf, 0.5));
+  const QImage page = render(pdf);
   EXPECT_NEAR(page.width(), paper->width() * 300 / 72, 2);
   EXPECT_NEAR(page.height(), paper->height() * 300 / 72, 2);
   EXPECT_EQ(st.logLines.filter(QStringLiteral("no printable area")).size(), 1)
@@ -341,13 +346,10 @@ TEST(PrintTestPrint, WithoutAPageSetupOfOursThePrintersDefaultPaperIsUsed) {
   r.PrinterSetupSettings.clear();
   const std::optional<QSizeF> paper = platform::defaultPaperSize(QStringLiteral("PDF"));
   ASSERT_TRUE(paper);
-  const QDateTime since = QDateTime::currentDateTime();
-  PrintTest t(r);
-  ASSERT_TRUE(t.Processing()) << t.Failure.toStdString();
-  const QStringList pdfs = waitForPdfs(since, 1, 300);
-  ASSERT_EQ(pdfs.size(), 1);
+  const QString pdf = printedPdf(r);
+  ASSERT_FALSE(pdf.isEmpty());
   // The queue's own paper, portrait; the picture stretched over it, turned.
-  const QImage page = render(pdfs[0]);
+  const QImage page = render(pdf);
   const QSize dots(qRound(paper->width() * 300 / 72), qRound(paper->height() * 300 / 72));
   ASSERT_NEAR(page.width(), dots.width(), 2);
   ASSERT_NEAR(page.height(), dots.height(), 2);
