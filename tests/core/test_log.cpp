@@ -8,22 +8,12 @@
 #include "core/Setup.h"
 #include "platform/Log.h"
 
-namespace {
-QString todaysLog() {
-  const QDate d = QDate::currentDate();
-  return testsupport::homeDir() + QString("/Documents/Brisola 1.5 Logs/Brisola 1.5 Log %1-%2-%3.Log")
-                                      .arg(d.year())
-                                      .arg(d.month())
-                                      .arg(d.day());
-}
-}  // namespace
-
 TEST(DailyLog, FirstEntryCreatesFileWithBannerThenEntriesAppend) {
   ASSERT_TRUE(SetupRecord::LogFileWrite("first"));
   ASSERT_TRUE(::Setup.LogFileWrite(""));  // inside a test, ::Setup (gtest has a Setup())
   const QDate d = QDate::currentDate();
   const QString day = QString("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
-  const QStringList lines = QString::fromUtf8(testsupport::readFile(todaysLog())).split('\n');
+  const QStringList lines = testsupport::todaysLog().split('\n');
   ASSERT_EQ(lines.size(), 6);
   EXPECT_EQ(lines[0], QString(29, '/') + "Brisola 1.5 Log " + day + QString(29, '/'));
   EXPECT_TRUE(QRegularExpression("\\d{1,2}:\\d\\d:\\d\\d").match(lines[1]).hasMatch())
@@ -42,7 +32,7 @@ TEST(DailyLog, ConcurrentWritersNeverInterleave) {
     });
   }
   for (auto& t : ts) t.join();
-  const QStringList lines = QString::fromUtf8(testsupport::readFile(todaysLog())).split('\n');
+  const QStringList lines = testsupport::todaysLog().split('\n');
   ASSERT_EQ(lines.size(), 1 + 2000 + 1);
   QSet<QString> seen;
   for (int i = 1; i < 2001; i += 2) {
@@ -57,7 +47,7 @@ TEST(DailyLog, PlatformLogGoesToTheDailyLogOnceInstalled) {
   platform::setLogSink([](const QString& t) { SetupRecord::LogFileWrite(t); });
   platform::log("routed");
   platform::setLogSink({});
-  EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(todaysLog())).contains("\nrouted\n"));
+  EXPECT_TRUE(testsupport::todaysLog().contains("\nrouted\n"));
 }
 
 TEST(CrashReport, UnhandledExceptionIsOneLogEntry) {
@@ -67,7 +57,7 @@ TEST(CrashReport, UnhandledExceptionIsOneLogEntry) {
     EXPECT_FALSE(App::Event_UnhandledException(std::current_exception()));
   }
   EXPECT_FALSE(App::Event_UnhandledException(nullptr));  // nothing written
-  const QString log = QString::fromUtf8(testsupport::readFile(todaysLog()));
+  const QString log = testsupport::todaysLog();
   const QStringList lines = log.split('\n');
   ASSERT_GE(lines.size(), 12);
   EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(lines[2]).hasMatch())

@@ -94,12 +94,7 @@ TEST(SettingsMigration, OldFileIsBackedUpAndEveryRowCopied) {
   EXPECT_FALSE(rs.isNull("WMPortrait"));
 
   // The dropped column is named once in the daily log.
-  const QDate d = QDate::currentDate();
-  const QString log = QString::fromUtf8(testsupport::readFile(
-      testsupport::homeDir() + QString("/Documents/Brisola 1.5 Logs/Brisola 1.5 Log %1-%2-%3.Log")
-                                   .arg(d.year())
-                                   .arg(d.month())
-                                   .arg(d.day())));
+  const QString log = testsupport::todaysLog();
   EXPECT_EQ(log.count("OldColumn"), 1) << log.toStdString();
 
   // A second start finds the file current.

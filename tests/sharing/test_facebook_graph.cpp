@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -20,7 +19,6 @@
 #include "core/FBProperties.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
-#include "platform/SpecialFolders.h"
 #include "sharing/FBBatch.h"
 #include "sharing/FBSocket.h"
 #include "sharing/GraphForm.h"
@@ -518,10 +516,7 @@ TEST_F(Batch, DISABLED_ChildCollectsACandidateTooBigForMemory) {
   QCoreApplication::processEvents();
   EXPECT_EQ(opened, 0);
   EXPECT_TRUE(FBProperties.FBBatchloader.isEmpty());
-  const QDate d = QDate::currentDate();
-  const QString daily = QString::fromUtf8(testsupport::readFile(
-      platform::documentsFolder() +
-      QString("/Brisola 1.5 Logs/Brisola 1.5 Log %1-%2-%3.Log").arg(d.year()).arg(d.month()).arg(d.day())));
+  const QString daily = testsupport::todaysLog();
   EXPECT_TRUE(daily.contains("\nstd::bad_alloc\n")) << daily.toStdString();
 }
 

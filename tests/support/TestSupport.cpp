@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,16 @@ QString peerDir(const QString& name) {
   QString dir = base.isEmpty() ? binaryDir() + QStringLiteral("/peers") : QString::fromLocal8Bit(base);
   return dir + QLatin1Char('/') + name;
 }
+
+QString todaysLogPath() {
+  const QDate d = QDate::currentDate();
+  return homeDir() + QStringLiteral("/Documents/Brisola 1.5 Logs/Brisola 1.5 Log %1-%2-%3.Log")
+                         .arg(d.year())
+                         .arg(d.month())
+                         .arg(d.day());
+}
+
+QString todaysLog() { return QString::fromUtf8(readFile(todaysLogPath())); }
 
 QByteArray readFile(const QString& path) {
   QFile f(path);

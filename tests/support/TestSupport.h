@@ -17,6 +17,11 @@ QString fixturePath(const QString& name);
 // Folder where a peer fixture keeps its state (<build>/peers/<name>).
 QString peerDir(const QString& name);
 
+// The program's daily log of today in the test home, and what it holds so
+// far (empty when there is none).
+QString todaysLogPath();
+QString todaysLog();
+
 // Reads a whole file; empty on failure.
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);

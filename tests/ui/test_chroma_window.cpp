@@ -4,11 +4,9 @@
 // green-screen sample.
 #include <gtest/gtest.h>
 
-#include <QDate>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QEnterEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -77,16 +75,6 @@ void enter(QWidget* w) {
 void leave(QWidget* w) {
   QEvent e(QEvent::Leave);
   QApplication::sendEvent(w, &e);
-}
-
-// Today's log of the program, as written so far.
-QString logText() {
-  const QDate d = QDate::currentDate();
-  QFile f(testsupport::homeDir() + QString("/Documents/Brisola 1.5 Logs/Brisola 1.5 Log %1-%2-%3.Log")
-                                       .arg(d.year())
-                                       .arg(d.month())
-                                       .arg(d.day()));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 bool near(QRgb a, QRgb b, int tolerance = 12) {
@@ -558,7 +546,7 @@ TEST_F(ChromaWindowTest, OpenImageAndBackgroundGoThroughTheDialogService) {
     EXPECT_EQ(w->previewRuns(), 1) << path.toStdString();
   }
   ASSERT_EQ(dialogs.count(), 3);
-  EXPECT_EQ(logText().count("is no JPEG picture; the sample photo is unchanged"), 2)
+  EXPECT_EQ(testsupport::todaysLog().count("is no JPEG picture; the sample photo is unchanged"), 2)
       << "one line per refusal";
   EXPECT_TRUE(dialogs.requests()[0].filter.contains("*.jpg"));
   EXPECT_TRUE(dialogs.requests()[0].filter.contains("*.jpeg"));

@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDate>
-#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,15 +38,6 @@
 using namespace kit;
 
 namespace {
-
-QString logText() {
-  const QDate d = QDate::currentDate();
-  QFile f(testsupport::homeDir() + QString("/Documents/Brisola 1.5 Logs/Brisola 1.5 Log %1-%2-%3.Log")
-                                       .arg(d.year())
-                                       .arg(d.month())
-                                       .arg(d.day()));
-  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // A window of the design size 400 x 300 built from a table.
 struct TestWindow {
@@ -305,22 +294,22 @@ TEST(WindowBuilder, ATableMistakeBuildsNothingAndLogsOneLine) {
        "control table row 1 (\"L\") names page 2, which its tab panel lacks"},
   };
   for (const Case& c : cases) {
-    const QString before = logText();
+    const QString before = testsupport::todaysLog();
     TestWindow t;
     EXPECT_FALSE(t.built.build(std::span(c.rows))) << c.what;
     EXPECT_TRUE(t.built.created().empty()) << c.what;
     EXPECT_TRUE(t.window.findChildren<QWidget*>().isEmpty()) << c.what;
-    const QString added = logText().mid(before.size());
+    const QString added = testsupport::todaysLog().mid(before.size());
     EXPECT_EQ(added.count("TestWindow: "), 1) << c.what << added.toStdString();
     EXPECT_TRUE(added.contains(QString::fromUtf8(c.logged))) << added.toStdString();
   }
   // Wiring a control that is not there refuses too.
   TestWindow t;
   ASSERT_TRUE(t.built.build({{Kind::CheckBox, "Box"}}));
-  const QString before = logText();
+  const QString before = testsupport::todaysLog();
   EXPECT_FALSE(t.events.wire({{"NoSuchBox", Action, handler([] {})}}));
   EXPECT_FALSE(t.events.wire({{"Box", Up, handler([] {})}}));  // a check box has no Up
-  EXPECT_EQ(logText().mid(before.size()).count("TestWindow: "), 2);
+  EXPECT_EQ(testsupport::todaysLog().mid(before.size()).count("TestWindow: "), 2);
 }
 
 namespace {
