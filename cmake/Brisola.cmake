@@ -93,3 +93,20 @@ function(brisola_test name)
   file(WRITE ${props_file} "${script}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
 endfunction()
+
+# brisola_xvfb_test(NAME EXECUTABLE FILTER [TIMEOUT s] [LABELS ...] [ENV ...])
+# The cases of EXECUTABLE that FILTER (a --gtest_filter) names, once more on
+# a real X server (xvfb-run), as the test NAME.UnderXvfb; the pictures they
+# take are kept in <build>/artifacts. Secrets stay in memory there too.
+function(brisola_xvfb_test name exe filter)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;ENV" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(envs QT_QPA_PLATFORM=xcb BRISOLA_CREDENTIAL_STORE=memory ${ARG_ENV})
+  add_test(NAME ${name}.UnderXvfb COMMAND xvfb-run -a $<TARGET_FILE:${exe}> --gtest_filter=${filter})
+  set_tests_properties(${name}.UnderXvfb PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${envs}")
+  if(ARG_LABELS)
+    set_tests_properties(${name}.UnderXvfb PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
