@@ -16,6 +16,7 @@
 #include "platform/DialogService.h"
 #include "platform/PrinterPageSetup.h"
 #include "platform/PrinterService.h"
+#include "support/EditorDriving.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -31,10 +32,7 @@ class EditorOutputs : public ::testing::Test {
     ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
     PrintCounter::instance().setDatabase(App::BsLogDB.get());
     PrintCounter::instance().Load();
-    MainWindow* w = MainWindow::instance();
-    QTest::mousePress(w->AddPrinterBtn(), Qt::LeftButton);
-    QTest::mouseRelease(w->AddPrinterBtn(), Qt::LeftButton);
-    editor = PreferencesWindow::existing();
+    editor = testsupport::openNewProcess();
     ASSERT_NE(editor, nullptr);
     QApplication::setActiveWindow(editor);
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor));

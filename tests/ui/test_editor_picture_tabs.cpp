@@ -22,6 +22,7 @@
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/PictureServices.h"
+#include "support/EditorDriving.h"
 #include "support/EditorWiring.h"
 #include "support/Encoded.h"
 #include "support/TestSupport.h"
@@ -32,6 +33,8 @@
 namespace {
 
 using testsupport::encoded;
+using testsupport::leave;
+using testsupport::type;
 using testsupport::unboundRows;
 
 class EditorPictureTabs : public ::testing::Test {
@@ -39,10 +42,7 @@ class EditorPictureTabs : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(home_.isValid());
     ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
-    MainWindow* w = MainWindow::instance();
-    QTest::mousePress(w->AddPrinterBtn(), Qt::LeftButton);
-    QTest::mouseRelease(w->AddPrinterBtn(), Qt::LeftButton);
-    e = PreferencesWindow::existing();
+    e = testsupport::openNewProcess();
     ASSERT_NE(e, nullptr);
     // A new process starts with the slots disabled: switch them on.
     e->BorderCheckbox()->setChecked(true);
@@ -78,11 +78,6 @@ class EditorPictureTabs : public ::testing::Test {
     return file(name, encoded(img, "JPEG", 70));
   }
 
-  static void leave(QWidget* field) { kit::EventBinder::fire(field, kit::LostFocus); }
-  static void type(QLineEdit* field, const QString& text) {
-    field->setText(text);
-    leave(field);
-  }
   // Opens the control's context menu; the runner records its items and
   // chooses the one named (none when empty).
   QStringList menu(QWidget* control, const QString& choose = {}) {

@@ -24,6 +24,7 @@
 #include "platform/DialogService.h"
 #include "platform/PrinterPageSetup.h"
 #include "platform/PrinterService.h"
+#include "support/EditorDriving.h"
 #include "support/EditorWiring.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
@@ -34,16 +35,15 @@
 
 namespace {
 
+using testsupport::leave;
+using testsupport::type;
 using testsupport::unboundRows;
 
 class EditorTabs : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
-    MainWindow* w = MainWindow::instance();
-    QTest::mousePress(w->AddPrinterBtn(), Qt::LeftButton);
-    QTest::mouseRelease(w->AddPrinterBtn(), Qt::LeftButton);
-    e = PreferencesWindow::existing();
+    e = testsupport::openNewProcess();
     ASSERT_NE(e, nullptr);
     QApplication::setActiveWindow(e);
     // A bare X server has no window manager to activate it: shown is enough there.
@@ -62,11 +62,6 @@ class EditorTabs : public ::testing::Test {
     App::Reset();
   }
 
-  static void leave(QWidget* field) { kit::EventBinder::fire(field, kit::LostFocus); }
-  static void type(QLineEdit* field, const QString& text) {
-    field->setText(text);
-    leave(field);
-  }
   // The alpha-bounded columns of the caption preview: [first, last].
   std::pair<int, int> stripColumns() const {
     const QImage img = e->TextPreviewCanvas()->backdrop();
@@ -398,14 +393,7 @@ TEST_F(EditorTabs, AStoredPrinterThatIsGoneShowsThePlaceholderAndItsNameIsKept) 
   ASSERT_GT(pdfRow, 0);
 
   QTemporaryDir folder;
-  SetupRecord r;
-  r.ClearSet();
-  r.SettingsName = QStringLiteral("Gone printer");
-  r.PrintSize = QStringLiteral("4x6 (4R)");
-  r.PInchH = 4;
-  r.PInchW = 6;
-  r.PrintFolder = folder.path();
-  r.PrintFolderName = QDir(folder.path()).dirName();
+  SetupRecord r = testsupport::processIn(QStringLiteral("Gone printer"), folder.path());
   r.PrinterName = gone;
   r.WinPrintID = QString::number(pdfRow);
   platform::PrinterPageSetup setup;

@@ -22,6 +22,7 @@
 #include "sharing/FBSocket.h"
 #include "sharing/GraphForm.h"
 #include "sharing/GraphRequest.h"
+#include "support/EditorDriving.h"
 #include "support/PeerSupport.h"
 #include "support/TestSupport.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -455,14 +456,7 @@ struct PostingProcess {
 
   explicit PostingProcess(bool ok) {
     if (!ok) return;
-    SetupRecord r;
-    r.ClearSet();
-    r.SettingsName = QStringLiteral("Gala");
-    r.PrintSize = QStringLiteral("4x6 (4R)");
-    r.PInchH = 4;
-    r.PInchW = 6;
-    r.PrintFolder = folder.path();
-    r.PrintFolderName = QDir(folder.path()).dirName();
+    SetupRecord r = testsupport::processIn(QStringLiteral("Gala"), folder.path());
     r.ArchiveFolder = true;
     r.CompositeSave = true;
     r.PrintImage = false;
