@@ -11,7 +11,6 @@
 #include "core/Setup.h"
 #include "engine/ImageAssembly.h"
 #include "platform/Graphics.h"
-#include "platform/Log.h"
 #include "platform/PictureServices.h"
 #include "support/TestSupport.h"
 
@@ -19,14 +18,7 @@ namespace {
 
 using testpictures::filled;
 
-// Collects log lines while alive.
-struct LogCapture {
-  QStringList lines;
-  LogCapture() {
-    platform::setLogSink([this](const QString& t) { lines << t; });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-};
+using testsupport::LogCapture;
 
 // Bounding box of the pixels for which pred holds.
 template <typename Pred>

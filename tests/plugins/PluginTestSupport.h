@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/Log.h"
 #include "platform/Picture.h"
 #include "platform/PluginHost.h"
+#include "support/TestSupport.h"
 
 namespace plugintest {
 
@@ -70,14 +70,7 @@ inline bool samePixels(const PicturePtr& a, const PicturePtr& b) {
   return true;
 }
 
-// Collects log lines for the life of the object.
-struct LogCapture {
-  QStringList lines;
-  LogCapture() {
-    platform::setLogSink([this](const QString& text) { lines << text; });
-  }
-  ~LogCapture() { platform::setLogSink({}); }
-};
+using testsupport::LogCapture;
 
 inline int32_t errorCode(const PluginHost& host, BrisolaObject object) {
   return host.integer(object, "ErrorCode").value_or(-1);

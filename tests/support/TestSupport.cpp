@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include "platform/Log.h"
+
 namespace testsupport {
 
 QString homeDir() { return QString::fromLocal8Bit(qgetenv("HOME")); }
@@ -82,6 +84,15 @@ bool runCaseInChild(const QString& fullName, QByteArray* output, int timeoutMs) 
   return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
          out.contains(QByteArray("[       OK ] ") + fullName.toUtf8());
 }
+
+LogCapture::LogCapture() {
+  platform::setLogSink([this](const QString& line) {
+    std::lock_guard<std::mutex> hold(lock_);
+    lines << line;
+  });
+}
+
+LogCapture::~LogCapture() { platform::setLogSink({}); }
 
 bool waitFor(const std::function<bool()>& predicate, int ms, int pollMs) {
   const QDeadlineTimer deadline(ms);

@@ -2,7 +2,9 @@
 // Helpers shared by every test executable.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <mutex>
 
 namespace testsupport {
 
@@ -40,6 +42,20 @@ bool runCaseInChild(const QString& fullName, QByteArray* output = nullptr, int t
 
 // Whether this process is the child runCaseInChild started.
 bool inChildCase();
+
+// Collects the program's log lines while alive (the log's sink; any thread
+// may log). Read `lines` once the work that logs has ended.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  QStringList lines;
+
+ private:
+  std::mutex lock_;
+};
 
 // Lets the event loop run, looking every pollMs, until predicate holds or ms
 // have passed; whether it held.
