@@ -8,11 +8,36 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <thread>
 
 #include "platform/DialogService.h"
 
 using namespace platform;
+
+namespace {
+
+// While alive, looks every 10 ms for a visible window of type W (a real
+// box or dialog, no recorder) and hands it to `answer`, which reads it and
+// closes it as the operator would.
+template <typename W>
+class Answerer {
+ public:
+  explicit Answerer(std::function<void(W*)> answer) {
+    poll_.setInterval(10);
+    QObject::connect(&poll_, &QTimer::timeout, [answer = std::move(answer)] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<W*>(w); window && window->isVisible()) answer(window);
+    });
+    poll_.start();
+  }
+  void stop() { poll_.stop(); }
+
+ private:
+  QTimer poll_;
+};
+
+}  // namespace
 
 TEST(DialogService, RecorderCapturesTextsAndGivesAnswersFromAnyThread) {
   DialogRecorder rec;
@@ -34,19 +59,12 @@ TEST(DialogService, WorkerThreadBoxIsShownOnTheGuiThreadAsPlainText) {
   QString seenText;
   Qt::TextFormat seenFormat = Qt::RichText;
   bool onGui = false;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-        seenText = box->text();
-        seenFormat = box->textFormat();
-        onGui = QThread::currentThread() == qApp->thread();
-        box->buttons().first()->click();
-      }
-    }
+  Answerer<QMessageBox> answerer([&](QMessageBox* box) {
+    seenText = box->text();
+    seenFormat = box->textFormat();
+    onGui = QThread::currentThread() == qApp->thread();
+    box->buttons().first()->click();
   });
-  poll.start();
   int answer = -2;
   // A loop of its own: ending the application's loop would end every modal
   // loop the later tests open.
@@ -126,22 +144,15 @@ TEST(DialogService, RecorderSeesCaptionsTitlesAndPageSetups) {
 TEST(DialogService, OpenDialogShowsTitlePromptAndAcceptCaption) {
   QString title, prompt, accept;
   bool plain = false;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
-        title = d->windowTitle();
-        accept = d->labelText(QFileDialog::Accept);
-        if (auto* label = d->findChild<QLabel*>("prompt")) {
-          prompt = label->text();
-          plain = label->textFormat() == Qt::PlainText;
-        }
-        d->reject();
-      }
+  Answerer<QFileDialog> answerer([&](QFileDialog* d) {
+    title = d->windowTitle();
+    accept = d->labelText(QFileDialog::Accept);
+    if (auto* label = d->findChild<QLabel*>("prompt")) {
+      prompt = label->text();
+      plain = label->textFormat() == Qt::PlainText;
     }
+    d->reject();
   });
-  poll.start();
   FileDialogOptions o;
   o.prompt = " Please select a <b>JPEG</b> image. ";
   o.title = "Select a JPEG image.";
@@ -168,18 +179,11 @@ TEST(DialogService, MessageBoxesShowTheIconTheyAreGiven) {
   };
   QMessageBox::Icon seen = QMessageBox::Critical;
   bool pictured = false;
-  QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-        seen = box->icon();
-        pictured = !box->iconPixmap().isNull();
-        box->buttons().first()->click();
-      }
-    }
+  Answerer<QMessageBox> answerer([&](QMessageBox* box) {
+    seen = box->icon();
+    pictured = !box->iconPixmap().isNull();
+    box->buttons().first()->click();
   });
-  poll.start();
   for (const auto& c : cases) {
     seen = QMessageBox::Critical;
     messageBox("text", c.icon);
@@ -189,7 +193,7 @@ TEST(DialogService, MessageBoxesShowTheIconTheyAreGiven) {
     choiceBox("Yes or no?", {"Yes", "No"}, 0, 1, c.icon);
     EXPECT_EQ(seen, c.shown);
   }
-  poll.stop();
+  answerer.stop();
 
   DialogRecorder rec;
   messageBox("caution", DialogIcon::Caution);
