@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "ProgramStart.h"
+#include "ShownProcesses.h"
 #include "core/App.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
@@ -25,15 +26,7 @@ class MainWindowScreenshot : public ProgramStartTest {};
 TEST_F(MainWindowScreenshot, ProcessListAndControlsAreDrawn) {
   platform::DialogRecorder dialogs;
   ASSERT_TRUE(App::Event_Open());
-  for (const char* name : {"Wedding 4x6", "Corporate <Strip>", "Prom Night"}) {
-    SetupRecord r;
-    r.ClearSet();
-    r.SettingsName = QString::fromUtf8(name);
-    r.Enabled = "True";
-    r.PrintSize = "4x6";
-    r.PrintFolderName = "Camera A";
-    ASSERT_TRUE(App::BsSettingsDB->insertRecord("Setup", r.toRow()));
-  }
+  ASSERT_TRUE(storeShownProcesses());
   MainWindow* w = MainWindow::instance();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   QTest::qWait(200);

@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "ProgramStart.h"
+#include "ShownProcesses.h"
 #include "core/App.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
@@ -49,15 +50,7 @@ class WindowScreens : public ProgramStartTest {};
 TEST_F(WindowScreens, MainWindowLooksAsDesigned) {
   platform::DialogRecorder dialogs;
   ASSERT_TRUE(App::Event_Open());
-  for (const char* name : {"Wedding 4x6", "Corporate <Strip>", "Prom Night"}) {
-    SetupRecord r;
-    r.ClearSet();
-    r.SettingsName = QString::fromUtf8(name);
-    r.Enabled = "True";
-    r.PrintSize = "4x6";
-    r.PrintFolderName = "Camera A";
-    ASSERT_TRUE(App::BsSettingsDB->insertRecord("Setup", r.toRow()));
-  }
+  ASSERT_TRUE(storeShownProcesses());
   MainWindow* w = MainWindow::instance();
   ASSERT_EQ(w->PrintListBox()->topLevelItemCount(), 3);
   compareWithKept(w, "main-window");
