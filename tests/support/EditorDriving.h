@@ -2,11 +2,15 @@
 // The settings editor driven as the operator drives it, for the tests of its
 // tabs and windows. Header-only: only the executables that link the windows
 // include it.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
 
+#include "core/FBProperties.h"
+#include "core/ProcessStore.h"
 #include "core/Setup.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -21,6 +25,17 @@ inline PreferencesWindow* openNewProcess() {
   QTest::mousePress(w->AddPrinterBtn(), Qt::LeftButton);
   QTest::mouseRelease(w->AddPrinterBtn(), Qt::LeftButton);
   return PreferencesWindow::existing();
+}
+
+// The editor on the stored process `id`, opened as the process list's double
+// click opens it, the list read first. A process that does not load is a
+// failure of the case; the editor opens all the same.
+inline PreferencesWindow* openStored(int id) {
+  MainWindow::instance()->searchdb();
+  ::Setup.ClearSet();
+  EXPECT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok()) << "process " << id;
+  ::Setup.IsNewSetup = false;
+  return PreferencesWindow::instance();
 }
 
 // A 4 x 6 (4R) process named `name` taking its pictures from `folder`, as

@@ -35,6 +35,7 @@
 #include "platform/Log.h"
 #include "platform/NumberText.h"
 #include "platform/SpecialFolders.h"
+#include "support/EditorDriving.h"
 #include "support/EveryBytePictures.h"
 #include "support/TestSupport.h"
 #include "ui/HelpWindow.h"
@@ -47,6 +48,8 @@
 #include "ui/kit/KeyboardRules.h"
 
 namespace {
+
+using testsupport::openStored;
 
 class EditorTest : public ::testing::Test {
  protected:
@@ -70,11 +73,8 @@ class EditorTest : public ::testing::Test {
   }
 
   PreferencesWindow* openNew() {
-    MainWindow* w = MainWindow::instance();
-    w->searchdb();
-    QTest::mousePress(w->AddPrinterBtn(), Qt::LeftButton);
-    QTest::mouseRelease(w->AddPrinterBtn(), Qt::LeftButton);
-    return PreferencesWindow::existing();
+    MainWindow::instance()->searchdb();
+    return testsupport::openNewProcess();
   }
 
   // A stored process whose values all differ from those of a new editor,
@@ -186,15 +186,6 @@ class EditorTest : public ::testing::Test {
     mail.EmailSMTPPort = "587";
     EXPECT_TRUE(ProcessStore::saveEmail(QString::number(id), mail).ok());
     return id;
-  }
-
-  // Opens the editor on a stored process as the list's double click does.
-  PreferencesWindow* openStored(int id) {
-    MainWindow::instance()->searchdb();
-    ::Setup.ClearSet();
-    EXPECT_TRUE(ProcessStore::load(id, ::Setup, FBProperties).ok());
-    ::Setup.IsNewSetup = false;
-    return PreferencesWindow::instance();
   }
 
   static QByteArray png(const QColor& c) {

@@ -17,6 +17,7 @@
 #include "engine/ImageAssembly.h"
 #include "engine/PassFixture.h"
 #include "platform/DialogService.h"
+#include "support/EditorDriving.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -33,20 +34,12 @@ QByteArray decoded(const QString& path) {
 
 // Stores r as a process and opens the editor on it as the process list's
 // double click does; null, with the failure reported, when it cannot.
-PreferencesWindow* openStored(const SetupRecord& r) {
+PreferencesWindow* storeAndOpen(const SetupRecord& r) {
   if (!App::BsSettingsDB->insertRecord(QStringLiteral("Setup"), r.toRow())) {
     ADD_FAILURE() << "the process was not stored";
     return nullptr;
   }
-  const int id = int(App::BsSettingsDB->lastInsertRowId());
-  MainWindow::instance()->searchdb();
-  ::Setup.ClearSet();
-  if (!ProcessStore::load(id, ::Setup, FBProperties).ok()) {
-    ADD_FAILURE() << "the stored process did not load";
-    return nullptr;
-  }
-  ::Setup.IsNewSetup = false;
-  return PreferencesWindow::instance();
+  return testsupport::openStored(int(App::BsSettingsDB->lastInsertRowId()));
 }
 
 bool near(QColor a, QColor b) {
@@ -63,7 +56,7 @@ TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
   r.QRCorrectionValue = QStringLiteral("M");
   r.QRDotSize = 6;
   r.QRMarginSize = 2;
-  PreferencesWindow* e = openStored(r);
+  PreferencesWindow* e = storeAndOpen(r);
   ASSERT_TRUE(e);
 
   // A crop box whose sample dialog is cancelled opens nothing and stays off.
@@ -154,7 +147,7 @@ TEST(PlacementEditor, SpaceOnACropBoxOpensItsWindowAsAClickDoes) {
     testengine::PassStation st;
     SetupRecord r = passfixture::plainProcess(QStringLiteral("Booth"), st.watch.absolutePath());
     r.PrintSize = QStringLiteral("4x6 (4R)");
-    PreferencesWindow* e = openStored(r);
+    PreferencesWindow* e = storeAndOpen(r);
     ASSERT_TRUE(e);
     e->LandScapeCropCheckbox->setEnabled(true);
     e->TabPanel1->setValue(0);
@@ -238,7 +231,7 @@ TEST(PlacementEditor, QRBoxWithoutACodeIsRefusedAndNothingIsLoggedForACodeNotAsk
   r.QRStringVal.clear();
   const bool printing = testengine::haveCups();
   if (printing) passfixture::printOn(r, QStringLiteral("PDF"));
-  PreferencesWindow* e = openStored(r);
+  PreferencesWindow* e = storeAndOpen(r);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->PrintSizePop->currentText(), "4x6 (4R)");
   e->TabPanel1->setValue(6);
