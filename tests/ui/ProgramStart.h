@@ -7,10 +7,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <memory>
 
 #include "core/App.h"
 #include "core/FBProperties.h"
 #include "core/Setup.h"
+#include "platform/CredentialStore.h"
+#include "platform/DialogService.h"
 #include "ui/AboutWindow.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
@@ -38,6 +41,21 @@ class ProgramStartTest : public ::testing::Test {
  protected:
   void SetUp() override { startAsTheProgramDoes(); }
   void TearDown() override { startAsTheProgramDoes(); }
+};
+
+// The same, and then the program's databases opened as at its start, its
+// secrets kept in memory and its dialogs recorded.
+class OpenProgramTest : public ProgramStartTest {
+ protected:
+  void SetUp() override {
+    ProgramStartTest::SetUp();
+    store_ = std::make_shared<platform::MemoryCredentialStore>();
+    platform::setCredentialStore(store_);
+    ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
+  }
+
+  platform::DialogRecorder dialogs;
+  std::shared_ptr<platform::MemoryCredentialStore> store_;
 };
 
 // The same for the length of one case whose suite is named after a class of

@@ -51,17 +51,8 @@ namespace {
 
 using testsupport::openStored;
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public OpenProgramTest {
  protected:
-  void SetUp() override {
-    startAsTheProgramDoes();
-    store_ = std::make_shared<platform::MemoryCredentialStore>();
-    platform::setCredentialStore(store_);
-    ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
-  }
-  // Nor does a case leave any of its windows to the next.
-  void TearDown() override { startAsTheProgramDoes(); }
-
   int addProcess(const QString& name) {
     SetupRecord r;
     r.ClearSet();
@@ -224,8 +215,6 @@ class EditorTest : public ::testing::Test {
 
   void storedProcessRoundTrip();
 
-  platform::DialogRecorder dialogs;
-  std::shared_ptr<platform::MemoryCredentialStore> store_;
   QTemporaryDir home_;
 };
 

@@ -49,17 +49,8 @@ class UrlRecorder : public QObject {
   void open(const QUrl& url) { urls << url.toString(); }
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public OpenProgramTest {
  protected:
-  void SetUp() override {
-    startAsTheProgramDoes();
-    store_ = std::make_shared<platform::MemoryCredentialStore>();
-    platform::setCredentialStore(store_);
-    ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
-  }
-  // Nor does a case leave any of its windows to the next.
-  void TearDown() override { startAsTheProgramDoes(); }
-
   // Inserts a process with the defaults of a new one; returns its ID.
   int addProcess(const QString& name, bool enabled, const QString& folder = {}) {
     SetupRecord r;
@@ -115,9 +106,6 @@ class MainWindowTest : public ::testing::Test {
     const int x = list->header()->sectionViewportPosition(column) + 5;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
   }
-
-  platform::DialogRecorder dialogs;
-  std::shared_ptr<platform::MemoryCredentialStore> store_;
 };
 
 }  // namespace
