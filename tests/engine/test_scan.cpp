@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +8,7 @@
 
 #include "engine/WatchFolderScan.h"
 #include "platform/Log.h"
+#include "support/Encoded.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -16,11 +16,7 @@ namespace {
 QByteArray encode(int w, int h, const char* format = "JPG") {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(qRgb(200, 30, 40));
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, format);
-  return bytes;
+  return testsupport::encoded(img, format);
 }
 
 struct Folder {

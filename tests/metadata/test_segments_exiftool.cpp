@@ -1,7 +1,6 @@
 // The blocks the segment objects write, read back by exiftool.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -10,6 +9,7 @@
 
 #include "metadata/IPTCDataObject.h"
 #include "metadata/PhotoshopDataObject.h"
+#include "support/Encoded.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -18,10 +18,7 @@ namespace {
 QByteArray jpegWithResources(const QByteArray& resources) {
   QImage image(8, 8, QImage::Format_RGB32);
   image.fill(qRgb(90, 120, 150));
-  QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPEG");
+  const QByteArray jpeg = testsupport::encoded(image, "JPEG");
   const QByteArray data = QByteArray("Photoshop 3.0", 14) + resources;
   const int length = int(data.size()) + 2;
   QByteArray app13("\xFF\xED", 2);

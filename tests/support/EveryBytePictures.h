@@ -2,11 +2,12 @@
 // Picture files whose bytes take every value from 0x00 to 0xFF: zero bytes
 // and sequences that are no UTF-8 among them, as the pictures older settings
 // files keep in text columns. Real PNG and JPEG files, made by Qt's writers.
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QRandomGenerator>
 #include <bitset>
+
+#include "support/Encoded.h"
 
 namespace testsupport {
 
@@ -25,10 +26,7 @@ inline QByteArray everyBytePicture(QImage img, const char* format) {
     const int h = qMin(side, img.height());
     for (int y = img.height() - h; y < img.height(); ++y)
       for (int x = img.width() - w; x < img.width(); ++x) img.setPixel(x, y, 0xff000000u | random.generate());
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, format);
+    const QByteArray out = encoded(img, format);
     if (holdsEveryByte(out) || (w == img.width() && h == img.height())) return out;
   }
 }
