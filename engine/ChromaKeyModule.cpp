@@ -814,6 +814,14 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
       QRgb* d = reinterpret_cast<QRgb*>(dImage.scanLine(y));
       for (int x = 0; x < W; ++x) {
         const QRgb bw = drawnOver(0xffffffffu, b[x], back.alpha(bm, b, x));
+        f[x] = bw;
+        // C drawn through the background's mask: where that is white, D is
+        // the background alone and C is not needed.
+        const uint32_t cAlpha = x < cmw ? 255u - uint32_t(qGray(cm[x])) : 255u;
+        if (cAlpha == 0) {
+          d[x] = bw;
+          continue;
+        }
         QRgb c = bw;
         const uint32_t keyAlpha = x < kw && keyed ? 255u - k[x] : 0u;
         if (keyAlpha != 0) {
@@ -826,8 +834,6 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
           const QRgb kd = edge.apply(r, g, bl) ? qRgb(r, g, bl) : kp;
           c = drawnOver(bw, kd, keyAlpha);
         }
-        const uint32_t cAlpha = x < cmw ? 255u - uint32_t(qGray(cm[x])) : 255u;
-        f[x] = bw;
         d[x] = drawnOver(bw, c, cAlpha);
       }
     }
