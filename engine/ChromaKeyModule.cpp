@@ -559,9 +559,7 @@ void blurPlaneDirect(GreyPlane& plane, double x) {
 // plane is scaled as its grey picture is); a percent whose size comes out
 // below a pixel leaves the picture as it is, a size below a pixel gives no
 // picture.
-void scalePlane(GreyPlane& plane, int w, int h) {
-  plane = planeOfImage(greyImage(plane).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
+void scalePlane(GreyPlane& plane, int w, int h) { plane = ScaledPlane(plane, w, h); }
 
 void scalePlaneByPercent(GreyPlane& plane, double p) {
   if (p == 100) return;
@@ -579,6 +577,65 @@ bool scalePlaneTo(GreyPlane& plane, int w, int h) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where each target column or row of an enlargement reads: the source
+// position of its centre in 16.16 fixed point, from half a source step
+// less half a pixel, the whole part clamped at 0; the fraction (0..255) the
+// next source pixel weighs, 0 at the edges.
+struct Enlargement {
+  std::vector<int> first, weight;
+  Enlargement(int s, int d) : first(size_t(d)), weight(size_t(d)) {
+    int64_t val = 0x8000 * s / d - 0x8000;
+    const int64_t inc = (int64_t(s) << 16) / d;
+    for (int i = 0; i < d; ++i) {
+      const int pos = int(val >> 16);
+      first[size_t(i)] = std::max(0, pos);
+      weight[size_t(i)] = pos < 0 || pos >= s - 1 ? 0 : int((val >> 8) & 0xff);
+      val += inc;
+    }
+  }
+};
+
+// (a x (256 - w) + b x w) / 256, truncated.
+inline int between(int a, int b, int w) { return (a * (256 - w) + b * w) >> 8; }
+
+}  // namespace
+
+GreyPlane ScaledPlane(const GreyPlane& plane, int w, int h) {
+  if (w < plane.width || h < plane.height || plane.pixels.empty()) {
+    // Smaller on a side: area sampling, on the grey picture.
+    return planeOfImage(greyImage(plane).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  }
+  // Larger on both sides: each target pixel between the four source pixels
+  // around its centre, down first, then across.
+  const Enlargement across(plane.width, w), down(plane.height, h);
+  GreyPlane out;
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(size_t(w) * size_t(h));
+  // A weight of 0 takes the first pixel alone: (a x 256) / 256 is a. So
+  // every row is the two source rows blended down (its column list one
+  // longer, the last repeated, for the weightless right edge), then across.
+  const int sw = plane.width;
+  platform::parallelFor(h, [&](int y0, int y1) {
+    std::vector<uint16_t> column(size_t(sw) + 1);
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* top = plane.row(down.first[size_t(y)]);
+      const int wy = down.weight[size_t(y)];
+      const uint8_t* bottom = wy > 0 ? top + sw : top;
+      for (int i = 0; i < sw; ++i) column[size_t(i)] = uint16_t(between(top[i], bottom[i], wy));
+      column[size_t(sw)] = column[size_t(sw) - 1];
+      uint8_t* d = out.row(y);
+      for (int x = 0; x < w; ++x) {
+        const size_t sx = size_t(across.first[size_t(x)]);
+        d[x] = uint8_t(between(column[sx], column[sx + 1], across.weight[size_t(x)]));
+      }
+    }
+  });
+  return out;
+}
 
 bool BlurPlane(GreyPlane& plane, double x, int mode) {
   if (x == 0) return true;

@@ -53,6 +53,9 @@ GreyPlane ChromaKeyPlane(const PicturePtr& picture, double hueMin, double hueMax
 // the plane (a grey picture's blur is grey). False where Blur gives no
 // picture.
 bool BlurPlane(GreyPlane& plane, double amount, int mode);
+// The plane scaled to w x h as the smooth scaled draw scales its grey
+// picture (an enlargement on both sides computed on the plane itself).
+GreyPlane ScaledPlane(const GreyPlane& plane, int w, int h);
 // The plane as a 32-bit grey picture, and a grey picture's plane (its blue
 // channel).
 PicturePtr PictureOf(const GreyPlane& plane);

@@ -322,6 +322,37 @@ TEST(Blur, AGreyPlaneBlursAsItsPicture) {
             key->image().convertToFormat(QImage::Format_RGB32));
 }
 
+// A plane scaled as its grey picture scales smoothly: enlargements (computed
+// on the plane) and reductions, square and not, by small and large factors.
+TEST(Blur, APlaneScalesAsItsGreyPicture) {
+  std::mt19937 rng(21);
+  ChromaKeyModule::GreyPlane plane;
+  const QSize sources[] = {{292, 292}, {1, 1}, {2, 3}, {17, 5}, {100, 61}, {31, 29}};
+  const QSize targets[] = {{585, 585}, {584, 585}, {1, 1},     {3, 7},    {34, 10}, {200, 122},
+                           {1000, 13}, {50, 400},  {137, 199}, {977, 61}, {62, 58}};
+  for (const QSize from : sources) {
+    plane.width = from.width();
+    plane.height = from.height();
+    plane.pixels.resize(size_t(from.width()) * size_t(from.height()));
+    for (uint8_t& v : plane.pixels) v = uint8_t(rng() & 255);
+    const QImage grey = ChromaKeyModule::PictureOf(plane)->image();
+    for (const QSize to : targets) {
+      const ChromaKeyModule::GreyPlane got = ChromaKeyModule::ScaledPlane(plane, to.width(), to.height());
+      const QImage want = grey.scaled(to, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      ASSERT_EQ(got.width, want.width());
+      ASSERT_EQ(got.height, want.height());
+      long wrong = 0;
+      for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+          const QRgb p = want.pixel(x, y);
+          wrong += qRed(p) != got.row(y)[x] || qGreen(p) != got.row(y)[x] || qBlue(p) != got.row(y)[x];
+        }
+      EXPECT_EQ(wrong, 0) << from.width() << "x" << from.height() << " to " << to.width() << "x"
+                          << to.height();
+    }
+  }
+}
+
 TEST(Resize, PercentSizeAndScalePicture) {
   auto pic = noise(200, 100, 11);
   EXPECT_EQ(ChromaKeyModule::Resize(pic, 100.0), pic);
