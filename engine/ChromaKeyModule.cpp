@@ -329,8 +329,12 @@ class DrawnPicture {
     return mask_.isNull() ? nullptr : reinterpret_cast<const QRgb*>(mask_.constScanLine(y));
   }
   uint32_t alpha(const QRgb* maskRow, const QRgb* row, int x) const {
-    if (transparentWhite_ && (row[x] & 0x00ffffffu) == 0x00ffffffu) return 0;
+    if (hidden(row, x)) return 0;
     return maskRow ? 255u - uint32_t(qGray(maskRow[x])) : 255u;
+  }
+  // Pure white not drawn.
+  bool hidden(const QRgb* row, int x) const {
+    return transparentWhite_ && (row[x] & 0x00ffffffu) == 0x00ffffffu;
   }
 
  private:
@@ -601,11 +605,79 @@ struct Enlargement {
 // (a x (256 - w) + b x w) / 256, truncated.
 inline int between(int a, int b, int w) { return (a * (256 - w) + b * w) >> 8; }
 
+// Where each target column or row of a reduction reads, and how: its first
+// source pixel (16.16 steps from 0) and, in 14-bit fixed point, the weight
+// of that first pixel and the weight of each further one it covers.
+struct Reduction {
+  std::vector<int> first, firstWeight, weight;
+  Reduction(int s, int d) : first(size_t(d)), firstWeight(size_t(d)), weight(size_t(d)) {
+    const int64_t inc = (int64_t(s) << 16) / d;
+    const int each = ((d << 14) + s - 1) / s;
+    int64_t val = 0;
+    for (int i = 0; i < d; ++i) {
+      first[size_t(i)] = int(std::max<int64_t>(0, val >> 16));
+      firstWeight[size_t(i)] = int(((0x10000 - (val & 0xffff)) * each) >> 16);
+      weight[size_t(i)] = each;
+      val += inc;
+    }
+  }
+};
+
+// The weighted sum of the source pixels one target pixel covers along one
+// direction (`step` apart): the first at its weight, the next ones at the
+// full weight while what is left exceeds it, the last at what is left.
+inline int covered(const uint8_t* p, int firstWeight, int weight, ptrdiff_t step) {
+  int sum = p[0] * firstWeight;
+  int left = (1 << 14) - firstWeight;
+  for (; left > weight; left -= weight) {
+    p += step;
+    sum += p[0] * weight;
+  }
+  p += step;
+  return sum + p[0] * left;
+}
+
 }  // namespace
 
 GreyPlane ScaledPlane(const GreyPlane& plane, int w, int h) {
-  if (w < plane.width || h < plane.height || plane.pixels.empty()) {
-    // Smaller on a side: area sampling, on the grey picture.
+  const bool usable = !plane.pixels.empty() && w >= 1 && h >= 1;
+  if (usable && w < plane.width && h < plane.height) {
+    // Smaller on both sides: each target pixel the mean of the source area
+    // it covers, across each covered row, then down the rows.
+    const Reduction across(plane.width, w), down(plane.height, h);
+    GreyPlane out;
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(size_t(w) * size_t(h));
+    const ptrdiff_t stride = plane.width;
+    platform::parallelFor(
+        h,
+        [&](int y0, int y1) {
+          for (int y = y0; y < y1; ++y) {
+            const size_t yi = size_t(y);
+            const int fy = down.firstWeight[yi], cy = down.weight[yi];
+            uint8_t* d = out.row(y);
+            for (int x = 0; x < w; ++x) {
+              const size_t xi = size_t(x);
+              const int fx = across.firstWeight[xi], cx = across.weight[xi];
+              const uint8_t* p = plane.row(down.first[yi]) + across.first[xi];
+              int sum = (covered(p, fx, cx, 1) >> 4) * fy;
+              int left = (1 << 14) - fy;
+              for (; left > cy; left -= cy) {
+                p += stride;
+                sum += (covered(p, fx, cx, 1) >> 4) * cy;
+              }
+              p += stride;
+              sum += (covered(p, fx, cx, 1) >> 4) * left;
+              d[x] = uint8_t(sum >> 24);
+            }
+          }
+        },
+        16);
+    return out;
+  }
+  if (!usable || w < plane.width || h < plane.height) {
+    // Smaller on one side only: on the grey picture.
     return planeOfImage(greyImage(plane).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   }
   // Larger on both sides: each target pixel between the four source pixels
@@ -840,6 +912,7 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
   const PicturePtr bMaskPic = B->hasMask() ? B->mask() : nullptr;
   const QImage bMask = bMaskPic ? platform::rgb32(*bMaskPic) : QImage();
   const int bMaskW = bMask.isNull() ? 0 : bMask.width(), bMaskH = bMask.isNull() ? 0 : bMask.height();
+  const bool sameMask = bMaskW == W && bMaskH == H;  // the mask the background is drawn through
   const DrawnPicture back(*B);
   std::optional<DrawnPicture> sample;
   int kw = 0, kh = 0;  // where the keyed sample reaches into the background
@@ -870,11 +943,13 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
       QRgb* f = reinterpret_cast<QRgb*>(fImage.scanLine(y));
       QRgb* d = reinterpret_cast<QRgb*>(dImage.scanLine(y));
       for (int x = 0; x < W; ++x) {
-        const QRgb bw = drawnOver(0xffffffffu, b[x], back.alpha(bm, b, x));
-        f[x] = bw;
         // C drawn through the background's mask: where that is white, D is
-        // the background alone and C is not needed.
+        // the background alone and C is not needed. The background is drawn
+        // through the same mask (read once when it has the background's size).
         const uint32_t cAlpha = x < cmw ? 255u - uint32_t(qGray(cm[x])) : 255u;
+        const uint32_t bAlpha = sameMask ? (back.hidden(b, x) ? 0u : cAlpha) : back.alpha(bm, b, x);
+        const QRgb bw = drawnOver(0xffffffffu, b[x], bAlpha);
+        f[x] = bw;
         if (cAlpha == 0) {
           d[x] = bw;
           continue;

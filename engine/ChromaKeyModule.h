@@ -54,7 +54,8 @@ GreyPlane ChromaKeyPlane(const PicturePtr& picture, double hueMin, double hueMax
 // picture.
 bool BlurPlane(GreyPlane& plane, double amount, int mode);
 // The plane scaled to w x h as the smooth scaled draw scales its grey
-// picture (an enlargement on both sides computed on the plane itself).
+// picture (enlargements and reductions on both sides computed on the plane
+// itself, in rows on the row workers).
 GreyPlane ScaledPlane(const GreyPlane& plane, int w, int h);
 // The plane as a 32-bit grey picture, and a grey picture's plane (its blue
 // channel).

@@ -322,14 +322,15 @@ TEST(Blur, AGreyPlaneBlursAsItsPicture) {
             key->image().convertToFormat(QImage::Format_RGB32));
 }
 
-// A plane scaled as its grey picture scales smoothly: enlargements (computed
-// on the plane) and reductions, square and not, by small and large factors.
+// A plane scaled as its grey picture scales smoothly: enlargements and
+// reductions (both computed on the plane) and mixed ones, square and not, by
+// small and large factors.
 TEST(Blur, APlaneScalesAsItsGreyPicture) {
   std::mt19937 rng(21);
   ChromaKeyModule::GreyPlane plane;
-  const QSize sources[] = {{292, 292}, {1, 1}, {2, 3}, {17, 5}, {100, 61}, {31, 29}};
-  const QSize targets[] = {{585, 585}, {584, 585}, {1, 1},     {3, 7},    {34, 10}, {200, 122},
-                           {1000, 13}, {50, 400},  {137, 199}, {977, 61}, {62, 58}};
+  const QSize sources[] = {{585, 585}, {583, 401}, {292, 292}, {1, 1}, {2, 3}, {17, 5}, {100, 61}, {31, 29}};
+  const QSize targets[] = {{585, 585}, {584, 585}, {1, 1},    {3, 7},   {34, 10},   {200, 122}, {1000, 13},
+                           {50, 400},  {137, 199}, {977, 61}, {62, 58}, {292, 292}, {291, 200}};
   for (const QSize from : sources) {
     plane.width = from.width();
     plane.height = from.height();
