@@ -25,6 +25,13 @@ PicturePtr ChromaBG;
 
 namespace {
 
+// The preview's loops run over at most 585 rows: a thread for every 128
+// rows, four at the most. More threads finish a preview on an idle machine
+// a little sooner but cost more processor time in all (each thread reads
+// rows that another wrote), and on a busy machine that time is what the
+// preview waits for.
+constexpr int kPreviewRowsPerThread = 128;
+
 // Hue on 0..1 (0 red, 1/3 green, 2/3 blue); 0 for greys. It is computed
 // from the leading channel, the spread d = max - min and the difference n
 // of the other two: kind 0 red leads with n = g - b >= 0, 1 red leads with
@@ -454,14 +461,17 @@ GreyPlane ChromaKeyPlane(const PicturePtr& picture, double hueMin, double hueMax
   key.height = src.height();
   key.pixels.resize(size_t(key.width) * size_t(key.height));
   const HsvRange range(hueMin, hueMax, saturationMin, saturationMax, valueMin, valueMax);
-  platform::parallelFor(key.height, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-      uint8_t* out = key.row(y);
-      for (int x = 0; x < key.width; ++x)
-        out[x] = range.contains(qRed(s[x]), qGreen(s[x]), qBlue(s[x])) ? 255 : 0;
-    }
-  });
+  platform::parallelFor(
+      key.height,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+          uint8_t* out = key.row(y);
+          for (int x = 0; x < key.width; ++x)
+            out[x] = range.contains(qRed(s[x]), qGreen(s[x]), qBlue(s[x])) ? 255 : 0;
+        }
+      },
+      kPreviewRowsPerThread);
   return key;
 }
 
@@ -673,7 +683,7 @@ GreyPlane ScaledPlane(const GreyPlane& plane, int w, int h) {
             }
           }
         },
-        16);
+        kPreviewRowsPerThread);
     return out;
   }
   if (!usable || w < plane.width || h < plane.height) {
@@ -691,21 +701,24 @@ GreyPlane ScaledPlane(const GreyPlane& plane, int w, int h) {
   // every row is the two source rows blended down (its column list one
   // longer, the last repeated, for the weightless right edge), then across.
   const int sw = plane.width;
-  platform::parallelFor(h, [&](int y0, int y1) {
-    std::vector<uint16_t> column(size_t(sw) + 1);
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* top = plane.row(down.first[size_t(y)]);
-      const int wy = down.weight[size_t(y)];
-      const uint8_t* bottom = wy > 0 ? top + sw : top;
-      for (int i = 0; i < sw; ++i) column[size_t(i)] = uint16_t(between(top[i], bottom[i], wy));
-      column[size_t(sw)] = column[size_t(sw) - 1];
-      uint8_t* d = out.row(y);
-      for (int x = 0; x < w; ++x) {
-        const size_t sx = size_t(across.first[size_t(x)]);
-        d[x] = uint8_t(between(column[sx], column[sx + 1], across.weight[size_t(x)]));
-      }
-    }
-  });
+  platform::parallelFor(
+      h,
+      [&](int y0, int y1) {
+        std::vector<uint16_t> column(size_t(sw) + 1);
+        for (int y = y0; y < y1; ++y) {
+          const uint8_t* top = plane.row(down.first[size_t(y)]);
+          const int wy = down.weight[size_t(y)];
+          const uint8_t* bottom = wy > 0 ? top + sw : top;
+          for (int i = 0; i < sw; ++i) column[size_t(i)] = uint16_t(between(top[i], bottom[i], wy));
+          column[size_t(sw)] = column[size_t(sw) - 1];
+          uint8_t* d = out.row(y);
+          for (int x = 0; x < w; ++x) {
+            const size_t sx = size_t(across.first[size_t(x)]);
+            d[x] = uint8_t(between(column[sx], column[sx + 1], across.weight[size_t(x)]));
+          }
+        }
+      },
+      kPreviewRowsPerThread);
   return out;
 }
 
@@ -930,46 +943,49 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
   if (F->isNull() || D->isNull()) return nullptr;
   QImage& fImage = F->image();
   QImage& dImage = D->image();
-  platform::parallelFor(H, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const QRgb* b = back.row(y);
-      const QRgb* bm = back.maskRow(y);
-      const QRgb* cm = y < bMaskH ? reinterpret_cast<const QRgb*>(bMask.constScanLine(y)) : nullptr;
-      const int cmw = cm ? bMaskW : 0;
-      const bool keyed = y < kh;
-      const QRgb* s = keyed ? sample->row(y) : nullptr;
-      const QRgb* sm = keyed ? sample->maskRow(y) : nullptr;
-      const uint8_t* k = keyed ? key.row(y) : nullptr;
-      QRgb* f = reinterpret_cast<QRgb*>(fImage.scanLine(y));
-      QRgb* d = reinterpret_cast<QRgb*>(dImage.scanLine(y));
-      for (int x = 0; x < W; ++x) {
-        // C drawn through the background's mask: where that is white, D is
-        // the background alone and C is not needed. The background is drawn
-        // through the same mask (read once when it has the background's size).
-        const uint32_t cAlpha = x < cmw ? 255u - uint32_t(qGray(cm[x])) : 255u;
-        const uint32_t bAlpha = sameMask ? (back.hidden(b, x) ? 0u : cAlpha) : back.alpha(bm, b, x);
-        const QRgb bw = drawnOver(0xffffffffu, b[x], bAlpha);
-        f[x] = bw;
-        if (cAlpha == 0) {
-          d[x] = bw;
-          continue;
+  platform::parallelFor(
+      H,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const QRgb* b = back.row(y);
+          const QRgb* bm = back.maskRow(y);
+          const QRgb* cm = y < bMaskH ? reinterpret_cast<const QRgb*>(bMask.constScanLine(y)) : nullptr;
+          const int cmw = cm ? bMaskW : 0;
+          const bool keyed = y < kh;
+          const QRgb* s = keyed ? sample->row(y) : nullptr;
+          const QRgb* sm = keyed ? sample->maskRow(y) : nullptr;
+          const uint8_t* k = keyed ? key.row(y) : nullptr;
+          QRgb* f = reinterpret_cast<QRgb*>(fImage.scanLine(y));
+          QRgb* d = reinterpret_cast<QRgb*>(dImage.scanLine(y));
+          for (int x = 0; x < W; ++x) {
+            // C drawn through the background's mask: where that is white, D is
+            // the background alone and C is not needed. The background is drawn
+            // through the same mask (read once when it has the background's size).
+            const uint32_t cAlpha = x < cmw ? 255u - uint32_t(qGray(cm[x])) : 255u;
+            const uint32_t bAlpha = sameMask ? (back.hidden(b, x) ? 0u : cAlpha) : back.alpha(bm, b, x);
+            const QRgb bw = drawnOver(0xffffffffu, b[x], bAlpha);
+            f[x] = bw;
+            if (cAlpha == 0) {
+              d[x] = bw;
+              continue;
+            }
+            QRgb c = bw;
+            const uint32_t keyAlpha = x < kw && keyed ? 255u - k[x] : 0u;
+            if (keyAlpha != 0) {
+              // K: the key, the sample over it through the sample's mask, its
+              // edge hues toward grey; drawn through the key as its mask (where
+              // the key is white, K is not drawn at all).
+              const QRgb kp =
+                  drawnOver(0xff000000u | (uint32_t(k[x]) * 0x010101u), s[x], sample->alpha(sm, s, x));
+              int r = qRed(kp), g = qGreen(kp), bl = qBlue(kp);
+              const QRgb kd = edge.apply(r, g, bl) ? qRgb(r, g, bl) : kp;
+              c = drawnOver(bw, kd, keyAlpha);
+            }
+            d[x] = drawnOver(bw, c, cAlpha);
+          }
         }
-        QRgb c = bw;
-        const uint32_t keyAlpha = x < kw && keyed ? 255u - k[x] : 0u;
-        if (keyAlpha != 0) {
-          // K: the key, the sample over it through the sample's mask, its
-          // edge hues toward grey; drawn through the key as its mask (where
-          // the key is white, K is not drawn at all).
-          const QRgb kp =
-              drawnOver(0xff000000u | (uint32_t(k[x]) * 0x010101u), s[x], sample->alpha(sm, s, x));
-          int r = qRed(kp), g = qGreen(kp), bl = qBlue(kp);
-          const QRgb kd = edge.apply(r, g, bl) ? qRgb(r, g, bl) : kp;
-          c = drawnOver(bw, kd, keyAlpha);
-        }
-        d[x] = drawnOver(bw, c, cAlpha);
-      }
-    }
-  });
+      },
+      kPreviewRowsPerThread);
 
   // The key softened once more.
   if (haveSample && v.ChromaBlur != 0 && !BlurPlane(key, v.ChromaBlur, 2)) return nullptr;
@@ -999,22 +1015,25 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
   const QImage aImage = platform::rgb32(*toned);
 
   // Second pass: A over the background through A's mask (D's).
-  platform::parallelFor(H, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      const QRgb* a = reinterpret_cast<const QRgb*>(aImage.constScanLine(y));
-      const uint8_t* k = haveSample && y < key.height ? key.row(y) : nullptr;
-      QRgb* f = reinterpret_cast<QRgb*>(fImage.scanLine(y));
-      for (int x = 0; x < W; ++x) {
-        const uint32_t alpha = opacity(k, x);
-        if (alpha == 0) continue;
-        QRgb p = a[x];
-        if (adjusted)
-          p = 0xff000000u | (uint32_t(tables.red[qRed(p)]) << 16) | (uint32_t(tables.green[qGreen(p)]) << 8) |
-              tables.blue[qBlue(p)];
-        f[x] = drawnOver(f[x], p, alpha);
-      }
-    }
-  });
+  platform::parallelFor(
+      H,
+      [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+          const QRgb* a = reinterpret_cast<const QRgb*>(aImage.constScanLine(y));
+          const uint8_t* k = haveSample && y < key.height ? key.row(y) : nullptr;
+          QRgb* f = reinterpret_cast<QRgb*>(fImage.scanLine(y));
+          for (int x = 0; x < W; ++x) {
+            const uint32_t alpha = opacity(k, x);
+            if (alpha == 0) continue;
+            QRgb p = a[x];
+            if (adjusted)
+              p = 0xff000000u | (uint32_t(tables.red[qRed(p)]) << 16) |
+                  (uint32_t(tables.green[qGreen(p)]) << 8) | tables.blue[qBlue(p)];
+            f[x] = drawnOver(f[x], p, alpha);
+          }
+        }
+      },
+      kPreviewRowsPerThread);
   // F's mask: the background's.
   if (bMaskPic) {
     if (bMask.size() == QSize(W, H))
