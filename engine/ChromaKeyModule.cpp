@@ -671,14 +671,17 @@ GreyPlane ScaledPlane(const GreyPlane& plane, int w, int h) {
               const size_t xi = size_t(x);
               const int fx = across.firstWeight[xi], cx = across.weight[xi];
               const uint8_t* p = plane.row(down.first[yi]) + across.first[xi];
-              int sum = (covered(p, fx, cx, 1) >> 4) * fy;
+              // A full area of 255 sums to 255 << 24, past a signed int:
+              // the sum is kept modulo 2^32, as the scaled draw keeps it,
+              // and its top byte is the pixel.
+              uint32_t sum = uint32_t(covered(p, fx, cx, 1) >> 4) * uint32_t(fy);
               int left = (1 << 14) - fy;
               for (; left > cy; left -= cy) {
                 p += stride;
-                sum += (covered(p, fx, cx, 1) >> 4) * cy;
+                sum += uint32_t(covered(p, fx, cx, 1) >> 4) * uint32_t(cy);
               }
               p += stride;
-              sum += (covered(p, fx, cx, 1) >> 4) * left;
+              sum += uint32_t(covered(p, fx, cx, 1) >> 4) * uint32_t(left);
               d[x] = uint8_t(sum >> 24);
             }
           }
