@@ -454,12 +454,9 @@ PicturePtr Blur(const PicturePtr& picture, double x, int mode, int direction, bo
 
 GreyPlane ChromaKeyPlane(const PicturePtr& picture, double hueMin, double hueMax, double saturationMin,
                          double saturationMax, double valueMin, double valueMax) {
-  GreyPlane key;
-  if (!picture || picture->isNull()) return key;
+  if (!picture || picture->isNull()) return {};
   const QImage src = platform::rgb32(*picture);
-  key.width = src.width();
-  key.height = src.height();
-  key.pixels.resize(size_t(key.width) * size_t(key.height));
+  GreyPlane key = GreyPlane::sized(src.width(), src.height());
   const HsvRange range(hueMin, hueMax, saturationMin, saturationMax, valueMin, valueMax);
   platform::parallelFor(
       key.height,
@@ -477,6 +474,9 @@ GreyPlane ChromaKeyPlane(const PicturePtr& picture, double hueMin, double hueMax
 
 namespace {
 
+// An opaque grey pixel of value v.
+inline QRgb greyPixel(uint8_t v) { return 0xff000000u | (uint32_t(v) * 0x010101u); }
+
 // A row of grey bytes as opaque grey pixels, and back (the blue byte).
 void expandGreyRow(const uint8_t* s, QRgb* d, int n) {
   int x = 0;
@@ -492,7 +492,7 @@ void expandGreyRow(const uint8_t* s, QRgb* d, int n) {
     _mm_storeu_si128(out + 3, _mm_or_si128(_mm_unpackhi_epi16(hi, hi), opaque));
   }
 #endif
-  for (; x < n; ++x) d[x] = 0xff000000u | (uint32_t(s[x]) * 0x010101u);
+  for (; x < n; ++x) d[x] = greyPixel(s[x]);
 }
 
 void blueOfRow(const QRgb* s, uint8_t* d, int n) {
@@ -521,10 +521,7 @@ QImage greyImage(const GreyPlane& plane) {
 }
 
 GreyPlane planeOfImage(const QImage& rgb) {
-  GreyPlane plane;
-  plane.width = rgb.width();
-  plane.height = rgb.height();
-  plane.pixels.resize(size_t(plane.width) * size_t(plane.height));
+  GreyPlane plane = GreyPlane::sized(rgb.width(), rgb.height());
   for (int y = 0; y < plane.height; ++y)
     blueOfRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)), plane.row(y), plane.width);
   return plane;
@@ -619,32 +616,27 @@ inline int between(int a, int b, int w) { return (a * (256 - w) + b * w) >> 8; }
 // source pixel (16.16 steps from 0) and, in 14-bit fixed point, the weight
 // of that first pixel and the weight of each further one it covers.
 struct Reduction {
-  std::vector<int> first, firstWeight, weight;
-  Reduction(int s, int d) : first(size_t(d)), firstWeight(size_t(d)), weight(size_t(d)) {
+  std::vector<int> first, firstWeight;
+  int each;  // the same for every target pixel
+  Reduction(int s, int d) : first(size_t(d)), firstWeight(size_t(d)), each(((d << 14) + s - 1) / s) {
     const int64_t inc = (int64_t(s) << 16) / d;
-    const int each = ((d << 14) + s - 1) / s;
     int64_t val = 0;
     for (int i = 0; i < d; ++i) {
       first[size_t(i)] = int(std::max<int64_t>(0, val >> 16));
       firstWeight[size_t(i)] = int(((0x10000 - (val & 0xffff)) * each) >> 16);
-      weight[size_t(i)] = each;
       val += inc;
     }
   }
 };
 
-// The weighted sum of the source pixels one target pixel covers along one
-// direction (`step` apart): the first at its weight, the next ones at the
-// full weight while what is left exceeds it, the last at what is left.
-inline int covered(const uint8_t* p, int firstWeight, int weight, ptrdiff_t step) {
+// The weighted sum of the pixels one target pixel covers along a row: the
+// first at its weight, the next ones at the full weight while what is left
+// exceeds it, the last at what is left.
+inline int covered(const uint8_t* p, int firstWeight, int weight) {
   int sum = p[0] * firstWeight;
   int left = (1 << 14) - firstWeight;
-  for (; left > weight; left -= weight) {
-    p += step;
-    sum += p[0] * weight;
-  }
-  p += step;
-  return sum + p[0] * left;
+  for (; left > weight; left -= weight) sum += *++p * weight;
+  return sum + *++p * left;
 }
 
 }  // namespace
@@ -655,33 +647,31 @@ GreyPlane ScaledPlane(const GreyPlane& plane, int w, int h) {
     // Smaller on both sides: each target pixel the mean of the source area
     // it covers, across each covered row, then down the rows.
     const Reduction across(plane.width, w), down(plane.height, h);
-    GreyPlane out;
-    out.width = w;
-    out.height = h;
-    out.pixels.resize(size_t(w) * size_t(h));
+    GreyPlane out = GreyPlane::sized(w, h);
     const ptrdiff_t stride = plane.width;
     platform::parallelFor(
         h,
         [&](int y0, int y1) {
           for (int y = y0; y < y1; ++y) {
             const size_t yi = size_t(y);
-            const int fy = down.firstWeight[yi], cy = down.weight[yi];
+            const int fy = down.firstWeight[yi];
             uint8_t* d = out.row(y);
             for (int x = 0; x < w; ++x) {
               const size_t xi = size_t(x);
-              const int fx = across.firstWeight[xi], cx = across.weight[xi];
+              const int fx = across.firstWeight[xi];
               const uint8_t* p = plane.row(down.first[yi]) + across.first[xi];
               // A full area of 255 sums to 255 << 24, past a signed int:
               // the sum is kept modulo 2^32, as the scaled draw keeps it,
               // and its top byte is the pixel.
-              uint32_t sum = uint32_t(covered(p, fx, cx, 1) >> 4) * uint32_t(fy);
+              const int cx = across.each, cy = down.each;
+              uint32_t sum = uint32_t(covered(p, fx, cx) >> 4) * uint32_t(fy);
               int left = (1 << 14) - fy;
               for (; left > cy; left -= cy) {
                 p += stride;
-                sum += uint32_t(covered(p, fx, cx, 1) >> 4) * uint32_t(cy);
+                sum += uint32_t(covered(p, fx, cx) >> 4) * uint32_t(cy);
               }
               p += stride;
-              sum += uint32_t(covered(p, fx, cx, 1) >> 4) * uint32_t(left);
+              sum += uint32_t(covered(p, fx, cx) >> 4) * uint32_t(left);
               d[x] = uint8_t(sum >> 24);
             }
           }
@@ -696,10 +686,7 @@ GreyPlane ScaledPlane(const GreyPlane& plane, int w, int h) {
   // Larger on both sides: each target pixel between the four source pixels
   // around its centre, down first, then across.
   const Enlargement across(plane.width, w), down(plane.height, h);
-  GreyPlane out;
-  out.width = w;
-  out.height = h;
-  out.pixels.resize(size_t(w) * size_t(h));
+  GreyPlane out = GreyPlane::sized(w, h);
   // A weight of 0 takes the first pixel alone: (a x 256) / 256 is a. So
   // every row is the two source rows blended down (its column list one
   // longer, the last repeated, for the weightless right edge), then across.
@@ -978,8 +965,7 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
               // K: the key, the sample over it through the sample's mask, its
               // edge hues toward grey; drawn through the key as its mask (where
               // the key is white, K is not drawn at all).
-              const QRgb kp =
-                  drawnOver(0xff000000u | (uint32_t(k[x]) * 0x010101u), s[x], sample->alpha(sm, s, x));
+              const QRgb kp = drawnOver(greyPixel(k[x]), s[x], sample->alpha(sm, s, x));
               int r = qRed(kp), g = qGreen(kp), bl = qBlue(kp);
               const QRgb kd = edge.apply(r, g, bl) ? qRgb(r, g, bl) : kp;
               c = drawnOver(bw, kd, keyAlpha);
@@ -1029,9 +1015,7 @@ PicturePtr ChromaPreview(const PicturePtr& S, const PicturePtr& B, const ImageAs
             const uint32_t alpha = opacity(k, x);
             if (alpha == 0) continue;
             QRgb p = a[x];
-            if (adjusted)
-              p = 0xff000000u | (uint32_t(tables.red[qRed(p)]) << 16) |
-                  (uint32_t(tables.green[qGreen(p)]) << 8) | tables.blue[qBlue(p)];
+            if (adjusted) p = tables.map(p);
             f[x] = drawnOver(f[x], p, alpha);
           }
         }

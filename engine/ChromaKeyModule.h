@@ -42,6 +42,8 @@ PicturePtr Blur(const PicturePtr& picture, double amount, int mode);
 struct GreyPlane {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;  // rows of `width` bytes, top first
+  // A plane of w x h pixels, all 0.
+  static GreyPlane sized(int w, int h) { return {w, h, std::vector<uint8_t>(size_t(w) * size_t(h))}; }
   uint8_t* row(int y) { return pixels.data() + size_t(y) * size_t(width); }
   const uint8_t* row(int y) const { return pixels.data() + size_t(y) * size_t(width); }
 };

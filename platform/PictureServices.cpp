@@ -610,7 +610,8 @@ void countRow(const uchar* p, int w, const int (&offs)[3], uint32_t (&part)[2][3
 }
 
 template <int BPP>
-void mapRow(uchar* p, int w, const int (&offs)[3], const uchar (&lut)[3][256]) {
+void mapRow(uchar* p, int w, const int (&offs)[3], const ChannelTables& tables) {
+  const uchar* lut[3] = {tables.red, tables.green, tables.blue};
   for (int x = 0; x < w; ++x, p += BPP)
     for (int c = 0; c < 3; ++c) p[offs[c]] = lut[c][p[offs[c]]];
 }
@@ -689,11 +690,7 @@ PicturePtr mappedChannels(const Picture& pic, const ChannelTables& tables) {
       for (int y = begin; y < end; ++y) {
         const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
         QRgb* d = reinterpret_cast<QRgb*>(bits + y * stride);
-        for (int x = 0; x < w; ++x) {
-          const QRgb p = s[x];
-          d[x] = 0xff000000u | (uint32_t(tables.red[qRed(p)]) << 16) |
-                 (uint32_t(tables.green[qGreen(p)]) << 8) | tables.blue[qBlue(p)];
-        }
+        for (int x = 0; x < w; ++x) d[x] = tables.map(s[x]);
       }
     });
   } else {
@@ -738,8 +735,6 @@ PicturePtr autoLevels(const Picture& pic) {
   // The counts of the picture as it will be mapped (a copy of another
   // format is counted in its own layout).
   const ChannelTables tables = autoLevelsTables(channelCounts(direct ? pic : *out));
-  uchar lut[3][256];
-  for (int c = 0; c < 3; ++c) std::memcpy(lut[c], tables.of(c), 256);
   uchar* bits = im.bits();  // detached once, before the slices share it
   const qsizetype stride = im.bytesPerLine();
   const size_t rowBytes = size_t(std::min(stride, src.bytesPerLine()));
@@ -748,9 +743,9 @@ PicturePtr autoLevels(const Picture& pic) {
       uchar* p = bits + y * stride;
       if (direct) std::memcpy(p, src.constScanLine(y), rowBytes);
       if (bpp == 4)
-        mapRow<4>(p, w, offs, lut);
+        mapRow<4>(p, w, offs, tables);
       else
-        mapRow<3>(p, w, offs, lut);
+        mapRow<3>(p, w, offs, tables);
     }
   });
   return out;

@@ -104,6 +104,11 @@ struct ChannelTables {
   uchar red[256], green[256], blue[256];
   uchar* of(int c) { return c == 0 ? red : (c == 1 ? green : blue); }
   const uchar* of(int c) const { return c == 0 ? red : (c == 1 ? green : blue); }
+  // An RGB32 pixel's channels looked up, the pixel made opaque.
+  uint32_t map(uint32_t p) const {
+    return 0xff000000u | (uint32_t(red[(p >> 16) & 0xff]) << 16) | (uint32_t(green[(p >> 8) & 0xff]) << 8) |
+           blue[p & 0xff];
+  }
 };
 // How many pixels of a picture have each red, green and blue value (its
 // mask not consulted), counted on the row workers.

@@ -332,9 +332,7 @@ TEST(Blur, APlaneScalesAsItsGreyPicture) {
   const QSize targets[] = {{585, 585}, {584, 585}, {1, 1},    {3, 7},   {34, 10},   {200, 122}, {1000, 13},
                            {50, 400},  {137, 199}, {977, 61}, {62, 58}, {292, 292}, {291, 200}};
   for (const QSize from : sources) {
-    plane.width = from.width();
-    plane.height = from.height();
-    plane.pixels.resize(size_t(from.width()) * size_t(from.height()));
+    plane = ChromaKeyModule::GreyPlane::sized(from.width(), from.height());
     for (uint8_t& v : plane.pixels) v = uint8_t(rng() & 255);
     const QImage grey = ChromaKeyModule::PictureOf(plane)->image();
     for (const QSize to : targets) {
