@@ -82,6 +82,13 @@ void KeyboardRules::add(QWidget* control, const QString& container, int page, in
   e.sequence = static_cast<int>(entries_.size());
   e.isContainer = isContainer;
   e.isTabPanel = isTabPanel;
+  // Whatever holds controls of the table is a container, of any kind: the
+  // plain widgets a window makes as pages of its own (a wizard's pages)
+  // included, so the controls on them keep their own focus.
+  if (!container.isEmpty()) {
+    for (Entry& holder : entries_)
+      if (holder.widget && holder.widget->objectName() == container) holder.isContainer = true;
+  }
   entries_.push_back(e);
 }
 

@@ -30,9 +30,10 @@ class KeyboardRules : public QObject {
   // The rules of the window whose content this is; made on first use.
   static KeyboardRules* of(QWidget* content);
 
-  // A control of the table: its container ("" for the window; a group box
-  // or tab panel name), its page on a tab panel (0 otherwise), its focus
-  // index (-1: none given) and whether it is itself a container.
+  // A control of the table: its container ("" for the window; the name of
+  // an earlier control, which becomes a container whatever its kind), its
+  // page on a tab panel (0 otherwise), its focus index (-1: none given) and
+  // whether it is itself a container (group boxes and tab panels are).
   void add(QWidget* control, const QString& container, int page, int focusIndex, bool isContainer,
            bool isTabPanel);
 
