@@ -23,6 +23,7 @@
 #include "sharing/GraphForm.h"
 #include "sharing/GraphRequest.h"
 #include "support/EditorDriving.h"
+#include "support/OperatorInput.h"
 #include "support/PeerSupport.h"
 #include "support/TestSupport.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -303,6 +304,43 @@ TEST_F(FacebookWindows, AlbumWindowPagesOkAndCancel) {
     EXPECT_EQ(FBProperties.AlbumID, " 10150 ") << way;
     EXPECT_TRUE(testsupport::waitFor([] { return !CreateAlbumWindow::exists(); }, 2000)) << way;
   }
+}
+
+// The wizard's fields take the operator's clicks and typing: an existing
+// album's id on page 2, a new album's name and description on page 1 (the
+// Tab key goes from the name to the description).
+TEST_F(FacebookWindows, PhotoAlbumTakesTypingOnItsPages) {
+  using namespace testsupport;
+  script({{200, R"({"id":"555"})"}});
+  FBProperties.AlbumID = "42";
+  CreateAlbumWindow* w = CreateAlbumWindow::instance();
+  ASSERT_TRUE(showActive(w));
+  click(w->NoBtn);
+  ASSERT_EQ(w->AlbumPanel->currentIndex(), 2);
+  EXPECT_EQ(w->AlbumIDText->text(), "42");
+  ASSERT_TRUE(typeInto(w->AlbumIDText, "10150146071791729"));
+  EXPECT_EQ(w->AlbumIDText->text(), "10150146071791729");
+  click(w->CancelBtn4);
+  EXPECT_EQ(FBProperties.AlbumID, "10150146071791729");
+  EXPECT_TRUE(FBProperties.IsAlbum);
+  ASSERT_TRUE(waitFor([] { return !CreateAlbumWindow::exists(); }, 2000));
+
+  w = CreateAlbumWindow::instance();
+  ASSERT_TRUE(showActive(w));
+  click(w->YesBtn);
+  ASSERT_EQ(w->AlbumPanel->currentIndex(), 1);
+  ASSERT_TRUE(typeInto(w->AlbumNameTextField, "Gala 2026"));
+  tabAway(w);
+  ASSERT_EQ(QApplication::focusWidget(), w->AlbumDescField.get());
+  key(w, Qt::Key_A, Qt::ControlModifier);
+  keys(w, "Prom night");
+  EXPECT_EQ(w->AlbumNameTextField->text(), "Gala 2026");
+  EXPECT_EQ(w->AlbumDescField->text(), "Prom night");
+  click(w->CreateAlbumBtn);
+  ASSERT_TRUE(waitFor([&] { return peers::httpsRequests(tag).size() == 1; }));
+  EXPECT_EQ(bodyOf(peers::httpsRequests(tag)[0]),
+            GraphForm::AlbumForm("EAAuser1", "Gala 2026", "Event Location", "Prom night"));
+  ASSERT_TRUE(waitFor([] { return FBProperties.AlbumID == "555"; }));
 }
 
 TEST_F(FacebookWindows, CreateAlbumPostsTheFormAndTheIdFollowsTheWindow) {

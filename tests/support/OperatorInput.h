@@ -1,0 +1,121 @@
+#pragma once
+// The operator's hands, for the window tests: every press, release and key
+// goes to the window as the window system delivers it, so Qt routes it as it
+// routes a real one. A click lands on whatever control lies at that point of
+// the window (a covered or hidden control gets nothing), gives the focus as
+// the control's focus policy allows, and keys go to the control that has the
+// focus, never to a control the test names. Header-only: only the
+// executables that link the windows include it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace testsupport {
+
+// Shows the window (if it is not yet), makes it the active window and waits
+// until the window system says it is: keys go to the active window.
+inline bool showActive(QWidget* window) {
+  window = window->window();
+  if (!window->isVisible()) window->show();
+  window->raise();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  return QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowActive(window);
+}
+
+namespace detail {
+
+// The point `at` of `target` (its centre when none is given) in its window.
+inline QPoint inWindow(QWidget* target, QPoint at) {
+  if (at.isNull()) at = target->rect().center();
+  return target->mapTo(target->window(), at);
+}
+
+inline QWindow* handleOf(QWidget* target) {
+  QWidget* top = target->window();
+  if (!top->windowHandle()) top->winId();
+  return top->windowHandle();
+}
+
+}  // namespace detail
+
+// A press of the left button at `at` of `target` (window coordinates of the
+// point the operator aims at: the control that lies there gets it).
+inline void press(QWidget* target, QPoint at = {}) {
+  EXPECT_TRUE(target->isVisible()) << target->objectName().toStdString() << " is not on the screen";
+  QTest::mousePress(detail::handleOf(target), Qt::LeftButton, {}, detail::inWindow(target, at));
+}
+
+// The release of the left button at `at` of `target`, which may lie outside
+// it (the release of a press that left the control).
+inline void release(QWidget* target, QPoint at = {}) {
+  QTest::mouseRelease(detail::handleOf(target), Qt::LeftButton, {}, detail::inWindow(target, at));
+}
+
+// A click: press and release at the same point.
+inline void click(QWidget* target, QPoint at = {}) {
+  QPointer<QWidget> alive(target);
+  QWindow* handle = detail::handleOf(target);
+  const QPoint p = detail::inWindow(target, at);
+  EXPECT_TRUE(target->isVisible()) << target->objectName().toStdString() << " is not on the screen";
+  QTest::mousePress(handle, Qt::LeftButton, {}, p);
+  // A press can close the window (a box it opened took the release).
+  if (alive && handle->isVisible()) QTest::mouseRelease(handle, Qt::LeftButton, {}, p);
+}
+
+// A double click at `at` of `target`.
+inline void doubleClick(QWidget* target, QPoint at = {}) {
+  QTest::mouseDClick(detail::handleOf(target), Qt::LeftButton, {}, detail::inWindow(target, at));
+}
+
+// One key (with modifiers) as the keyboard gives it to `window`: it goes to
+// the control with the focus there.
+inline void key(QWidget* window, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(detail::handleOf(window), k, modifiers);
+}
+
+// Text typed on the keyboard into whatever has the focus in `window`.
+inline void keys(QWidget* window, const QString& text) {
+  QWindow* handle = detail::handleOf(window);
+  for (const QChar c : text) {
+    const QString one(c);
+    // Letters and digits carry their key code; anything else is text alone.
+    int code = Qt::Key_unknown;
+    if (c.isLetterOrNumber() && c.unicode() < 128) code = c.toUpper().unicode();
+    if (c == QLatin1Char(' ')) code = Qt::Key_Space;
+    QTest::simulateEvent(handle, true, code, Qt::NoModifier, one, false);
+    QTest::simulateEvent(handle, false, code, Qt::NoModifier, one, false);
+  }
+}
+
+// Clicks into the field, selects what it holds and types `text` over it;
+// the focus stays in the field. False when the click gave it no focus.
+inline bool typeInto(QWidget* field, const QString& text) {
+  click(field);
+  if (QApplication::focusWidget() != field) {
+    ADD_FAILURE() << field->objectName().toStdString() << " took no focus from a click (the focus is on "
+                  << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                  : std::string("nothing"))
+                  << ")";
+    return false;
+  }
+  key(field, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty())
+    key(field, Qt::Key_Delete);
+  else
+    keys(field, text);
+  return true;
+}
+
+// The focus leaves the control it is in by the Tab key (its focus-loss
+// rule runs as the operator's Tab runs it).
+inline void tabAway(QWidget* window) { key(window, Qt::Key_Tab); }
+
+}  // namespace testsupport
