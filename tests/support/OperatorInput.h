@@ -8,7 +8,9 @@
 // executables that link the windows include it.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
@@ -112,6 +114,41 @@ inline bool typeInto(QWidget* field, const QString& text) {
   else
     keys(field, text);
   return true;
+}
+
+// Chooses row `index` of a pop-up menu as the operator does: a click opens
+// its list, the arrow keys move to the row (rows that cannot be chosen are
+// passed over, as the list passes over them) and Return takes it. False
+// when the list did not open or the row cannot be reached.
+inline bool choose(QComboBox* menu, int index) {
+  click(menu);
+  QAbstractItemView* list = menu->view();
+  if (!QTest::qWaitFor([&] { return list->isVisible(); }, 2000)) {
+    ADD_FAILURE() << menu->objectName().toStdString() << ": its list did not open";
+    return false;
+  }
+  for (int steps = 0; steps <= menu->count(); ++steps) {
+    const int at = list->currentIndex().row();
+    if (at == index) break;
+    key(list, at < index ? Qt::Key_Down : Qt::Key_Up);
+    if (list->currentIndex().row() == at) break;  // no further
+  }
+  const bool reached = list->currentIndex().row() == index;
+  key(list, reached ? Qt::Key_Return : Qt::Key_Escape);
+  (void)QTest::qWaitFor([&] { return !list->isVisible(); }, 2000);
+  if (!reached)
+    ADD_FAILURE() << menu->objectName().toStdString() << ": row " << index << " cannot be reached";
+  return reached;
+}
+
+// The same, by the row's text.
+inline bool choose(QComboBox* menu, const QString& text) {
+  const int index = menu->findText(text);
+  if (index < 0) {
+    ADD_FAILURE() << menu->objectName().toStdString() << " has no row \"" << text.toStdString() << "\"";
+    return false;
+  }
+  return choose(menu, index);
 }
 
 // The focus leaves the control it is in by the Tab key (its focus-loss
