@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +29,7 @@
 #include "support/OperatorInput.h"
 #include "support/PeerSupport.h"
 #include "support/TestSupport.h"
+#include "ui/WindowSignals.h"
 #include "ui/editor/PreferencesWindow.h"
 #include "ui/facebook/CreateAlbumWindow.h"
 #include "ui/facebook/FBBatchProgressWindow.h"
@@ -516,53 +520,83 @@ struct PostingProcess {
   }
 };
 
-// "Create Album" and, before Facebook answers, Ok.
-void createAlbumThenOk(PreferencesWindow* editor) {
-  editor->AlbumCheckbox->setChecked(true);
+// The editor's tab `index` chosen by a click on its tab.
+void showTab(PreferencesWindow* editor, int index) {
+  QTabBar* bar = editor->TabPanel1()->tabBar();
+  testsupport::click(bar, bar->tabRect(index).center());
+  ASSERT_EQ(editor->TabPanel1()->value(), index);
+}
+
+// On the Facebook tab, "Post Photos to Album" ticked while no album is set,
+// then "Yes" and "Create Album" in the Photo Album window: the album request
+// is on its way and the window has gone.
+void createAlbumByClicks(PreferencesWindow* editor) {
+  using namespace testsupport;
+  ASSERT_TRUE(showActive(editor));
+  showTab(editor, 5);
+  ASSERT_TRUE(editor->AlbumCheckbox->isEnabled());
+  click(editor->AlbumCheckbox);
   ASSERT_TRUE(CreateAlbumWindow::exists());
   CreateAlbumWindow* w = CreateAlbumWindow::instance();
-  w->YesBtn->click();
-  w->CreateAlbumBtn->click();
-  ASSERT_TRUE(testsupport::waitFor([] { return !CreateAlbumWindow::exists(); }, 1000));
+  ASSERT_TRUE(showActive(w));
+  click(w->YesBtn);
+  click(w->CreateAlbumBtn);
+  ASSERT_TRUE(waitFor([] { return !CreateAlbumWindow::exists(); }, 1000));
+  ASSERT_TRUE(showActive(editor));
+}
+
+bool busyCursor() {
+  return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
 }  // namespace
 
-// Ok while the album request is on its way waits for the answer (busy
-// cursor, the editor closed to input) and stores the new album's id with
-// the process; no process is stored posting into an album without an id.
-TEST_F(FacebookWindows, OkWaitsForAPendingAlbumAndStoresItsId) {
-  script({{200, R"({"id":"10150146071791729"})", 1500}});
+// One click on Ok while the album request is on its way: the click ends at
+// once (the button is not left pressed), the editor shows the busy cursor
+// and takes no input but Cancel, and the save follows the album's id by
+// itself, exactly once, with that id stored.
+TEST_F(FacebookWindows, OneClickOnOkWhileTheAlbumIsPendingSavesWithItsId) {
+  using namespace testsupport;
+  script({{200, R"({"id":"10150146071791729"})", 2500}});
   ASSERT_TRUE(App::Event_Open());
   PostingProcess p(true);
   ASSERT_TRUE(p.editor);
   ASSERT_TRUE(p.editor->FBCheckBox->isChecked());
   FBProperties.FBAcctName.clear();
-  createAlbumThenOk(p.editor);
+  createAlbumByClicks(p.editor);
   ASSERT_TRUE(FBSocket::AlbumPending());
   ASSERT_TRUE(FBProperties.AlbumID.isEmpty());
-  bool busyWhileWaiting = false;
-  bool closedToInput = false;
-  QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
-      busyWhileWaiting = true;
-    if (PreferencesWindow::exists() && !PreferencesWindow::existing()->isEnabled()) closedToInput = true;
-  });
-  probe.start(50);
-  QElapsedTimer waited;
-  waited.start();
-  ASSERT_TRUE(p.editor->SavePrefsBtn_MouseDown(0, 0)) << recorder->texts().join(" | ").toStdString();
-  probe.stop();
-  EXPECT_GT(waited.elapsed(), 500);
-  EXPECT_TRUE(busyWhileWaiting);
-  EXPECT_TRUE(closedToInput);
-  EXPECT_TRUE(p.editor->isEnabled());
+  int saves = 0;
+  QObject::connect(&WindowSignals::instance(), &WindowSignals::processListChanged, &context,
+                   [&] { ++saves; });
+
+  showTab(p.editor, 0);
+  click(p.editor->SavePrefsBtn());
+  ASSERT_TRUE(PreferencesWindow::exists()) << recorder->texts().join(" | ").toStdString();
+  EXPECT_FALSE(p.editor->SavePrefsBtn()->isDown());
+  EXPECT_TRUE(busyCursor());
+  // Closed to input meanwhile: a box, a field, Return and a second Ok do
+  // nothing.
+  const bool box = p.editor->PrintImagesCheckbox->isChecked();
+  click(p.editor->PrintImagesCheckbox);
+  EXPECT_EQ(p.editor->PrintImagesCheckbox->isChecked(), box);
+  const QString name = p.editor->SettingsNameText->text();
+  click(p.editor->SettingsNameText);
+  keys(p.editor, "xyz");
+  EXPECT_EQ(p.editor->SettingsNameText->text(), name);
+  QTabBar* tabs = p.editor->TabPanel1()->tabBar();
+  click(tabs, tabs->tabRect(5).center());
+  EXPECT_EQ(p.editor->TabPanel1()->value(), 0);
+  key(p.editor, Qt::Key_Return);
+  click(p.editor->SavePrefsBtn());
+  EXPECT_TRUE(PreferencesWindow::exists());
+  EXPECT_EQ(saves, 0);
+
+  ASSERT_TRUE(waitFor([] { return !PreferencesWindow::exists(); }, 10000))
+      << recorder->texts().join(" | ").toStdString();
+  QTest::qWait(50);
+  EXPECT_EQ(saves, 1);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(FBProperties.AlbumID, "10150146071791729");
-  p.editor->SavePrefsBtn_MouseUp(0, 0);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(PreferencesWindow::exists());
   const FBPropertiesRecord fb = p.stored();
   EXPECT_TRUE(fb.IsAlbum);
   EXPECT_EQ(fb.AlbumID, "10150146071791729");
@@ -571,43 +605,104 @@ TEST_F(FacebookWindows, OkWaitsForAPendingAlbumAndStoresItsId) {
 }
 
 // An album request that ends without an id (Facebook refused it) leaves
-// Ok refused with a caution until the album is set again or unticked.
+// Ok refused with a caution until the album is set again or unticked;
+// whether the click comes before the refusal or after it.
 TEST_F(FacebookWindows, OkRefusesAnAlbumWithoutAnId) {
-  script({{400, R"({"error":{"message":"Invalid OAuth access token.","code":190}})", 300}});
-  ASSERT_TRUE(App::Event_Open());
-  PostingProcess p(true);
-  ASSERT_TRUE(p.editor);
-  createAlbumThenOk(p.editor);
-  EXPECT_FALSE(p.editor->SavePrefsBtn_MouseDown(0, 0));
-  ASSERT_EQ(recorder->count(), 1);
-  EXPECT_EQ(recorder->texts()[0],
-            "Your Photo Album has no ID.\nPlease set your album again or untick \"Post Photos to Album\".");
-  EXPECT_EQ(recorder->requests()[0].icon, platform::DialogIcon::Caution);
-  EXPECT_TRUE(PreferencesWindow::exists());
-  // Unticked: posting to the account's photos is what the operator chose.
-  p.editor->AlbumCheckbox->setChecked(false);
-  EXPECT_TRUE(p.editor->SavePrefsBtn_MouseDown(0, 0));
-  p.editor->SavePrefsBtn_MouseUp(0, 0);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(p.stored().IsAlbum);
-  App::Reset();
+  using namespace testsupport;
+  for (const int delay : {1500, 0}) {
+    SCOPED_TRACE(delay);
+    recorder->clear();
+    tag = peers::uniqueTag();
+    script({{400, R"({"error":{"message":"Invalid OAuth access token.","code":190}})", delay}});
+    ASSERT_TRUE(App::Event_Open());
+    PostingProcess p(true);
+    ASSERT_TRUE(p.editor);
+    createAlbumByClicks(p.editor);
+    if (delay == 0) {
+      ASSERT_TRUE(waitFor([] { return !FBSocket::AlbumPending(); }));
+    }
+    click(p.editor->SavePrefsBtn());
+    ASSERT_TRUE(waitFor([&] { return recorder->count() == 1; }, 10000));
+    EXPECT_EQ(recorder->texts()[0],
+              "Your Photo Album has no ID.\nPlease set your album again or untick \"Post Photos to Album\".");
+    EXPECT_EQ(recorder->requests()[0].icon, platform::DialogIcon::Caution);
+    QTest::qWait(50);
+    ASSERT_TRUE(PreferencesWindow::exists());
+    EXPECT_FALSE(busyCursor());
+    EXPECT_FALSE(p.editor->SavePrefsBtn()->isDown());
+    // Unticked: posting to the account's photos is what the operator chose.
+    click(p.editor->AlbumCheckbox);
+    ASSERT_FALSE(p.editor->AlbumCheckbox->isChecked());
+    click(p.editor->SavePrefsBtn());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(PreferencesWindow::exists());
+    EXPECT_FALSE(p.stored().IsAlbum);
+    EXPECT_EQ(recorder->count(), 1) << recorder->texts().join(" | ").toStdString();
+    App::Reset();
+  }
+}
+
+// Closing the editor while Ok waits for the album (Cancel, Escape, the
+// window manager's close) cancels the save: nothing is stored, the late
+// reply is dropped with its log line, and nothing runs on the gone editor.
+TEST_F(FacebookWindows, ClosingTheEditorWhileOkWaitsSavesNothing) {
+  using namespace testsupport;
+  enum Way { CancelButton, Escape, WindowManager };
+  for (Way way : {CancelButton, Escape, WindowManager}) {
+    SCOPED_TRACE(way);
+    tag = peers::uniqueTag();
+    script({{200, R"({"id":"4242"})", 1200}});
+    ASSERT_TRUE(App::Event_Open());
+    // After the program's start, which points the log at the daily file.
+    QStringList logged;
+    platform::setLogSink([&](const QString& line) { logged << line; });
+    PostingProcess p(true);
+    ASSERT_TRUE(p.editor);
+    createAlbumByClicks(p.editor);
+    click(p.editor->SavePrefsBtn());
+    ASSERT_TRUE(PreferencesWindow::exists());
+    ASSERT_TRUE(busyCursor()) << recorder->texts().join(" | ").toStdString();
+    if (way == CancelButton) click(p.editor->CancelPrefsBtn());
+    if (way == Escape) key(p.editor, Qt::Key_Escape);
+    if (way == WindowManager) p.editor->windowHandle()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(PreferencesWindow::exists());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return !logged.filter("new album").isEmpty(); }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(logged.filter("new album").size(), 1) << logged.join('\n').toStdString();
+    const FBPropertiesRecord fb = p.stored();
+    EXPECT_FALSE(fb.IsAlbum);
+    EXPECT_TRUE(fb.AlbumID.isEmpty());
+    EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
+    platform::setLogSink({});
+    App::Reset();
+  }
 }
 
 // Replies that arrive after the editor that asked for them has closed (a
 // page list after Cancel, an album after Cancel) are dropped with one log
 // line each: no window, no message, no value changed.
 TEST_F(FacebookWindows, RepliesAfterTheEditorClosedAreDroppedWithALogLine) {
+  using namespace testsupport;
   script({{200, R"({"data":[{"access_token":"EAApageA","name":"Booth","category":"Shop","id":"1"}]})", 800,
            "accounts"},
           {200, R"({"id":"777"})", 800, "albums"}});
+  ASSERT_TRUE(App::Event_Open());
   QStringList logged;
   platform::setLogSink([&](const QString& line) { logged << line; });
-  PreferencesWindow* editor = PreferencesWindow::instance();
-  editor->PageCheckbox->setChecked(true);  // asks for the pages
-  QTest::mouseClick(editor->CancelPrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_FALSE(PreferencesWindow::exists());
-  ASSERT_TRUE(testsupport::waitFor([&] { return !logged.isEmpty(); }, 5000));
+  {
+    PostingProcess p(true);
+    ASSERT_TRUE(p.editor);
+    ASSERT_TRUE(showActive(p.editor));
+    showTab(p.editor, 5);
+    click(p.editor->PageCheckbox);  // asks for the pages
+    ASSERT_TRUE(p.editor->PageCheckbox->isChecked());
+    click(p.editor->CancelPrefsBtn());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(PreferencesWindow::exists());
+  }
+  ASSERT_TRUE(waitFor([&] { return !logged.isEmpty(); }, 5000));
   QTest::qWait(200);
   EXPECT_FALSE(SelectPageWindow::exists());
   EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
@@ -617,14 +712,15 @@ TEST_F(FacebookWindows, RepliesAfterTheEditorClosedAreDroppedWithALogLine) {
 
   // An album asked for, then the editor cancelled: the id goes nowhere.
   logged.clear();
-  FBProperties.Token = "EAAuser1";
-  ::Setup.ArchiveFolder = true;  // no deletion caution while it opens
-  editor = PreferencesWindow::instance();
-  FBProperties.AlbumID.clear();
-  createAlbumThenOk(editor);
-  QTest::mouseClick(editor->CancelPrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_TRUE(testsupport::waitFor([&] { return !logged.isEmpty(); }, 5000));
+  {
+    PostingProcess p(true);
+    ASSERT_TRUE(p.editor);
+    createAlbumByClicks(p.editor);
+    click(p.editor->CancelPrefsBtn());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(PreferencesWindow::exists());
+  }
+  ASSERT_TRUE(waitFor([&] { return !logged.isEmpty(); }, 5000));
   QTest::qWait(200);
   EXPECT_TRUE(FBProperties.AlbumID.isEmpty());
   EXPECT_FALSE(FBSocket::AlbumPending());
@@ -632,4 +728,5 @@ TEST_F(FacebookWindows, RepliesAfterTheEditorClosedAreDroppedWithALogLine) {
   ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
   EXPECT_TRUE(logged[0].contains("new album")) << logged[0].toStdString();
   platform::setLogSink({});
+  App::Reset();
 }

@@ -1,17 +1,15 @@
 // Ok: the checks of the press, then on the release the process row (insert
 // or update) with its Facebook and e-mail rows; and the closing sequence.
-#include <QCursor>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTimer>
 #include <optional>
+#include <utility>
 
 #include "core/App.h"
 #include "core/FBProperties.h"
@@ -96,6 +94,19 @@ QString PreferencesWindow::IDSearch() {
 }
 
 bool PreferencesWindow::SavePrefsBtn_MouseDown(int, int) {
+  // A save that waits for its album takes no second press.
+  if (albumWait_ || closing_) return true;
+  if (!checksBeforeAlbum()) return false;
+  if (FBCheckBox()->isChecked() && FBProperties.IsAlbum && FBSocket::AlbumPending()) {
+    // The press is taken and its release completes the click; the save
+    // follows the album's id.
+    waitForAlbum();
+    return true;
+  }
+  return checksFromAlbum();
+}
+
+bool PreferencesWindow::checksBeforeAlbum() {
   if (Setup.IsNewSetup) {
     if (SettingsList()) {
       // A taken name is numbered: the base, a blank and the first free number.
@@ -126,6 +137,10 @@ bool PreferencesWindow::SavePrefsBtn_MouseDown(int, int) {
         platform::DialogIcon::Caution);
     return false;
   }
+  return true;
+}
+
+bool PreferencesWindow::checksFromAlbum() {
   if (!albumReady()) return false;
   if (PrintSizePop()->currentText() == QLatin1String("Select Size...")) {
     platform::messageBox(QStringLiteral("You haven't selected your print size."),
@@ -170,26 +185,25 @@ bool PreferencesWindow::SavePrefsBtn_MouseDown(int, int) {
   return true;
 }
 
+void PreferencesWindow::waitForAlbum() {
+  // A new album was asked for a moment ago: its id is waited for, with the
+  // busy cursor and the editor closed to input but for Cancel, at most for
+  // as long as the request itself may take (connecting, then the answer).
+  releaseOfWaitingPress_ = true;
+  albumWait_ =
+      std::make_unique<AlbumWait>(this, CancelPrefsBtn(), (2 * platform::networkTimeoutSeconds() + 1) * 1000,
+                                  [this] { albumWaitEnded(); });
+}
+
+void PreferencesWindow::albumWaitEnded() {
+  albumWait_.reset();
+  // Closed during the wait: that was a Cancel, and nothing is saved.
+  if (closing_) return;
+  if (checksFromAlbum()) saveOnRelease();
+}
+
 bool PreferencesWindow::albumReady() {
   if (!FBCheckBox()->isChecked() || !FBProperties.IsAlbum) return true;
-  if (FBSocket::AlbumPending()) {
-    // A new album was asked for a moment ago: its id is waited for, with the
-    // busy cursor and the window closed to input, at most for as long as
-    // the request itself may take (connecting, then the answer).
-    QEventLoop loop;
-    QTimer bound;
-    bound.setSingleShot(true);
-    connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(FBSocket::Events(), &FBSocketEvents::RequestEnded, &loop, [&loop] {
-      if (!FBSocket::AlbumPending()) loop.quit();
-    });
-    bound.start((2 * platform::networkTimeoutSeconds() + 1) * 1000);
-    setEnabled(false);
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    loop.exec();
-    QGuiApplication::restoreOverrideCursor();
-    setEnabled(true);
-  }
   if (!FBProperties.AlbumID.isEmpty()) return true;
   // Stored so, the photos would go to the account's own photos unnoticed.
   if (FBSocket::AlbumPending())
@@ -373,6 +387,15 @@ void PreferencesWindow::EmailSavePrefs(const QString& id) {
 // ---- Ok -------------------------------------------------------------------------------------------
 
 bool PreferencesWindow::SavePrefsBtn_MouseUp(int, int) {
+  // The editor has closed (Cancel, the window manager, a save already made).
+  if (closing_) return false;
+  // The release of a press that waits for its album: the wait's end saves.
+  if (std::exchange(releaseOfWaitingPress_, false)) return false;
+  saveOnRelease();
+  return false;
+}
+
+void PreferencesWindow::saveOnRelease() {
   // One Ok is one save: the keyring is asked for its secrets at most once.
   std::optional<platform::credentials::SaveScope> oneSave(std::in_place);
   if (Setup.IsNewSetup) {
@@ -397,5 +420,4 @@ bool PreferencesWindow::SavePrefsBtn_MouseUp(int, int) {
     ProcessStore::clearRowValues(Setup, FBProperties);
     emit WindowSignals::instance().resumeProcessing();
   }
-  return false;
 }

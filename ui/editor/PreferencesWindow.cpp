@@ -182,7 +182,10 @@ void PreferencesWindow::reject() {
 }
 
 void PreferencesWindow::closeEvent(QCloseEvent* event) {
-  // Facebook replies still on their way were asked for by this editor.
+  // A save waiting for its album is cancelled with the editor; Facebook
+  // replies still on their way were asked for by this editor.
+  albumWait_.reset();
+  releaseOfWaitingPress_ = false;
   FBSocket::RequesterClosed();
   if (!closing_) {
     // Closed by the window manager: the same as Cancel.

@@ -29,6 +29,7 @@
 #include "core/Setup.h"
 #include "engine/ImageAssembly.h"
 #include "platform/Picture.h"
+#include "ui/editor/AlbumWait.h"
 #include "ui/editor/PreferencesLayout.h"
 #include "ui/editor/PreferencesTabRules.h"
 #include "ui/kit/BevelButton.h"
@@ -468,9 +469,18 @@ class PreferencesWindow : public QDialog {
   PlacementInputs placementInputs(bool withQR);
   void placementBoxReleased(ClaimingCheckBox* box, bool& windowSwitch,
                             PagePlacementWindow* (*open)(const PlacementInputs&), bool withQR);
-  // Ok's album check: posting into an album needs its id; a new album
-  // still being created is waited for. False after a caution message.
+  // Ok's checks before the album's and from the album's on; false after a
+  // caution message.
+  bool checksBeforeAlbum();
+  bool checksFromAlbum();
+  // Posting into an album needs its id. False after a caution message.
   bool albumReady();
+  // A new album still being created: the save waits for its id outside the
+  // press, and comes (or its caution) when the wait ends.
+  void waitForAlbum();
+  void albumWaitEnded();
+  // The rows written and the editor closed: what Ok's release does.
+  void saveOnRelease();
   bool qrPlacementRefused() const;
   // A press on a QR placement box: true (the press is claimed); refused
   // with its caution message when there is no output size or no code.
@@ -484,6 +494,10 @@ class PreferencesWindow : public QDialog {
   QHash<QString, QStringList> dropTypes_;
   bool closing_ = false;
   bool newChromaSetup_ = false;
+  // Ok pressed while a new album's id is on its way, and whether the release
+  // of that press is still to come (it saves nothing: the wait's end does).
+  std::unique_ptr<AlbumWait> albumWait_;
+  bool releaseOfWaitingPress_ = false;
   // The last press on a QR placement box was refused: its release does nothing.
   bool qrPressRefused_ = false;
   // Why the last QR render gave no code (empty when it gave one).
