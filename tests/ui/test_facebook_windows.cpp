@@ -1,6 +1,7 @@
 // The Facebook windows (fan page, album, batch progress) and the editor's
 // Facebook handlers, with the Graph requests going to the HTTPS peer.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QCursor>
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "core/App.h"
@@ -678,6 +682,70 @@ TEST_F(FacebookWindows, ClosingTheEditorWhileOkWaitsSavesNothing) {
     platform::setLogSink({});
     App::Reset();
   }
+}
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  free(reply);
+  return a;
+}
+
+// The window manager's close of a top-level window: WM_DELETE_WINDOW sent
+// through the X server, as a window manager sends it.
+bool windowManagerClose(QWidget* window) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (QGuiApplication::platformName() != "xcb" || !x11 || !x11->connection()) return false;
+  xcb_connection_t* c = x11->connection();
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(window->winId());
+  event.type = atom(c, "WM_PROTOCOLS");
+  event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  xcb_flush(c);
+  return true;
+}
+
+}  // namespace
+
+// On a real X server: the window manager closes the editor two seconds into
+// Ok's wait for a new album. The program goes on (nothing runs on the gone
+// editor when the reply comes), nothing is saved, and the late reply is
+// dropped with its log line.
+TEST_F(FacebookWindows, WindowManagerCloseDuringTheAlbumWaitOnX) {
+  using namespace testsupport;
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "not on an X server";
+  script({{200, R"({"id":"4242"})", 4000}});
+  ASSERT_TRUE(App::Event_Open());
+  QStringList logged;
+  platform::setLogSink([&](const QString& line) { logged << line; });
+  PostingProcess p(true);
+  ASSERT_TRUE(p.editor);
+  createAlbumByClicks(p.editor);
+  // Sent from the event loop whatever the click is doing meanwhile.
+  bool sent = false;
+  QTimer::singleShot(2000, &context, [&] { sent = windowManagerClose(p.editor); });
+  click(p.editor->SavePrefsBtn());
+  ASSERT_TRUE(busyCursor()) << recorder->texts().join(" | ").toStdString();
+  ASSERT_TRUE(waitFor([&] { return sent; }, 5000));
+  ASSERT_TRUE(waitFor([] { return !PreferencesWindow::exists(); }, 5000));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  ASSERT_TRUE(waitFor([&] { return !logged.filter("new album").isEmpty(); }, 10000));
+  // The moments after the reply, when the old wait ran on the freed editor.
+  QTest::qWait(800);
+  EXPECT_EQ(logged.filter("new album").size(), 1) << logged.join('\n').toStdString();
+  const FBPropertiesRecord fb = p.stored();
+  EXPECT_FALSE(fb.IsAlbum);
+  EXPECT_TRUE(fb.AlbumID.isEmpty());
+  EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
+  platform::setLogSink({});
+  App::Reset();
 }
 
 // Replies that arrive after the editor that asked for them has closed (a
