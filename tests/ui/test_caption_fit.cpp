@@ -18,6 +18,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "ProgramStart.h"
@@ -190,9 +191,18 @@ class CaptionFit : public ::testing::Test {
   void TearDown() override {
     // The one-per-program windows go as at a new start (closing the main
     // window would end the program), then every other window is closed.
+    // The fan page list refuses every close (a page must be chosen).
+    if (SelectPageWindow::exists()) delete SelectPageWindow::instance();
     startAsTheProgramDoes();
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    QTest::qWait(0);
+    // The paper windows close a moment after their Cancel; none may stay to
+    // take the next case's clicks.
+    EXPECT_TRUE(testsupport::waitFor(
+        [] {
+          const QWidgetList all = QApplication::topLevelWidgets();
+          return std::none_of(all.begin(), all.end(), [](QWidget* w) { return w->isVisible(); });
+        },
+        5000));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   void expectFits(QWidget* window, const char* name) {

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <functional>
 
 #include "ProgramStart.h"
@@ -157,9 +158,17 @@ class WindowInput : public OpenProgramTest {
       CreateAlbumWindow::instance()->close();
       EXPECT_TRUE(waitFor([] { return !CreateAlbumWindow::exists(); }, 5000));
     }
+    // The fan page list refuses every close (a page must be chosen).
+    if (SelectPageWindow::exists()) delete SelectPageWindow::instance();
     startAsTheProgramDoes();
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
-    QTest::qWait(0);
+    // The paper windows close a moment after their Cancel.
+    EXPECT_TRUE(waitFor(
+        [] {
+          const QWidgetList all = QApplication::topLevelWidgets();
+          return std::none_of(all.begin(), all.end(), [](QWidget* w) { return w->isVisible(); });
+        },
+        5000));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
