@@ -156,3 +156,22 @@ inline bool choose(QComboBox* menu, const QString& text) {
 inline void tabAway(QWidget* window) { key(window, Qt::Key_Tab); }
 
 }  // namespace testsupport
+
+// ---- the right button and the pointer alone ----------------------------------------------
+
+namespace testsupport {
+
+// A click of the right button at `at` of `target` (its centre when none is
+// given): the control there gets the context menu request that follows it.
+inline void contextClick(QWidget* target, QPoint at = {}) {
+  EXPECT_TRUE(target->isVisible()) << target->objectName().toStdString() << " is not on the screen";
+  QTest::mouseClick(detail::handleOf(target), Qt::RightButton, {}, detail::inWindow(target, at));
+}
+
+// The pointer moved, no button held, to `at` of `target` (its centre when
+// none is given): the controls it leaves and enters are told so.
+inline void hover(QWidget* target, QPoint at = {}) {
+  QTest::mouseMove(detail::handleOf(target), detail::inWindow(target, at));
+}
+
+}  // namespace testsupport

@@ -1233,9 +1233,11 @@ TEST_F(EditorTest, KeysTheCopiesBoundIsAppliedAtSave) {
   EXPECT_EQ(rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id}).at("PrintDupeCount"), "1000");
 }
 
-// The editor opens with the focus on the settings name; Tab visits only
-// controls the operator can see, in the order of the table, on every tab;
-// Space and letters at the opening focus change nothing but the name.
+// The editor opens with the focus on the settings name; on every tab,
+// reached by a click on its caption, Tab visits only controls the operator
+// can see, in the keyboard order of the layout (within each container by
+// focus index, a group box's controls where the box stands), then Cancel
+// and Ok; Space and letters typed into the name change nothing but the name.
 TEST_F(EditorTest, KeysTabVisitsOnlyVisibleControlsInOrder) {
   QTemporaryDir folder;
   const int id = addFullProcess(folder.path());
@@ -1245,35 +1247,81 @@ TEST_F(EditorTest, KeysTabVisitsOnlyVisibleControlsInOrder) {
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "SettingsNameText");
 
-  const char* generalOrder[] = {"SettingsNameText",
-                                "PrinterPop",
-                                "ArchiveFolderCheckbox",
-                                "QTExtendedCheckbox",
-                                "PrintImagesCheckbox",
-                                "PrintDuplicateCheckBox",
-                                "PrintDuplicateField",
-                                "CompositeSaveCheckbox",
-                                "PrintInterruptCheckbox",
-                                "CancelPrefsBtn",
-                                "SavePrefsBtn"};
-  const char* textOrder[] = {"AppendFileNameCheckbox", "PrefixTextField", "CyanSlider",    "RedField",
-                             "AlignLeftBtn",           "AlignCenterBtn",  "AlignRightBtn", "BoldBtn",
-                             "UnderlineBtn",           "ItalicBtn",       "FontMenu",      "FontSizeField"};
-  const char* colorOrder[] = {"ColorAdjustCheck", "brightnessslider", "TextFieldBrightness",
-                              "RedChannelSlider", "RedTextField"};
+  // The keyboard order of each tab as the layout gives it; the controls
+  // that take no focus (labels, bevel buttons, arrows, canvases) are not in it.
+  struct Tab {
+    const char* first;  // the field a click starts from; none: from a Tab
+    QStringList order;
+  };
+  const Tab tabs[] = {
+      {"SettingsNameText",
+       {"SettingsNameText", "PrinterPop", "PrintSizePop", "LandScapeCropCheckbox", "PortraitCropCheckbox",
+        "ArchiveFolderCheckbox", "QTExtendedCheckbox", "PrintImagesCheckbox", "PrintDuplicateCheckBox",
+        "PrintDuplicateField", "CompositeSaveCheckbox", "PrintInterruptCheckbox"}},
+      {"PrefixTextField",
+       {"AppendFileNameCheckbox",
+        "PrefixTextField",
+        "SuffixTextField",
+        "AutoIncrementCheckBox",
+        "AutoIncrementTextField",
+        "PrintFileNameBox",
+        "IncludeExtensionBox",
+        "CyanSlider",
+        "RedField",
+        "MagentaSlider",
+        "GreenField",
+        "YellowSlider",
+        "BlueField",
+        "AlignLeftBtn",
+        "AlignCenterBtn",
+        "AlignRightBtn",
+        "BoldBtn",
+        "UnderlineBtn",
+        "ItalicBtn",
+        "FontMenu",
+        "FontSizeField",
+        "TextBackingCheck"}},
+      {nullptr, {"BorderCheckbox", "WatermarkPrintsCheck", "WatermarkSaveCheckbox"}},
+      {nullptr, {"chromacheckbox"}},
+      {"TextFieldBrightness",
+       {"ColorAdjustCheck", "grayscalecheck", "sepiacheck", "brightnessslider", "TextFieldBrightness",
+        "contrastslider", "TextFieldContrast", "RedChannelSlider", "RedTextField", "GreenChannelSlider",
+        "GreenTextField", "BlueChannelSlider", "BlueTextField"}},
+      {nullptr, {"FBCheckBox", "PageCheckbox", "AlbumCheckbox"}},
+      {"ToFieldText",
+       {"ToFieldText", "FromFieldText", "SubjectFieldText", "BodyFieldText", "UserNameField", "PasswordField",
+        "SMTPServerField", "SSLCHeckbox", "SMTPPortField", "EmailSendCheckbox"}},
+      {"DotSizeText",
+       {"QRCompositeOnCheckBox", "QRPrintOnCheckBox", "QRAppendNameCheckbox", "ValueText", "CorrectionLevel",
+        "DotSizeText", "MarginSizeText", "QRLandscapeCheckbox", "QRPortraitCheckbox"}},
+  };
+  QTabBar* strip = e->TabPanel1()->tabBar();
   for (int tab = 0; tab < 8; ++tab) {
     SCOPED_TRACE(tab);
-    e->TabPanel1()->setValue(tab);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(tab).center());
+    ASSERT_EQ(e->TabPanel1()->value(), tab);
     QApplication::processEvents();
-    QWidget* start = nullptr;
-    for (QWidget* w : kit::KeyboardRules::of(e)->focusChain()) {
-      if (w->isVisible() && w->isEnabled()) {
-        start = w;
-        break;
-      }
+    // What the operator reaches: the order less the controls disabled by
+    // this process's options, then the window's Cancel and Ok.
+    QStringList expected;
+    for (const QString& name : tabs[tab].order) {
+      auto* w = e->findChild<QWidget*>(name);
+      ASSERT_NE(w, nullptr) << name.toStdString();
+      EXPECT_TRUE(w->isVisible()) << name.toStdString();
+      if (w->isEnabled()) expected << name;
     }
+    expected << "CancelPrefsBtn"
+             << "SavePrefsBtn";
+    if (tabs[tab].first) {
+      auto* field = e->findChild<QWidget*>(tabs[tab].first);
+      ASSERT_NE(field, nullptr);
+      QTest::mouseClick(field, Qt::LeftButton);
+      ASSERT_EQ(QApplication::focusWidget(), field) << tabs[tab].first << " took no focus from a click";
+    } else {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : e, Qt::Key_Tab);
+    }
+    QWidget* start = QApplication::focusWidget();
     ASSERT_NE(start, nullptr);
-    start->setFocus(Qt::TabFocusReason);
     QStringList visited{start->objectName()};
     for (int i = 0; i < 80; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -1284,26 +1332,17 @@ TEST_F(EditorTest, KeysTabVisitsOnlyVisibleControlsInOrder) {
       EXPECT_FALSE(outside(now, e)) << now->objectName().toStdString();
       visited << now->objectName();
     }
-    auto inOrder = [&](std::initializer_list<const char*> names) {
-      int last = -1;
-      for (const char* n : names) {
-        const int at = static_cast<int>(visited.indexOf(n));
-        EXPECT_GT(at, last) << n << " in " << visited.join(' ').toStdString();
-        last = at;
-      }
-    };
-    if (tab == 0)
-      for (size_t i = 1; i < std::size(generalOrder); ++i) inOrder({generalOrder[i - 1], generalOrder[i]});
-    if (tab == 1)
-      for (size_t i = 1; i < std::size(textOrder); ++i) inOrder({textOrder[i - 1], textOrder[i]});
-    if (tab == 4)
-      for (size_t i = 1; i < std::size(colorOrder); ++i) inOrder({colorOrder[i - 1], colorOrder[i]});
-    EXPECT_EQ(visited.back(), "SavePrefsBtn") << visited.join(' ').toStdString();
+    // Once round, told from the tab's first control.
+    const qsizetype at = visited.indexOf(expected.front());
+    ASSERT_GE(at, 0) << visited.join(' ').toStdString();
+    const QStringList round = visited.mid(at) + visited.mid(0, at);
+    EXPECT_EQ(round, expected) << "visited " << round.join(' ').toStdString();
   }
 
-  // Space and a letter at the opening focus: only the name takes them.
-  e->TabPanel1()->setValue(0);
-  e->SettingsNameText()->setFocus(Qt::OtherFocusReason);
+  // Space and a letter typed into the name: only the name takes them.
+  QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(0).center());
+  QTest::mouseClick(e->SettingsNameText(), Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), e->SettingsNameText());
   const auto before = rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id});
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
   QTest::keyClicks(QApplication::focusWidget(), " Q");

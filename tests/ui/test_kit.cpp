@@ -14,13 +14,17 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/kit/BevelButton.h"
 #include "ui/kit/ClaimingCheckBox.h"
@@ -36,6 +40,10 @@
 #include "ui/kit/WindowBuilder.h"
 
 using namespace kit;
+using testsupport::click;
+using testsupport::key;
+using testsupport::keys;
+using testsupport::showActive;
 
 namespace {
 
@@ -217,9 +225,10 @@ TEST(WindowBuilder, MakesEveryKindNamedPlacedAndSet) {
   EXPECT_EQ(t.get<QWidget>("Copies")->nextInFocusChain(), t.get<QWidget>("TimerField"));
 
   // A page's controls show only with their tab; anchors follow the window.
-  t.window.show();
+  ASSERT_TRUE(showActive(&t.window));
   EXPECT_FALSE(t.get<QWidget>("QRPrintOnCheckBox")->isVisible());
-  panel->setValue(1);
+  click(panel->tabBar(), panel->tabBar()->tabRect(1).center());
+  EXPECT_EQ(panel->value(), 1);
   EXPECT_TRUE(t.get<QWidget>("QRPrintOnCheckBox")->isVisible());
   t.anchors.apply(QSize(420, 330));
   EXPECT_EQ(t.get<QWidget>("SavePrefsBtn")->geometry(), QRect(320, 300, 80, 20));
@@ -379,11 +388,15 @@ TEST(EventBinder, ARefilledPopupChangesOnceItsSelectionIsMade) {
   pop->addItems({"X", "Y", "Z"});
   EXPECT_EQ(changes, 0);
   EXPECT_EQ(pop->currentIndex(), -1);  // nothing chosen yet
-  pop->setCurrentIndex(2);             // the index it had before the refill
+  pop->setCurrentIndex(2);             // the program sets the index it had before the refill
   EXPECT_EQ(changes, 1);
-  pop->setCurrentIndex(2);
+  // The operator choosing the row already chosen changes nothing; another
+  // row changes it once more.
+  ASSERT_TRUE(showActive(&t.window));
+  ASSERT_TRUE(testsupport::choose(pop, 2));
   EXPECT_EQ(changes, 1);
-  pop->setCurrentIndex(0);
+  ASSERT_TRUE(testsupport::choose(pop, 0));
+  EXPECT_EQ(pop->currentIndex(), 0);
   EXPECT_EQ(changes, 2);
 }
 
@@ -405,15 +418,17 @@ TEST(EventBinder, AClaimedPressEndsInMouseUpWhereverItIsReleased) {
       {"Declined", Action, handler([&r] { r.seen << "declined action"; })},
       {"UpOnly", MouseUp, handler([&r] { r.seen << "up only"; })},
   }));
-  t.window.show();
+  t.window.resize(400, 300);
+  ASSERT_TRUE(showActive(&t.window));
   auto* claimed = t.get<QPushButton>("Claimed");
-  QTest::mousePress(claimed, Qt::LeftButton, {}, QPoint(5, 6));
+  testsupport::press(claimed, QPoint(5, 6));
   EXPECT_TRUE(claimed->isDown());
-  QTest::mouseRelease(claimed, Qt::LeftButton, {}, QPoint(-50, 90));
+  // Released over the window, away from the button (above the third).
+  testsupport::release(claimed, QPoint(150, 90));
   EXPECT_FALSE(claimed->isDown());
-  QTest::mouseClick(t.get<QPushButton>("Declined"), Qt::LeftButton);
-  QTest::mouseClick(t.get<QPushButton>("UpOnly"), Qt::LeftButton);
-  EXPECT_EQ(r.seen, QStringList({"down 5,6", "up -50,90", "declined No", "declined action", "up only"}));
+  click(t.get<QPushButton>("Declined"));
+  click(t.get<QPushButton>("UpOnly"));
+  EXPECT_EQ(r.seen, QStringList({"down 5,6", "up 150,90", "declined No", "declined action", "up only"}));
 }
 
 TEST(EventBinder, ACheckBoxWithOnlyMouseDownRunsItAtEveryCompletedToggle) {
@@ -426,18 +441,20 @@ TEST(EventBinder, ACheckBoxWithOnlyMouseDownRunsItAtEveryCompletedToggle) {
                                 r.statesSeen << (box->isChecked() ? "on" : "off");
                                 return refuse;
                               })}}));
-  t.window.show();
+  ASSERT_TRUE(showActive(&t.window));
   auto* box = t.get<QCheckBox>("PrintImagesCheckbox");
-  QTest::keyClick(box, Qt::Key_Space);  // by key
+  key(&t.window, Qt::Key_Tab);  // the window's one control takes the focus
+  ASSERT_EQ(QApplication::focusWidget(), box);
+  key(&t.window, Qt::Key_Space);  // by key
   EXPECT_TRUE(box->isChecked());
-  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 10));  // by mouse
+  click(box, QPoint(5, 10));  // by mouse
   EXPECT_FALSE(box->isChecked());
-  QTest::mousePress(box, Qt::LeftButton, {}, QPoint(5, 10));  // released outside: no toggle
-  QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(300, 300));
+  testsupport::press(box, QPoint(5, 10));  // released outside: no toggle
+  testsupport::release(box, QPoint(300, 250));
   EXPECT_FALSE(box->isChecked());
   box->setChecked(true);  // code asks nothing
   refuse = true;          // a claim keeps the box as it is
-  QTest::keyClick(box, Qt::Key_Space);
+  key(&t.window, Qt::Key_Space);
   EXPECT_TRUE(box->isChecked());
   EXPECT_EQ(r.statesSeen, QStringList({"off", "on", "on"}));
 }
@@ -478,11 +495,14 @@ TEST(EventBinder, AKeyToggleOfAClaimingCheckBoxIsAClickOnIt) {
                            return r.seen << QString("down %1,%2").arg(x).arg(y), c.claim;
                          })});
       ASSERT_TRUE(t.events.wire(std::span<const Wire>(wires))) << what;
-      t.window.show();
-      if (byKey)
-        QTest::keyClick(box, Qt::Key_Space);
-      else
-        QTest::mouseClick(box, Qt::LeftButton);
+      ASSERT_TRUE(showActive(&t.window));
+      if (byKey) {
+        key(&t.window, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), box) << what;
+        key(&t.window, Qt::Key_Space);
+      } else {
+        click(box);
+      }
       EXPECT_EQ(r.seen, c.seen) << what << " saw " << r.seen.join(" | ").toStdString();
       EXPECT_EQ(box->isChecked(), c.checkedAfter) << what;
       EXPECT_FALSE(box->isDown()) << what;
@@ -497,15 +517,19 @@ TEST(EventBinder, KeysFocusArrowsMenusDropsAndPaint) {
       {Kind::UpDownArrows, "FontSizeArrows", nullptr, 0, {90, 0, 13, 23}},
       {Kind::Canvas, "BorderLandscapeCanvas", nullptr, 0, {0, 30, 60, 40}},
       {Kind::BevelButton, "AddPrinterBtn", nullptr, 0, {0, 80, 30, 20}, LT, -1, 0, "+"},
+      {Kind::TextField, "GreenField", nullptr, 0, {120, 0, 80, 22}},
   }));
   Receiver r;
+  int paints = 0;
   ASSERT_TRUE(t.events.wire({
-      {"RedField", KeyDown, handler([&r](const QString& key) { return r.seen << "key " + key, key == "x"; })},
+      {"RedField", KeyDown, handler([&r](const QString& key) {
+         return r.seen << "key " + QString::number(key[0].unicode()), key == "x";
+       })},
+      {"RedField", KeyUp,
+       handler([&r](QString key) { r.seen << "keyup " + QString::number(key[0].unicode()); })},
       {"RedField", LostFocus, handler([&r] { r.seen << "lost"; })},
       {"FontSizeArrows", Up, handler([&r] { r.seen << "up"; })},
       {"FontSizeArrows", Down, handler([&r] { r.seen << "down"; })},
-      {"FontSizeArrows", KeyUp,
-       handler([&r](QString key) { r.seen << "keyup " + QString::number(key[0].unicode()); })},
       {"BorderLandscapeCanvas", ConstructContextualMenu, handler([&r](QMenu* menu, int x, int y) {
          menu->addAction("Remove");
          return r.seen << QString("menu %1,%2").arg(x).arg(y), true;
@@ -514,9 +538,9 @@ TEST(EventBinder, KeysFocusArrowsMenusDropsAndPaint) {
        handler([&r](QAction* item) { return r.seen << "chose " + item->text(), true; })},
       {"BorderLandscapeCanvas", DropObject,
        handler([&r](const QString& path, int) { r.seen << "dropped " + QFileInfo(path).fileName(); })},
-      {"BorderLandscapeCanvas", Paint, handler([&r](QPainter& p, const QRegion&) {
+      {"BorderLandscapeCanvas", Paint, handler([&paints](QPainter& p, const QRegion&) {
          p.fillRect(0, 0, 10, 10, Qt::red);
-         r.seen << "paint";
+         ++paints;
        })},
       {"BorderLandscapeCanvas", Open, handler([&r] { r.seen << "open canvas"; })},
       {"AddPrinterBtn", MouseEnter, handler([&r] { r.seen << "enter"; })},
@@ -524,23 +548,25 @@ TEST(EventBinder, KeysFocusArrowsMenusDropsAndPaint) {
       {"RedField", Open, handler([&r] { r.seen << "open field"; })},
   }));
   t.events.open();
+  ASSERT_TRUE(showActive(&t.window));
   auto* field = t.get<QLineEdit>("RedField");
-  QTest::keyClicks(field, "xay");  // x is swallowed
+  click(field);
+  ASSERT_EQ(QApplication::focusWidget(), field);
+  keys(&t.window, "xay");  // x is swallowed
   EXPECT_EQ(field->text(), "ay");
-  QFocusEvent out(QEvent::FocusOut);
-  QApplication::sendEvent(field, &out);
+  key(&t.window, Qt::Key_Up);           // the arrow key's code is 30
+  click(t.get<QWidget>("GreenField"));  // the focus leaves the field
   auto* arrows = t.get<UpDownArrows>("FontSizeArrows");
-  arrows->upButton()->click();
-  arrows->downButton()->click();
-  QTest::keyRelease(arrows, Qt::Key_Up);
+  click(arrows->upButton());
+  click(arrows->downButton());
 
   auto* canvas = t.get<PictureCanvas>("BorderLandscapeCanvas");
   EventBinder::setMenuRunner([](QMenu& menu, QPoint) { return menu.actions().value(0); });
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(4, 5), canvas->mapToGlobal(QPoint(4, 5)));
-  QApplication::sendEvent(canvas, &menuEvent);
+  testsupport::contextClick(canvas, QPoint(4, 5));
   EventBinder::setMenuRunner({});
 
-  // Only a file of an accepted type is taken, and only the first item.
+  // Only a file of an accepted type is taken, and only the first item. (A
+  // drag from another program cannot be made here; its events are sent.)
   EventBinder::acceptFileDrop(canvas, FileTypes1::pImagePng);
   const QString png = testsupport::homeDir() + "/frame.png";
   const QString text = testsupport::homeDir() + "/notes.txt";
@@ -559,15 +585,89 @@ TEST(EventBinder, KeysFocusArrowsMenusDropsAndPaint) {
 
   const QImage drawn = canvas->grab().toImage();
   EXPECT_EQ(drawn.pixelColor(2, 2), QColor(Qt::red));
+  EXPECT_GT(paints, 0);
 
+  // The pointer over the button and off it again.
   auto* plus = t.get<QWidget>("AddPrinterBtn");
-  QEvent enter(QEvent::Enter), leave(QEvent::Leave);
-  QApplication::sendEvent(plus, &enter);
-  QApplication::sendEvent(plus, &leave);
+  testsupport::hover(&t.window, QPoint(300, 250));
+  testsupport::hover(plus);
+  testsupport::hover(&t.window, QPoint(300, 250));
 
-  EXPECT_EQ(r.seen, QStringList({"open canvas", "open field", "key x", "key a", "key y", "lost", "up", "down",
-                                 "keyup 30", "menu 4,5", "chose Remove", "dropped frame.png", "paint",
-                                 "enter", "exit"}));
+  EXPECT_EQ(r.seen, QStringList({"open canvas", "open field", "key 120", "keyup 120", "key 97", "keyup 97",
+                                 "key 121", "keyup 121", "key 30", "keyup 30", "lost", "up", "down",
+                                 "menu 4,5", "chose Remove", "dropped frame.png", "enter", "exit"}))
+      << r.seen.join(" | ").toStdString();
+}
+
+namespace {
+
+// A window's own pages, as a wizard makes them: plain widgets in a stack.
+QObject* makeStack(QWidget* parent) { return new QStackedWidget(parent); }
+QObject* makeStackPage(QWidget* parent) {
+  auto* page = new QWidget(parent);
+  static_cast<QStackedWidget*>(parent)->addWidget(page);
+  return page;
+}
+
+}  // namespace
+
+// The keyboard rules count a window's own pages as containers: the fields on
+// them take the focus from a click and the keys typed after it, Tab goes
+// from one to the next, and a field outside the frame takes no focus.
+TEST(KeyboardRules, FieldsOnAWindowsOwnPagesTakeClicksAndKeys) {
+  TestWindow t;
+  // clang-format off
+  ASSERT_TRUE(t.built.build({
+      {Kind::Custom, "Pages", nullptr, 0, {0, 0, 400, 300}, LTRB, -1, 0, nullptr, 0, nullptr, {.make = makeStack}},
+      {Kind::Custom, "Page 0", "Pages", 0, {0, 0, 400, 300}, LTRB, -1, 0, nullptr, 0, nullptr, {.make = makeStackPage}},
+      {Kind::Custom, "Page 1", "Pages", 0, {0, 0, 400, 300}, LTRB, -1, 0, nullptr, 0, nullptr, {.make = makeStackPage}},
+      {Kind::TextField, "CountField", "Page 0", 0, {20, 60, 60, 22}, LT, 1, 0, "1"},
+      {Kind::TextField, "NameField", "Page 0", 0, {20, 20, 120, 22}, LT, 0, 0, "Album 1"},
+      {Kind::BevelButton, "NextBtn", "Page 0", 0, {300, 260, 60, 22}, LT, 2, 0, "Next"},
+      {Kind::TextArea, "NotesArea", "Page 1", 0, {20, 20, 200, 60}, LT, 0},
+      {Kind::PopupMenu, "ModeMenu", "Page 1", 0, {20, 100, 100, 22}, LT, 1, 0, "Fast\nSlow\nBest"},
+      // Off the frame: sent, never seen.
+      {Kind::TextField, "LocationField", nullptr, 0, {450, -40, 80, 22}, LT, -1, 0, "Here"},
+  }));
+  // clang-format on
+  auto* stack = t.get<QStackedWidget>("Pages");
+  ASSERT_TRUE(t.events.wire({{"NextBtn", Action, handler([stack] { stack->setCurrentIndex(1); })}}));
+  t.events.open();
+  ASSERT_TRUE(showActive(&t.window));
+  auto* name = t.get<QLineEdit>("NameField");
+  auto* count = t.get<QLineEdit>("CountField");
+  auto* location = t.get<QLineEdit>("LocationField");
+
+  // The first page: its first field has the focus from the start.
+  EXPECT_EQ(QApplication::focusWidget(), name);
+  ASSERT_TRUE(testsupport::typeInto(count, "12"));
+  EXPECT_EQ(count->text(), "12");
+  ASSERT_TRUE(testsupport::typeInto(name, "Wedding"));
+  EXPECT_EQ(name->text(), "Wedding");
+  key(&t.window, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), count);
+  key(&t.window, Qt::Key_Tab);  // round again: the off-frame field is no stop
+  EXPECT_EQ(QApplication::focusWidget(), name);
+  EXPECT_EQ(location->focusPolicy(), Qt::NoFocus);
+
+  // The second page, by a click on the button that turns to it.
+  click(t.get<QWidget>("NextBtn"));
+  ASSERT_EQ(stack->currentIndex(), 1);
+  auto* notes = t.get<QPlainTextEdit>("NotesArea");
+  ASSERT_TRUE(testsupport::typeInto(notes, "On the beach"));
+  EXPECT_EQ(notes->toPlainText(), "On the beach");
+  auto* menu = t.get<PopupMenu>("ModeMenu");
+  ASSERT_TRUE(testsupport::choose(menu, 2));
+  EXPECT_EQ(QApplication::focusWidget(), menu);
+  EXPECT_EQ(menu->currentText(), "Best");
+  key(&t.window, Qt::Key_Up);
+  EXPECT_EQ(menu->currentText(), "Slow");
+  QSet<QWidget*> reached;
+  for (int i = 0; i < 6; ++i) {
+    key(&t.window, Qt::Key_Tab);
+    reached.insert(QApplication::focusWidget());
+  }
+  EXPECT_EQ(reached, QSet<QWidget*>({notes, menu}));
 }
 
 TEST(LiveModifiers, ControlOrMetaIsCommandAndTestsSetWhatIsHeld) {
