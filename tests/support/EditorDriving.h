@@ -17,6 +17,7 @@
 #include "support/OperatorInput.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
+#include "ui/kit/EventBinder.h"
 #include "ui/kit/TabPanel.h"
 
 namespace testsupport {
@@ -109,6 +110,19 @@ inline void leave(QWidget* field) {
 inline void type(QLineEdit* field, const QString& text) {
   detail::bringForward(field);
   if (typeInto(field, text)) tabAway(field);
+}
+
+// A field parked off the window, which no operator can reach: its text set
+// and its focus-loss rule run, as the window's own code does with it. Only
+// for the rules of such fields; a field on the window is typed into with
+// type().
+inline void setParkedField(QLineEdit* field, const QString& text) {
+  QWidget* window = field->window();
+  const QRect at(field->mapTo(window, QPoint(0, 0)), field->size());
+  EXPECT_FALSE(at.intersects(window->rect()))
+      << field->objectName().toStdString() << " is on the window: type into it";
+  field->setText(text);
+  kit::EventBinder::fire(field, kit::LostFocus);
 }
 
 }  // namespace testsupport
