@@ -1307,7 +1307,8 @@ TEST_F(EditorTest, KeysTheCopiesBoundIsAppliedAtSave) {
   PreferencesWindow* e = openStored(id);
   ASSERT_NE(e, nullptr);
   activate(e);
-  // Typed and not left: Ok is clicked with the focus still in the field.
+  // Typed, and Ok clicked straight away: the click takes the focus, so the
+  // field's own rule runs first; either way the stored count is bounded.
   ASSERT_TRUE(testsupport::typeInto(e->PrintDuplicateField(), "5000"));
   clickOk(e);
   ASSERT_FALSE(PreferencesWindow::exists());
