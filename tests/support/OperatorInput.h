@@ -175,3 +175,40 @@ inline void hover(QWidget* target, QPoint at = {}) {
 }
 
 }  // namespace testsupport
+
+// ---- the window manager's close and the menu bar -------------------------------------
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace testsupport {
+
+// The window manager's close (the title bar's close button): the close
+// request reaches the window through the window system, as the window
+// manager's does.
+inline void closeByWindowManager(QWidget* window) {
+  QWindow* handle = detail::handleOf(window);
+  handle->close();
+}
+
+// Chooses `item` from the menu bar as the operator does: a click on its
+// menu's title opens the menu, a click on the item takes it. False when no
+// menu of the bar holds it or the menu did not open.
+inline bool chooseFromMenuBar(QMenuBar* bar, QAction* item) {
+  for (QAction* title : bar->actions()) {
+    QMenu* menu = title->menu();
+    if (!menu || !menu->actions().contains(item)) continue;
+    click(bar, bar->actionGeometry(title).center());
+    if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) {
+      ADD_FAILURE() << "the menu " << menu->title().toStdString() << " did not open";
+      return false;
+    }
+    click(menu, menu->actionGeometry(item).center());
+    (void)QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000);
+    return true;
+  }
+  ADD_FAILURE() << "no menu of the bar holds " << item->text().toStdString();
+  return false;
+}
+
+}  // namespace testsupport

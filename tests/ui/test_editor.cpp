@@ -37,6 +37,7 @@
 #include "platform/SpecialFolders.h"
 #include "support/EditorDriving.h"
 #include "support/EveryBytePictures.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
@@ -45,14 +46,65 @@
 #include "ui/editor/PreferencesLayout.h"
 #include "ui/editor/PreferencesTabRules.h"
 #include "ui/editor/PreferencesWindow.h"
+#include "ui/facebook/FacebookWiring.h"
 #include "ui/kit/KeyboardRules.h"
 
 namespace {
 
+using testsupport::click;
 using testsupport::openStored;
+using testsupport::showTab;
+using testsupport::type;
 
 class EditorTest : public OpenProgramTest {
  protected:
+  void TearDown() override {
+    FBPropertiesRecord::GetTokenHook = nullptr;
+    OpenProgramTest::TearDown();
+  }
+
+  // The Facebook sign-in as its window ends: with `token` when the operator
+  // approved, without one when they gave up. It opens when "Post Photos To
+  // Facebook" is ticked without a token; the editor hides meanwhile.
+  void signInGives(const QString& token) {
+    FacebookWiring::install();
+    FBPropertiesRecord::GetTokenHook = [this, token] {
+      ++signIns_;
+      FBProperties.Token = token;
+      emit FBPropertiesRecord::Events()->TokenParsed(!token.isEmpty());
+      emit FBPropertiesRecord::Events()->SignInClosed();
+    };
+  }
+
+  // Ticks "Post Photos To Facebook" and waits for the sign-in it opens
+  // a moment later to have come back to the editor.
+  void tickFacebookThroughTheSignIn(PreferencesWindow* e) {
+    const int before = signIns_;
+    showTab(e, 5);
+    click(e->FBCheckBox());
+    ASSERT_TRUE(e->FBCheckBox()->isChecked());
+    ASSERT_TRUE(testsupport::waitFor([&] { return signIns_ > before && e->isVisible(); }));
+    ASSERT_TRUE(testsupport::showActive(e));
+  }
+
+  // Ok, clicked; the editor it closes is gone.
+  static void clickOk(PreferencesWindow* e) {
+    click(e->SavePrefsBtn());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  static void clickCancel(PreferencesWindow* e) {
+    click(e->CancelPrefsBtn());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // Takes `folder` as the process's folder through "Select Folder" and its
+  // folder dialog.
+  void selectFolder(PreferencesWindow* e, const QString& folder) {
+    showTab(e, 0);
+    dialogs.queuePath(folder);
+    click(e->SelectFolderBtn());
+  }
+
   int addProcess(const QString& name) {
     SetupRecord r;
     r.ClearSet();
@@ -216,6 +268,7 @@ class EditorTest : public OpenProgramTest {
   void storedProcessRoundTrip();
 
   QTemporaryDir home_;
+  int signIns_ = 0;
 };
 
 bool outside(const QWidget* w, QWidget* window) {
@@ -280,18 +333,18 @@ TEST_F(EditorTest, NewProcessOpensBuiltFromTheTables) {
   // Tabs: the window's height per tab, Ok and Cancel 40 above its bottom.
   const int heights[] = {435, 435, 483, 501, 501, 268, 435, 288};
   for (int tab : {7, 2, 0, 1, 3, 4, 5, 6}) {
-    e->TabPanel1()->setValue(tab);
+    showTab(e, tab);
     EXPECT_EQ(e->size(), QSize(502, heights[tab])) << tab;
     EXPECT_EQ(e->SavePrefsBtn()->geometry().topLeft(), QPoint(391, heights[tab] - 40)) << tab;
     EXPECT_EQ(e->CancelPrefsBtn()->geometry().topLeft(), QPoint(291, heights[tab] - 40)) << tab;
   }
-  e->TabPanel1()->setValue(7);
+  showTab(e, 7);
   EXPECT_FALSE(e->Canvas1()->isHidden());
-  e->TabPanel1()->setValue(2);
+  showTab(e, 2);
   EXPECT_FALSE(e->Canvas1()->isHidden());
-  e->TabPanel1()->setValue(0);
+  showTab(e, 0);
   EXPECT_TRUE(e->Canvas1()->isHidden());
-  e->TabPanel1()->setValue(2);
+  showTab(e, 2);
   EXPECT_TRUE(e->Canvas1()->isHidden());
 }
 
@@ -422,8 +475,7 @@ void EditorTest::storedProcessRoundTrip() {
   EXPECT_TRUE(e->StaticText37()->text().contains("\nBy default, Brisola"));
 
   // Ok: the rows are written back as they were.
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  clickOk(e);
   EXPECT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
   EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(" | ").toStdString();
   auto after = rowOf(*App::BsSettingsDB, rowSql, {id});
@@ -455,10 +507,12 @@ TEST_F(EditorTest, AStoredProcessRoundTripsUnderAGermanLocale) {
 
 TEST_F(EditorTest, ReturnRunsTheOkCheck) {
   PreferencesWindow* e = openNew();
-  QTest::keyClick(e, Qt::Key_Return);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(testsupport::showActive(e));
+  testsupport::key(e, Qt::Key_Return);
   EXPECT_EQ(dialogs.texts(), QStringList({"You haven't selected your print size."}));
   EXPECT_TRUE(PreferencesWindow::exists());
-  QTest::keyClick(e, Qt::Key_Escape);  // Escape is Cancel
+  testsupport::key(e, Qt::Key_Escape);  // Escape is Cancel
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(PreferencesWindow::exists());
 }
@@ -471,11 +525,17 @@ TEST_F(EditorTest, ADesktopFolderThatCannotBeMadeStopsThePress) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   PreferencesWindow* e = openNew();
-  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
+  ASSERT_NE(e, nullptr);
+  const int before = App::BsSettingsDB->select("SELECT count(*) FROM Setup").text(1).toInt();
+  ASSERT_TRUE(testsupport::choose(e->PrintSizePop(), "4x6 (4R)"));
   dialogs.queueButton(0);
-  EXPECT_FALSE(e->SavePrefsBtn_MouseDown(0, 0));
+  click(e->SavePrefsBtn());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(dialogs.texts().last(), "A folder could not be created on your Desktop.");
   EXPECT_TRUE(::Setup.PrintFolder.isEmpty());
+  // The press stopped there: the editor stays and nothing was saved.
+  EXPECT_TRUE(PreferencesWindow::exists());
+  EXPECT_EQ(App::BsSettingsDB->select("SELECT count(*) FROM Setup").text(1).toInt(), before);
   QFile::remove(desktop);
 }
 
@@ -484,8 +544,8 @@ TEST_F(EditorTest, AnUpdateWithADeletedPresetKeepsThePreviousPageSize) {
   const int id = addFullProcess(home_.filePath("watch"));
   ASSERT_TRUE(App::PaperSizeDB->execute("DELETE FROM Paper WHERE Name = ?", {"4x6 (4R)"}));
   PreferencesWindow* e = openStored(id);
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(e, nullptr);
+  clickOk(e);
   EXPECT_TRUE(dialogs.texts().contains("There was a problem saving your page size"));
   platform::RecordSet rs = App::BsSettingsDB->select("SELECT PInchH, PInchW FROM Setup WHERE ID = ?", {id});
   EXPECT_EQ(rs.text(1), "4");
@@ -497,10 +557,12 @@ TEST_F(EditorTest, CancelWritesNothing) {
   const int id = addFullProcess(home_.filePath("watch"));
   const auto before = rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id});
   PreferencesWindow* e = openStored(id);
-  e->SettingsNameText()->setText("changed");
-  e->BorderCheckbox()->setChecked(false);
-  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(e, nullptr);
+  type(e->SettingsNameText(), "changed");
+  showTab(e, 2);
+  click(e->BorderCheckbox());
+  ASSERT_FALSE(e->BorderCheckbox()->isChecked());
+  clickCancel(e);
   EXPECT_FALSE(PreferencesWindow::exists());
   EXPECT_EQ(rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id}), before);
   EXPECT_EQ(::Setup.WindowChecker, 0);
@@ -527,8 +589,7 @@ TEST_F(EditorTest, TheEditorReachesTheMainWindowOnlyThroughTheShellSignals) {
   EXPECT_EQ(hidden.count(), 1);
   EXPECT_FALSE(e->newChromaSetup());
   EXPECT_EQ(::Setup.ChromaDropOff, -0.5);
-  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  clickCancel(e);
   EXPECT_EQ(shown.count(), 1);
   EXPECT_EQ(resumed.count(), 1);
   EXPECT_EQ(listed.count(), 0);  // Cancel changed no process
@@ -537,8 +598,7 @@ TEST_F(EditorTest, TheEditorReachesTheMainWindowOnlyThroughTheShellSignals) {
   // once the rows are written.
   e = openStored(id);
   EXPECT_EQ(hidden.count(), 2);
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  clickOk(e);
   EXPECT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
   EXPECT_EQ(listed.count(), 1);
   EXPECT_EQ(shown.count(), 2);
@@ -564,7 +624,7 @@ TEST_F(EditorTest, ScreensOfEveryTab) {
   QDir().mkpath(dir);
   const char* names[] = {"general", "text", "border", "chroma", "color", "facebook", "email", "qr"};
   for (int tab = 0; tab < 8; ++tab) {
-    e->TabPanel1()->setValue(tab);
+    showTab(e, tab);
     QApplication::processEvents();
     const QImage shot = e->grab().toImage();
     EXPECT_EQ(shot.size(), e->size());
@@ -591,35 +651,45 @@ TEST_F(EditorTest, OkChecksInOrderThenInsertsTheProcessWithItsRows) {
   const int before = rows(*App::BsSettingsDB, "SELECT count(*) FROM Setup");
   auto pressOk = [&] {
     dialogs.clear();
-    QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    clickOk(e);
   };
 
   // 1. Printing without a printer.
-  e->PrintImagesCheckbox()->setChecked(true);
+  click(e->PrintImagesCheckbox());
+  ASSERT_TRUE(e->PrintImagesCheckbox()->isChecked());
   pressOk();
   EXPECT_EQ(dialogs.texts(), QStringList({"You must select a Printer"}));
   EXPECT_EQ(textColour(e->Printerstatic()), QColor(240, 2, 2));
   EXPECT_TRUE(e->Printerstatic()->font().bold());
-  e->PrintImagesCheckbox()->setChecked(false);
+  click(e->PrintImagesCheckbox());
+  ASSERT_FALSE(e->PrintImagesCheckbox()->isChecked());
   // 2. E-mail without a sender (blanks pass).
-  e->EmailSendCheckbox()->setChecked(true);
-  e->ToFieldText()->setText("guest@example.org");
+  showTab(e, 6);
+  click(e->EmailSendCheckbox());
+  ASSERT_TRUE(e->EmailSendCheckbox()->isChecked());
+  type(e->ToFieldText(), "guest@example.org");
   pressOk();
   EXPECT_EQ(dialogs.texts(), QStringList({"You must have entries in both 'To' and 'From' Email Fields."}));
-  e->FromFieldText()->setText(" ");
-  // 3. Facebook without a token.
-  e->FBCheckBox()->setChecked(true);
+  type(e->FromFieldText(), " ");
+  // 3. Facebook without a token: the sign-in it opens ends without one.
+  signInGives("");
+  tickFacebookThroughTheSignIn(e);
+  EXPECT_EQ(e->accesstokentxt()->text(), "Not Set");
   pressOk();
   EXPECT_EQ(dialogs.texts(),
             QStringList({"You must request a Facebook Token or disable Facebook posting to continue."}));
-  e->accesstokentxt()->setText("Loaded");
-  e->CustomTokenField()->setText("tok");
+  // Ticked anew, the sign-in gives one.
+  click(e->FBCheckBox());
+  ASSERT_FALSE(e->FBCheckBox()->isChecked());
+  signInGives("tok");
+  tickFacebookThroughTheSignIn(e);
+  EXPECT_EQ(e->accesstokentxt()->text(), "Loaded");
   // 4. No print size.
   pressOk();
   EXPECT_EQ(dialogs.texts(), QStringList({"You haven't selected your print size."}));
   EXPECT_EQ(textColour(e->StaticText16()), QColor(240, 2, 2));
-  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
+  showTab(e, 0);
+  ASSERT_TRUE(testsupport::choose(e->PrintSizePop(), "4x6 (4R)"));
   // 5. No folder: No marks the folder row.
   dialogs.queueButton(1);
   pressOk();
@@ -686,13 +756,20 @@ TEST_F(EditorTest, ATakenNameIsNumberedAndStillChecksThePrinter) {
   addProcess("Settings 3");
   addProcess("Settings 3 1");
   PreferencesWindow* e = openNew();
-  e->SettingsNameText()->setText("Settings 3");
-  e->PrintImagesCheckbox()->setChecked(true);
-  EXPECT_FALSE(e->SavePrefsBtn_MouseDown(0, 0));
+  ASSERT_NE(e, nullptr);
+  type(e->SettingsNameText(), "Settings 3");
+  click(e->PrintImagesCheckbox());
+  ASSERT_TRUE(e->PrintImagesCheckbox()->isChecked());
+  click(e->SavePrefsBtn());
+  EXPECT_TRUE(PreferencesWindow::exists());  // the press stopped at the printer
   EXPECT_EQ(e->SettingsNameText()->text(), "Settings 3 2");
   EXPECT_EQ(dialogs.texts(), QStringList({"You must select a Printer"}));
-  e->SettingsNameText()->setText("settings 3");
-  EXPECT_FALSE(e->SettingsList());  // names compare case by case
+  // Names compare case by case: "settings 3" is free and kept as typed.
+  dialogs.clear();
+  type(e->SettingsNameText(), "settings 3");
+  click(e->SavePrefsBtn());
+  EXPECT_EQ(e->SettingsNameText()->text(), "settings 3");
+  EXPECT_EQ(dialogs.texts(), QStringList({"You must select a Printer"}));
 }
 
 TEST_F(EditorTest, ARefusedInsertIsReportedAndWritesNoRowsForAnEmptyId) {
@@ -701,15 +778,18 @@ TEST_F(EditorTest, ARefusedInsertIsReportedAndWritesNoRowsForAnEmptyId) {
                                  "'the file is read-only'); END"));
   QDir(home_.path()).mkdir("watch");
   PreferencesWindow* e = openNew();
-  ::Setup.PrintFolder = home_.filePath("watch");
-  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
-  e->EmailSendCheckbox()->setChecked(true);
-  e->ToFieldText()->setText("a@example.org");
-  e->FromFieldText()->setText("b@example.org");
-  e->PasswordField()->setText("pw");
+  ASSERT_NE(e, nullptr);
+  selectFolder(e, home_.filePath("watch"));
+  ASSERT_EQ(::Setup.PrintFolder, QFileInfo(home_.filePath("watch")).absoluteFilePath());
+  ASSERT_TRUE(testsupport::choose(e->PrintSizePop(), "4x6 (4R)"));
+  showTab(e, 6);
+  click(e->EmailSendCheckbox());
+  type(e->ToFieldText(), "a@example.org");
+  type(e->FromFieldText(), "b@example.org");
+  type(e->PasswordField(), "pw");
   const int secrets = store_->size();
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  dialogs.clear();
+  clickOk(e);
   EXPECT_FALSE(PreferencesWindow::exists());
   const QStringList texts = dialogs.texts();
   ASSERT_EQ(texts.size(), 2) << texts.join(" | ").toStdString();
@@ -762,8 +842,7 @@ TEST_F(EditorTest, PicturesStoredAsTextAreShownAndOkKeepsTheirBytes) {
     EXPECT_EQ(canvas->backdrop().size(), QSize(55, 55)) << canvas->objectName().toStdString();
   ASSERT_TRUE(e->PortraitSampleImage);
   EXPECT_EQ(e->PortraitSampleImage->width(), 60);
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  clickOk(e);
   ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
   for (const auto& [column, bytes] : pictures) {
     const QString stored = hexOf(column);
@@ -778,8 +857,7 @@ TEST_F(EditorTest, PicturesStoredAsTextAreShownAndOkKeepsTheirBytes) {
   e = openStored(id);
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(e->BorderPortraitCanvas()->backdrop().isNull());
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  clickOk(e);
   ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
   EXPECT_EQ(hexOf("BorderPortrait").section(' ', 0, 0), damagedHex.section(' ', 0, 0));
   const QStringList said = logged.filter("could not be read as a picture");
@@ -820,8 +898,7 @@ TEST_F(EditorTest, OkAsksTheKeyringOnceAndKeepsEverySecretOfTheSaveInTheFile) {
   QStringList logged;
   platform::setLogSink([&](const QString& line) { logged << line; });
   keyring->dismissing = true;
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  clickOk(e);
   platform::setLogSink({});
   ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
   EXPECT_EQ(keyring->prompts, 1);
@@ -848,8 +925,9 @@ TEST_F(EditorTest, AWatchFolderGoneKeepsTheEditorOpenAndTheRowUnchanged) {
   const int id = addFullProcess(home_.filePath("watch"));
   const auto before = rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id});
   PreferencesWindow* e = openStored(id);
+  ASSERT_NE(e, nullptr);
   ASSERT_TRUE(QDir(home_.filePath("watch")).removeRecursively());
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  click(e->SavePrefsBtn());
   EXPECT_TRUE(PreferencesWindow::exists());
   EXPECT_TRUE(dialogs.texts().contains(
       "Your Print Folder Has been moved or deleted\nPlease select a new Print Folder"));
@@ -946,13 +1024,14 @@ TEST_F(EditorTest, ANewProcessAfterCancelShowsAndSavesNothingOfTheLastOne) {
     ASSERT_EQ(e->PasswordField()->text(), "mail-secret");
     switch (way) {
       case CancelButton:
-        QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+        click(e->CancelPrefsBtn());
         break;
       case EscapeKey:
-        QTest::keyClick(e, Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::showActive(e));
+        testsupport::key(e, Qt::Key_Escape);
         break;
       case WindowManager:
-        e->close();
+        testsupport::closeByWindowManager(e);
         break;
     }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -963,26 +1042,23 @@ TEST_F(EditorTest, ANewProcessAfterCancelShowsAndSavesNothingOfTheLastOne) {
     e = openNew();
     ASSERT_NE(e, nullptr);
     expectEmptyFacebookAndEmailTabs(e);
-    if (way != WindowManager) {
-      QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    if (way != WindowManager) clickCancel(e);
   }
 
   // Ok on the last one: its rows hold what was typed for it, nothing of A.
   PreferencesWindow* e = PreferencesWindow::existing();
   ASSERT_NE(e, nullptr);
-  ::Setup.PrintFolder = home_.filePath("watch new");
-  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
-  e->FBCheckBox()->setChecked(true);
-  e->accesstokentxt()->setText("Loaded");
-  e->CustomTokenField()->setText("token-new");
-  e->EmailSendCheckbox()->setChecked(true);
-  e->ToFieldText()->setText("new@example.org");
-  e->FromFieldText()->setText("booth-new@example.org");
+  selectFolder(e, home_.filePath("watch new"));
+  ASSERT_TRUE(testsupport::choose(e->PrintSizePop(), "4x6 (4R)"));
+  signInGives("token-new");
+  tickFacebookThroughTheSignIn(e);
+  ASSERT_EQ(e->accesstokentxt()->text(), "Loaded");
+  showTab(e, 6);
+  click(e->EmailSendCheckbox());
+  type(e->ToFieldText(), "new@example.org");
+  type(e->FromFieldText(), "booth-new@example.org");
   const QString name = e->SettingsNameText()->text();
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  clickOk(e);
   ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
   platform::RecordSet rs = App::BsSettingsDB->select("SELECT ID FROM Setup WHERE SettingsName = ?", {name});
   ASSERT_FALSE(rs.eof());
@@ -1024,14 +1100,17 @@ TEST_F(EditorTest, BothNewProcessOpenersStartFromEmptyFacebookAndEmailValues) {
     if (opener == AddButton) {
       e = openNew();
     } else {
-      MainWindow::instance()->_FileNew_Action();
+      MainWindow* m = MainWindow::instance();
+      m->searchdb();
+      m->show();
+      ASSERT_TRUE(testsupport::showActive(m));
+      ASSERT_TRUE(testsupport::chooseFromMenuBar(m->menuBar(), MenuBar1::instance().item("FileNew")));
       e = PreferencesWindow::existing();
     }
     ASSERT_NE(e, nullptr);
     expectEmptyFacebookAndEmailTabs(e);
     EXPECT_EQ(FBProperties.IDKey, "app-id-key");
-    QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    clickCancel(e);
     expectNoRowValuesInHand();
   }
 }
@@ -1076,8 +1155,11 @@ TEST_F(EditorTest, ASecretTheKeyringCannotGiveIsKeptUnlessANewOneIsTyped) {
     dialogs.clear();
     MainWindow* w = MainWindow::instance();
     w->searchdb();
-    w->PrintListBox()->setCurrentItem(w->PrintListBox()->topLevelItem(0));
-    w->PrintListBox_DoubleClick();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTreeWidget* list = w->PrintListBox();
+    ASSERT_NE(list->topLevelItem(0), nullptr);
+    testsupport::doubleClick(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
     ASSERT_TRUE(PreferencesWindow::exists());
     // Shown once, before the editor (whose Open handlers may add their own
     // notices), and naming no secret.
@@ -1093,25 +1175,31 @@ TEST_F(EditorTest, ASecretTheKeyringCannotGiveIsKeptUnlessANewOneIsTyped) {
     EXPECT_EQ(e->accesstokentxt()->text(), "Not Set");
     EXPECT_EQ(e->ToFieldText()->text(), "guest@example.org");
 
-    e->SubjectFieldText()->setText("A new subject");
+    type(e->SubjectFieldText(), "A new subject");
     const bool typed = *c.password != 0;
     if (typed) {
-      e->PasswordField()->setText(QLatin1String(c.password));
-      e->CustomTokenField()->setText(QLatin1String(c.token));
-      e->accesstokentxt()->setText("Loaded");
+      type(e->PasswordField(), QLatin1String(c.password));
+      // A new token comes from the sign-in, opened by ticking posting anew.
+      showTab(e, 5);
+      click(e->FBCheckBox());
+      ASSERT_FALSE(e->FBCheckBox()->isChecked());
+      signInGives(QLatin1String(c.token));
+      tickFacebookThroughTheSignIn(e);
+      ASSERT_EQ(e->accesstokentxt()->text(), "Loaded");
     } else {
       // With Facebook ticked and no token in hand, Ok is refused and
       // writes nothing; posting turned off, the Facebook row is left alone.
       dialogs.clear();
-      QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+      click(e->SavePrefsBtn());
       EXPECT_EQ(dialogs.texts(),
                 QStringList{"You must request a Facebook Token or disable Facebook posting to continue."});
       ASSERT_TRUE(PreferencesWindow::exists());
-      e->FBCheckBox()->setChecked(false);
+      showTab(e, 5);
+      click(e->FBCheckBox());
+      ASSERT_FALSE(e->FBCheckBox()->isChecked());
     }
     dialogs.clear();
-    QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    clickOk(e);
     ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(" | ").toStdString();
     EXPECT_TRUE(::Setup.EmailUnreadSecrets.isEmpty());
@@ -1146,13 +1234,6 @@ void activate(PreferencesWindow* e) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(e));
 }
 
-// Types into a field the way the operator does: focus, select all, type.
-void typeInto(QWidget* field, const QString& text) {
-  field->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(field, text);
-}
-
 }  // namespace
 
 // Return after typing commits the field (its focus-loss rule) and then acts:
@@ -1182,13 +1263,13 @@ TEST_F(EditorTest, KeysReturnCommitsTheFocusedFieldThenActs) {
     PreferencesWindow* e = openStored(id);
     ASSERT_NE(e, nullptr);
     activate(e);
-    e->TabPanel1()->setValue(c.tab);
+    showTab(e, c.tab);
     auto* field = e->findChild<QLineEdit*>(c.field);
     ASSERT_NE(field, nullptr);
     ASSERT_TRUE(field->isVisible() && field->isEnabled());
     dialogs.clear();
-    typeInto(field, c.typed);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::typeInto(field, c.typed));
+    testsupport::key(e, Qt::Key_Return);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!c.staysOpen) {
       EXPECT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
@@ -1215,8 +1296,7 @@ TEST_F(EditorTest, KeysReturnCommitsTheFocusedFieldThenActs) {
     if (QString(c.field) == "FontSizeField") {
       EXPECT_EQ(::Setup.FontSize, "30");
     }
-    QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    clickCancel(e);
   }
 }
 
@@ -1226,9 +1306,11 @@ TEST_F(EditorTest, KeysTheCopiesBoundIsAppliedAtSave) {
   const int id = addFullProcess(folder.path());
   PreferencesWindow* e = openStored(id);
   ASSERT_NE(e, nullptr);
-  e->PrintDuplicateField()->setText("5000");  // never left: no focus-loss rule ran
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  activate(e);
+  // Typed, and Ok clicked straight away: the click takes the focus, so the
+  // field's own rule runs first; either way the stored count is bounded.
+  ASSERT_TRUE(testsupport::typeInto(e->PrintDuplicateField(), "5000"));
+  clickOk(e);
   ASSERT_FALSE(PreferencesWindow::exists());
   EXPECT_EQ(rowOf(*App::BsSettingsDB, "SELECT * FROM Setup WHERE ID = ?", {id}).at("PrintDupeCount"), "1000");
 }
@@ -1362,7 +1444,7 @@ TEST_F(EditorTest, KeysTheSizeIsFixedAtEachTabsHeight) {
   PreferencesWindow* e = openNew();
   ASSERT_NE(e, nullptr);
   for (int tab = 0; tab < 8; ++tab) {
-    e->TabPanel1()->setValue(tab);
+    showTab(e, tab);
     EXPECT_EQ(e->minimumSize(), e->size()) << tab;
     EXPECT_EQ(e->maximumSize(), e->size()) << tab;
     EXPECT_EQ(e->width(), 502);
@@ -1379,17 +1461,20 @@ TEST_F(EditorTest, KeysYesToTheDesktopFolderSavesInTheSamePress) {
     platform::RecordSet rs = App::BsSettingsDB->select("SELECT count(*) FROM Setup");
     return rs.isValid() && !rs.eof() ? rs.text(1).toInt() : -1;
   }();
-  e->PrintImagesCheckbox()->setChecked(true);
-  QTest::mousePress(e->SavePrefsBtn(), Qt::LeftButton);
-  QTest::mouseRelease(e->SavePrefsBtn(), Qt::LeftButton);
+  click(e->PrintImagesCheckbox());
+  ASSERT_TRUE(e->PrintImagesCheckbox()->isChecked());
+  click(e->SavePrefsBtn());
   ASSERT_EQ(dialogs.count(), 1);
   EXPECT_EQ(dialogs.requests()[0].icon, platform::DialogIcon::Caution);
-  e->PrintImagesCheckbox()->setChecked(false);
-  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
+  click(e->PrintImagesCheckbox());
+  ASSERT_FALSE(e->PrintImagesCheckbox()->isChecked());
+  ASSERT_TRUE(testsupport::choose(e->PrintSizePop(), "4x6 (4R)"));
   ASSERT_EQ(e->PrintSizePop()->currentText(), "4x6 (4R)");
   dialogs.clear();
-  dialogs.queueButton(0);                                // Yes
-  QTest::mousePress(e->SavePrefsBtn(), Qt::LeftButton);  // the release goes to the box
+  dialogs.queueButton(0);  // Yes
+  // The press opens the box, which takes the release: no second Ok.
+  testsupport::press(e->SavePrefsBtn());
+  ASSERT_FALSE(PreferencesWindow::existing() && PreferencesWindow::existing()->isVisible());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(dialogs.count(), 1);
   EXPECT_EQ(dialogs.requests()[0].kind, platform::DialogKind::Choice);
@@ -1413,7 +1498,8 @@ TEST_F(EditorTest, KeysPrintDuplicatesIsReachableOnAStoredProcessThatPrints) {
   EXPECT_TRUE(e->PrintDuplicateCheckBox()->isEnabled());
   EXPECT_FALSE(e->PrintDuplicateCheckBox()->isChecked());
   EXPECT_FALSE(e->PrintDuplicateField()->isEnabled());
-  e->PrintDuplicateCheckBox()->click();
+  click(e->PrintDuplicateCheckBox());
+  EXPECT_TRUE(e->PrintDuplicateCheckBox()->isChecked());
   EXPECT_TRUE(e->PrintDuplicateField()->isEnabled());
   EXPECT_TRUE(e->PrintDuplicateArrows()->isEnabled());
   EXPECT_TRUE(e->PrintInterruptCheckbox()->isChecked());  // untouched
@@ -1425,11 +1511,14 @@ TEST_F(EditorTest, KeysPrintDuplicatesIsReachableOnAStoredProcessThatPrints) {
 // tab of the editor, or a menu and its item ("File > New").
 TEST_F(EditorTest, TheHelpsFirstProcessNamesOnlyControlsTheProgramHas) {
   MainWindow* m = MainWindow::instance();
-  MenuBar1::instance().item("HelpBrisolaHelp")->trigger();
+  m->show();
+  ASSERT_TRUE(testsupport::showActive(m));
+  ASSERT_TRUE(testsupport::chooseFromMenuBar(m->menuBar(), MenuBar1::instance().item("HelpBrisolaHelp")));
   ASSERT_TRUE(HelpWIndow::exists());
   EXPECT_TRUE(HelpWIndow::instance()->HTML()->toPlainText().contains("Your first process"));
-  HelpWIndow::instance()->close();
+  testsupport::closeByWindowManager(HelpWIndow::instance());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(HelpWIndow::exists());
 
   const QString html = QString::fromUtf8(testsupport::readFile(HelpWIndow::pagePath()));
   const qsizetype from = html.indexOf(QStringLiteral("id=\"first-process\""));

@@ -34,6 +34,7 @@ namespace {
 
 using testsupport::encoded;
 using testsupport::leave;
+using testsupport::setParkedField;
 using testsupport::type;
 using testsupport::unboundRows;
 
@@ -469,7 +470,7 @@ TEST_F(EditorPictureTabs, ToneBoxesSlidersFieldsAndReset) {
   EXPECT_EQ(e->RedTextField()->text(), "999");
   type(e->TextFieldContrast(), "abc");
   EXPECT_EQ(e->contrastslider()->value(), 0);
-  type(e->TextFieldSaturation(), "-5000");
+  setParkedField(e->TextFieldSaturation(), "-5000");
   EXPECT_EQ(e->Saturationslider()->value(), -1800);
   e->GreenChannelSlider()->setValue(-30);
   EXPECT_EQ(::Setup.GreenSliderVal, -30);
@@ -526,21 +527,22 @@ TEST_F(EditorPictureTabs, ChoosingASampleFitsItAndAnotherFileKeepsIt) {
 
 // ---- framing ------------------------------------------------------------------------------
 
+// The framing group lies off the window: its fields' rules, as its code runs them.
 TEST_F(EditorPictureTabs, FramingFieldsAndSliderKeepInStep) {
   ::Setup.PaperWidth = 6;
-  type(e->WhiteSpaceText(), "150");
+  setParkedField(e->WhiteSpaceText(), "150");
   EXPECT_EQ(e->WhiteSpaceText()->text(), "100");
   EXPECT_EQ(e->WhiteSpaceInchText()->text(), "0");
   EXPECT_EQ(e->WhiteSpaceSlider()->value(), 100);
-  type(e->WhiteSpaceText(), "5");
+  setParkedField(e->WhiteSpaceText(), "5");
   EXPECT_EQ(e->WhiteSpaceText()->text(), "10");
   EXPECT_EQ(e->WhiteSpaceSlider()->value(), 10);
   EXPECT_EQ(e->WhiteSpaceInchText()->text(), "2.7");
-  type(e->WhiteSpaceInchText(), "0.3");
+  setParkedField(e->WhiteSpaceInchText(), "0.3");
   EXPECT_EQ(e->WhiteSpaceSlider()->value(), 90);
   EXPECT_EQ(e->WhiteSpaceText()->text(), "90");
   EXPECT_EQ(e->WhiteSpaceInchText()->text(), "0.3");
-  type(e->WhiteSpaceInchText(), "3");
+  setParkedField(e->WhiteSpaceInchText(), "3");
   EXPECT_EQ(e->WhiteSpaceText()->text(), "10");
   EXPECT_EQ(e->WhiteSpaceSlider()->value(), 10);
   // The preview follows the slider.

@@ -197,6 +197,10 @@ TEST_F(EditorTabs, OutputBoxesFollowEachOtherByMouseAndKey) {
 
 TEST_F(EditorTabs, CountOfPrintsAndTheFolder) {
   QLineEdit* count = e->PrintDuplicateField();
+  // The count takes typing once the prints are duplicated.
+  testsupport::click(e->PrintImagesCheckbox());
+  testsupport::click(e->PrintDuplicateCheckBox());
+  ASSERT_TRUE(count->isEnabled());
   for (auto [typed, shown] : {std::pair{"5000", "1000"}, {"1", "2"}, {"abc", "2"}, {"7", "7"}}) {
     type(count, typed);
     EXPECT_EQ(count->text(), shown) << typed;
