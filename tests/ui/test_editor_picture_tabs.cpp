@@ -129,7 +129,7 @@ class EditorPictureTabs : public ::testing::Test {
     return items;
   }
   // Files dropped on a control as the desktop drops them.
-  static void drop(QWidget* control, const QStringList& paths) { dropFiles(control, paths, QPoint(2, 2)); }
+  static void drop(QWidget* control, const QStringList& paths) { dropFiles(control, paths); }
 
   QTemporaryDir home_;
   platform::DialogRecorder dialogs;
