@@ -212,3 +212,97 @@ inline bool chooseFromMenuBar(QMenuBar* bar, QAction* item) {
 }
 
 }  // namespace testsupport
+
+// ---- sliders, context menus and dropped files --------------------------------
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QList>
+#include <QMimeData>
+#include <QSlider>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QUrl>
+#include <cstdlib>
+
+namespace testsupport {
+
+namespace detail {
+
+// Where the slider draws its handle, in its own coordinates.
+inline QRect sliderHandle(const QSlider* slider) {
+  QStyleOptionSlider opt;
+  opt.initFrom(slider);
+  opt.orientation = slider->orientation();
+  if (slider->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+  opt.minimum = slider->minimum();
+  opt.maximum = slider->maximum();
+  opt.sliderPosition = slider->sliderPosition();
+  opt.sliderValue = slider->value();
+  opt.singleStep = slider->singleStep();
+  opt.pageStep = slider->pageStep();
+  opt.tickPosition = slider->tickPosition();
+  opt.tickInterval = slider->tickInterval();
+  opt.upsideDown = slider->orientation() == Qt::Horizontal
+                       ? slider->invertedAppearance() != (opt.direction == Qt::RightToLeft)
+                       : !slider->invertedAppearance();
+  return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider);
+}
+
+}  // namespace detail
+
+// Moves the slider to `value` as the operator does: a click on its handle
+// (which leaves the value as it is) gives it the focus, then Page Up / Page
+// Down page and the arrow keys step towards the value. False when the
+// slider took no focus or the keys cannot reach the value.
+inline bool slideTo(QSlider* slider, int value) {
+  click(slider, detail::sliderHandle(slider).center());
+  if (QApplication::focusWidget() != slider) {
+    ADD_FAILURE() << slider->objectName().toStdString() << " took no focus from a click on its handle";
+    return false;
+  }
+  const int most = slider->maximum() - slider->minimum() + 2;
+  for (int n = 0; n < most && slider->value() != value; ++n) {
+    const int left = value - slider->value();
+    const bool far = slider->pageStep() > 1 && std::abs(left) >= slider->pageStep();
+    const int before = slider->value();
+    if (left > 0)
+      key(slider, far ? Qt::Key_PageUp : Qt::Key_Up);
+    else
+      key(slider, far ? Qt::Key_PageDown : Qt::Key_Down);
+    if (slider->value() == before) break;  // no further
+  }
+  if (slider->value() != value)
+    ADD_FAILURE() << slider->objectName().toStdString() << ": " << value << " cannot be reached";
+  return slider->value() == value;
+}
+
+// Files dragged from the desktop and let go at `at` of `target`: the window
+// gets the drag as the window system hands it on (enter, move, drop) and
+// gives it to the control there that takes drops, or to the nearest of its
+// containers that does. False when no control there took the drag (it is
+// then withdrawn).
+inline bool dropFiles(QWidget* target, const QStringList& paths, QPoint at = {}) {
+  EXPECT_TRUE(target->isVisible()) << target->objectName().toStdString() << " is not on the screen";
+  QWindow* handle = detail::handleOf(target);
+  const QPointF p = detail::inWindow(target, at);
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+  mime.setUrls(urls);
+  QDragEnterEvent enter(p.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(handle, &enter);
+  QDragMoveEvent move(p.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(handle, &move);
+  if (!move.isAccepted()) {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(handle, &leave);
+    return false;
+  }
+  QDropEvent drop(p, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(handle, &drop);
+  return drop.isAccepted();
+}
+
+}  // namespace testsupport

@@ -17,6 +17,7 @@
 #include "platform/PrinterPageSetup.h"
 #include "platform/PrinterService.h"
 #include "support/EditorDriving.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -26,6 +27,13 @@
 
 namespace {
 
+using testsupport::choose;
+using testsupport::click;
+using testsupport::key;
+using testsupport::showActive;
+using testsupport::tabAway;
+using testsupport::typeInto;
+
 class EditorOutputs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,8 +42,7 @@ class EditorOutputs : public ::testing::Test {
     PrintCounter::instance().Load();
     editor = testsupport::openNewProcess();
     ASSERT_NE(editor, nullptr);
-    QApplication::setActiveWindow(editor);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(showActive(editor));
     dialogs.clear();
   }
   void TearDown() override {
@@ -57,7 +64,7 @@ TEST_F(EditorOutputs, CtrlTPrintsWithTheEditorsSettingsOrShowsTheHelpText) {
     GTEST_SKIP() << "no private cupsd";
   // Not yet possible: the button's help text, no dialog.
   editor->PrintTestBtn()->setEnabled(false);
-  QTest::keyClick(editor, Qt::Key_T, Qt::ControlModifier);
+  key(editor, Qt::Key_T, Qt::ControlModifier);
   ASSERT_EQ(dialogs.count(), 1);
   EXPECT_EQ(dialogs.texts()[0], QStringLiteral("You need to setup your printer before printing a test."));
 
@@ -76,7 +83,7 @@ TEST_F(EditorOutputs, CtrlTPrintsWithTheEditorsSettingsOrShowsTheHelpText) {
   const QDateTime since = QDateTime::currentDateTime();
   dialogs.clear();
   dialogs.queuePath(testsupport::fixturePath(QStringLiteral("testprint_landscape.jpg")));
-  QTest::keyClick(editor, Qt::Key_T, Qt::ControlModifier);
+  key(editor, Qt::Key_T, Qt::ControlModifier);
   ASSERT_EQ(dialogs.count(), 1) << dialogs.texts().join('\n').toStdString();
   EXPECT_EQ(dialogs.requests()[0].kind, platform::DialogKind::OpenFile);
   EXPECT_EQ(::Setup.TestPrintItem, testsupport::fixturePath(QStringLiteral("testprint_landscape.jpg")));
@@ -89,16 +96,16 @@ TEST_F(EditorOutputs, OffsetButtonEditsTheWorkingRecord) {
   ::Setup.PrintMainTopOffset = 12;
   ::Setup.PrintMainLeftOffset = -3;
   ::Setup.PrintMainBleed = 0;
-  QWidget* button = editor->WebcamSettingsBtn1();
-  QTest::mousePress(button, Qt::LeftButton);
-  QTest::mouseRelease(button, Qt::LeftButton);
+  click(editor->WebcamSettingsBtn1());
   PrintOffsetWindow* w = PrintOffsetWindow::current();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->parentWidget(), editor);
   EXPECT_EQ(w->windowModality(), Qt::WindowModal);
   EXPECT_EQ(w->MainTopOffsetTxt->text(), QStringLiteral("12"));
-  w->MainBleedTxt->setText(QStringLiteral("20"));
-  QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+  ASSERT_TRUE(showActive(w));
+  ASSERT_TRUE(typeInto(w->MainBleedTxt, QStringLiteral("20")));
+  tabAway(w);
+  click(w->PushButton1);
   EXPECT_EQ(::Setup.PrintMainBleed, 20);
   EXPECT_EQ(::Setup.PrintMainLeftOffset, -3);
   QTRY_COMPARE_WITH_TIMEOUT(PrintOffsetWindow::current(), nullptr, 2000);
@@ -108,7 +115,7 @@ TEST_F(EditorOutputs, AddRemoveOpensTheManagerAndItsOkRebuildsTheSizes) {
   PopupMenu* menu = editor->PrintSizePop();
   const int addRemove = menu->findText(QStringLiteral("Add/Remove..."));
   ASSERT_GT(addRemove, 0);
-  menu->setCurrentIndex(addRemove);
+  choose(menu, addRemove);
   PaperSizeDeleteWindow* m = PaperSizeDeleteWindow::current();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(menu->currentIndex(), 0);
@@ -119,7 +126,8 @@ TEST_F(EditorOutputs, AddRemoveOpensTheManagerAndItsOkRebuildsTheSizes) {
   r.setColumn(QStringLiteral("PageWidth"), QStringLiteral("6"));
   ASSERT_TRUE(App::PaperSizeDB->insertRecord(QStringLiteral("Paper"), r));
   EXPECT_EQ(menu->findText(QStringLiteral("Strip 2x6")), -1);
-  QTest::mouseClick(m->deletecancelbtn, Qt::LeftButton);
+  ASSERT_TRUE(showActive(m));
+  click(m->deletecancelbtn);
   EXPECT_GT(menu->findText(QStringLiteral("Strip 2x6")), 0);
   EXPECT_EQ(menu->currentIndex(), 0);
   EXPECT_EQ(menu->itemText(menu->count() - 1), QStringLiteral("Add/Remove..."));

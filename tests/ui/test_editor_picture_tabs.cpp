@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -25,6 +26,7 @@
 #include "support/EditorDriving.h"
 #include "support/EditorWiring.h"
 #include "support/Encoded.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -32,11 +34,35 @@
 
 namespace {
 
+using testsupport::choose;
+using testsupport::click;
+using testsupport::dropFiles;
 using testsupport::encoded;
 using testsupport::leave;
+using testsupport::press;
+using testsupport::release;
 using testsupport::setParkedField;
+using testsupport::slideTo;
+using testsupport::tabAway;
 using testsupport::type;
+using testsupport::typeInto;
 using testsupport::unboundRows;
+
+// Shows the tab as the operator does: a click on its caption on the strip.
+void showTab(PreferencesWindow* e, int index) {
+  QTabBar* bar = e->TabPanel1()->tabBar();
+  const QRect caption = bar->tabRect(index);
+  ASSERT_TRUE(bar->rect().contains(caption)) << "tab " << index << " is not on the strip";
+  click(bar, caption.center());
+  ASSERT_EQ(e->TabPanel1()->value(), index);
+}
+
+// Types into the field and leaves it by the Tab key: its focus-loss rule runs.
+void typeAndLeave(QWidget* field, const QString& text) {
+  if (typeInto(field, text)) tabAway(field);
+}
+
+constexpr int kBorderTab = 2, kChromaTab = 3, kColorTab = 4, kQRTab = 7;
 
 class EditorPictureTabs : public ::testing::Test {
  protected:
@@ -45,9 +71,13 @@ class EditorPictureTabs : public ::testing::Test {
     ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
     e = testsupport::openNewProcess();
     ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(testsupport::showActive(e));
     // A new process starts with the slots disabled: switch them on.
-    e->BorderCheckbox()->setChecked(true);
-    e->WatermarkSaveCheckbox()->setChecked(true);
+    showTab(e, kBorderTab);
+    click(e->BorderCheckbox());
+    click(e->WatermarkSaveCheckbox());
+    ASSERT_TRUE(e->BorderCheckbox()->isChecked());
+    ASSERT_TRUE(e->WatermarkSaveCheckbox()->isChecked());
     dialogs.clear();
   }
   void TearDown() override {
@@ -79,8 +109,8 @@ class EditorPictureTabs : public ::testing::Test {
     return file(name, encoded(img, "JPEG", 70));
   }
 
-  // Opens the control's context menu; the runner records its items and
-  // chooses the one named (none when empty).
+  // Opens the control's context menu by a right click; the runner records
+  // its items and chooses the one named (none when empty).
   QStringList menu(QWidget* control, const QString& choose = {}) {
     QStringList items;
     kit::EventBinder::setMenuRunner([&](QMenu& m, QPoint) -> QAction* {
@@ -91,21 +121,11 @@ class EditorPictureTabs : public ::testing::Test {
       }
       return chosen;
     });
-    QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(3, 3), control->mapToGlobal(QPoint(3, 3)));
-    QApplication::sendEvent(control, &ev);
+    testsupport::contextClick(control);
     return items;
   }
   // Files dropped on a control as the desktop drops them.
-  static void drop(QWidget* control, const QStringList& paths) {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
-    mime.setUrls(urls);
-    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(control, &enter);
-    QDropEvent dropEvent(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(control, &dropEvent);
-  }
+  static void drop(QWidget* control, const QStringList& paths) { dropFiles(control, paths); }
 
   QTemporaryDir home_;
   platform::DialogRecorder dialogs;
@@ -189,8 +209,8 @@ TEST_F(EditorPictureTabs, ASetButtonStoresThePngReencodedWithItsNameAndThumbnail
   const QString path = pngWithChunks("frame one.png");
   dialogs.queuePath(path);
   // Pressed on "Set...", released outside it: the dialog still opens.
-  QTest::mousePress(e->BorderLandscapeBtn(), Qt::LeftButton);
-  QTest::mouseRelease(e->BorderLandscapeBtn(), Qt::LeftButton, {}, QPoint(-20, -20));
+  press(e->BorderLandscapeBtn());
+  release(e->BorderLandscapeBtn(), QPoint(-20, -20));
   const auto requests = dialogs.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].kind, platform::DialogKind::OpenFile);
@@ -215,8 +235,7 @@ TEST_F(EditorPictureTabs, ASetButtonStoresThePngReencodedWithItsNameAndThumbnail
   EXPECT_EQ(e->BorderPortraitText()->text(), "Not Set");
 
   // Cancelled: nothing changes.
-  QTest::mousePress(e->BorderLandscapeBtn(), Qt::LeftButton);
-  QTest::mouseRelease(e->BorderLandscapeBtn(), Qt::LeftButton);
+  click(e->BorderLandscapeBtn());
   EXPECT_EQ(e->BorderLandscapeText()->text(), "frame one.png");
   EXPECT_FALSE(::Setup.BordersLandscape.isEmpty());
 }
@@ -226,8 +245,7 @@ TEST_F(EditorPictureTabs, AFileThatIsNoPictureChangesNothing) {
   const QString jpegNamedPng = file("photo.png", encoded(QImage(10, 10, QImage::Format_RGB32), "JPEG"));
   for (const QString& path : {damaged, jpegNamedPng}) {
     dialogs.queuePath(path);
-    QTest::mousePress(e->watermarkPortraitBtn(), Qt::LeftButton);
-    QTest::mouseRelease(e->watermarkPortraitBtn(), Qt::LeftButton);
+    click(e->watermarkPortraitBtn());
     EXPECT_EQ(e->WatermarkPortraitText()->text(), "Not Set") << path.toStdString();
     EXPECT_TRUE(::Setup.WatermarkPortrait.isEmpty());
     EXPECT_TRUE(::Setup.WatermarkPortraitName.isEmpty());
@@ -280,13 +298,16 @@ TEST_F(EditorPictureTabs, ADropTakesTheFirstFileOnLabelOrThumbnail) {
 }
 
 TEST_F(EditorPictureTabs, WatermarksTickTheOutputTheyNeed) {
-  e->BorderCheckbox()->setChecked(false);
-  e->WatermarkSaveCheckbox()->setChecked(false);
-  e->PrintImagesCheckbox()->setChecked(false);
-  e->CompositeSaveCheckbox()->setChecked(false);
-  e->WatermarkPrintsCheck()->setChecked(false);
+  // Both watermark boxes and "Enable Borders" off; of the outputs only
+  // "Save Composites" (the window never leaves both off).
+  click(e->BorderCheckbox());
+  click(e->WatermarkSaveCheckbox());
+  ASSERT_FALSE(e->BorderCheckbox()->isChecked() || e->WatermarkSaveCheckbox()->isChecked() ||
+               e->WatermarkPrintsCheck()->isChecked());
+  ASSERT_FALSE(e->PrintImagesCheckbox()->isChecked());
+  ASSERT_TRUE(e->CompositeSaveCheckbox()->isChecked());
   dialogs.clear();
-  QTest::mouseClick(e->WatermarkPrintsCheck(), Qt::LeftButton);
+  click(e->WatermarkPrintsCheck());
   EXPECT_EQ(dialogs.texts(), QStringList{"Print Images is not active.\nActivating Print Images now."});
   EXPECT_TRUE(e->PrintImagesCheckbox()->isChecked());
   EXPECT_TRUE(::Setup.WatermarkCheck);
@@ -296,33 +317,38 @@ TEST_F(EditorPictureTabs, WatermarksTickTheOutputTheyNeed) {
            e->watermarkPortraitBtn()})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
 
+  // With "Print Images" on, "Save Composites" can go off.
+  showTab(e, 0);
+  click(e->CompositeSaveCheckbox());
+  ASSERT_FALSE(e->CompositeSaveCheckbox()->isChecked());
+  showTab(e, kBorderTab);
   dialogs.clear();
-  QTest::mouseClick(e->WatermarkSaveCheckbox(), Qt::LeftButton);
+  click(e->WatermarkSaveCheckbox());
   EXPECT_EQ(dialogs.texts(), QStringList{"Composite Save is not active.\nActivating Save Composites now."});
   EXPECT_TRUE(e->CompositeSaveCheckbox()->isChecked());
 
   // Unticking one keeps the group; unticking both disables it; no notice.
   dialogs.clear();
-  QTest::mouseClick(e->WatermarkPrintsCheck(), Qt::LeftButton);
+  click(e->WatermarkPrintsCheck());
   EXPECT_TRUE(e->watermarkPortraitBtn()->isEnabled());
-  QTest::mouseClick(e->WatermarkSaveCheckbox(), Qt::LeftButton);
+  click(e->WatermarkSaveCheckbox());
   EXPECT_FALSE(e->watermarkPortraitBtn()->isEnabled());
   EXPECT_FALSE(e->WatermarkLandscapeText()->isEnabled());
   EXPECT_TRUE(dialogs.texts().isEmpty());
   EXPECT_TRUE(e->PrintImagesCheckbox()->isChecked());
 
   // "Enable Borders" switches its eight controls and nothing else.
-  QTest::mouseClick(e->BorderCheckbox(), Qt::LeftButton);
+  click(e->BorderCheckbox());
   EXPECT_TRUE(::Setup.BorderCheck);
   EXPECT_TRUE(e->BorderPortraitBtn()->isEnabled());
-  QTest::mouseClick(e->BorderCheckbox(), Qt::LeftButton);
+  click(e->BorderCheckbox());
   EXPECT_FALSE(e->BorderLandscapeCanvas()->isEnabled());
   EXPECT_FALSE(e->StaticText11()->isEnabled());
   EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 TEST_F(EditorPictureTabs, AStoredWatermarkOpensWithoutNoticeAndWithItsOutput) {
-  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+  click(e->CancelPrefsBtn());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QDir(home_.path()).mkdir("watch");
   SetupRecord r;
@@ -355,10 +381,14 @@ TEST_F(EditorPictureTabs, AStoredWatermarkOpensWithoutNoticeAndWithItsOutput) {
   EXPECT_FALSE(e->BorderLandscapeBtn()->isEnabled());
 
   // "Delete Image" then Ok: the name "Not Set" and no picture are stored.
+  ASSERT_TRUE(testsupport::showActive(e));
+  showTab(e, kBorderTab);
   menu(e->BorderLandscapeText(), "Delete Image");
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  ASSERT_FALSE(PreferencesWindow::exists()) << dialogs.texts().join(" | ").toStdString();
+  click(e->SavePrefsBtn());
+  ASSERT_TRUE(testsupport::waitFor([] {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !PreferencesWindow::exists();
+  })) << dialogs.texts().join(" | ").toStdString();
   platform::RecordSet rs =
       App::BsSettingsDB->select("SELECT BLName, BorderLandscape FROM Setup WHERE ID = ?", {id});
   ASSERT_TRUE(rs.isValid() && !rs.eof());
@@ -369,7 +399,9 @@ TEST_F(EditorPictureTabs, AStoredWatermarkOpensWithoutNoticeAndWithItsOutput) {
 // ---- Chroma Key ------------------------------------------------------------------------
 
 TEST_F(EditorPictureTabs, ABackdropIsStoredAsQuality100JpegAndRebuildsThePreview) {
-  e->chromacheckbox()->setChecked(true);
+  showTab(e, kChromaTab);
+  click(e->chromacheckbox());
+  ASSERT_TRUE(e->chromacheckbox()->isChecked());
   EXPECT_TRUE(e->LandscapeGroup()->isEnabled());
   EXPECT_TRUE(e->CHromaKeyControlsBtn()->isEnabled());
   ::Setup.ChromaSample = platform::loadPicture(testsupport::fixturePath("greenscreen.jpg"));
@@ -382,8 +414,7 @@ TEST_F(EditorPictureTabs, ABackdropIsStoredAsQuality100JpegAndRebuildsThePreview
       landscapeSample ? jpegFile("backdrop.jpg", 300, 200) : jpegFile("backdrop.jpg", 200, 300);
   const PicturePtr before = e->ChromaComposite;
   dialogs.queuePath(path);
-  QTest::mousePress(button, Qt::LeftButton);
-  QTest::mouseRelease(button, Qt::LeftButton);
+  click(button);
   const auto req = dialogs.requests().back();
   EXPECT_EQ(req.title, landscapeSample ? "Landscape Chroma Key Background: Select a JPEG image."
                                        : "Portrait Chroma Key Background: Select a JPEG image.");
@@ -404,8 +435,7 @@ TEST_F(EditorPictureTabs, ABackdropIsStoredAsQuality100JpegAndRebuildsThePreview
 
   // Cancelled: the slot stays, the preview is rebuilt all the same.
   const PicturePtr afterLoad = e->ChromaComposite;
-  QTest::mousePress(button, Qt::LeftButton);
-  QTest::mouseRelease(button, Qt::LeftButton);
+  click(button);
   EXPECT_EQ((landscapeSample ? e->ChromaLandscapeText() : e->ChromaPortraitText())->text(), "backdrop.jpg");
   EXPECT_NE(e->ChromaComposite, afterLoad);
 
@@ -421,7 +451,7 @@ TEST_F(EditorPictureTabs, ABackdropIsStoredAsQuality100JpegAndRebuildsThePreview
   EXPECT_EQ(e->ChromaComposite, shown);
 
   // Unticking the switch disables the slots and the button, preview kept.
-  e->chromacheckbox()->setChecked(false);
+  click(e->chromacheckbox());
   EXPECT_FALSE(::Setup.ChromaCheck);
   EXPECT_FALSE(e->PortraitGroup()->isEnabled());
   EXPECT_FALSE(e->CHromaKeyControlsBtn()->isEnabled());
@@ -429,12 +459,14 @@ TEST_F(EditorPictureTabs, ABackdropIsStoredAsQuality100JpegAndRebuildsThePreview
 }
 
 TEST_F(EditorPictureTabs, OnlyTheGroupBoxTakesBackdropDrops) {
-  e->chromacheckbox()->setChecked(true);
+  showTab(e, kChromaTab);
+  click(e->chromacheckbox());
   EXPECT_TRUE(e->LandscapeGroup()->acceptDrops());
   EXPECT_TRUE(e->PortraitGroup()->acceptDrops());
   EXPECT_FALSE(e->ChromaLandscapeText()->acceptDrops());
   EXPECT_FALSE(e->ChromaLandscapeCanvas()->acceptDrops());
-  drop(e->PortraitGroup(), {jpegFile("p1.jpg", 20, 30), jpegFile("p2.jpg", 20, 30)});
+  // Let go on the thumbnail: the group around it takes the files.
+  dropFiles(e->ChromaPortraitCanvas(), {jpegFile("p1.jpg", 20, 30), jpegFile("p2.jpg", 20, 30)});
   EXPECT_EQ(e->ChromaPortraitText()->text(), "p1.jpg");
   EXPECT_EQ(::Setup.ChromaPortraitName, "p1.jpg");
   EXPECT_TRUE(::Setup.ChromaLandscape.isEmpty());
@@ -444,14 +476,16 @@ TEST_F(EditorPictureTabs, OnlyTheGroupBoxTakesBackdropDrops) {
 // ---- Color Adjust ----------------------------------------------------------------------
 
 TEST_F(EditorPictureTabs, ToneBoxesSlidersFieldsAndReset) {
-  e->ColorAdjustCheck()->setChecked(true);
-  QTest::mouseClick(e->grayscalecheck(), Qt::LeftButton);
+  showTab(e, kColorTab);
+  click(e->ColorAdjustCheck());
+  ASSERT_TRUE(e->ColorAdjustCheck()->isChecked());
+  click(e->grayscalecheck());
   ASSERT_TRUE(e->ColorAdjBG);
   const QImage grey = e->ColorAdjBG->image();
   const QRgb p = grey.pixel(121, 126);
   EXPECT_EQ(qRed(p), qGreen(p));
   EXPECT_EQ(qGreen(p), qBlue(p));
-  QTest::mouseClick(e->sepiacheck(), Qt::LeftButton);
+  click(e->sepiacheck());
   EXPECT_FALSE(e->grayscalecheck()->isChecked());
   EXPECT_TRUE(::Setup.sepiachecker);
   EXPECT_FALSE(::Setup.graychecker);
@@ -459,26 +493,26 @@ TEST_F(EditorPictureTabs, ToneBoxesSlidersFieldsAndReset) {
   EXPECT_GT(qRed(s), qBlue(s));
   EXPECT_EQ(e->Colorsamplecanvas()->backdrop(), e->ColorAdjBG->toArgb());
 
-  type(e->TextFieldBrightness(), "40");
+  typeAndLeave(e->TextFieldBrightness(), "40");
   EXPECT_EQ(e->brightnessslider()->value(), 40);
   EXPECT_EQ(::Setup.brightnesssliderval, 40);
   EXPECT_EQ(e->TextFieldBrightness()->text(), "40");
-  type(e->RedTextField(), "999");
+  typeAndLeave(e->RedTextField(), "999");
   EXPECT_EQ(e->RedChannelSlider()->value(), 255);
   EXPECT_EQ(e->RedTextField()->text(), "255");
-  type(e->RedTextField(), "999");  // the slider is already there
+  typeAndLeave(e->RedTextField(), "999");  // the slider is already there
   EXPECT_EQ(e->RedTextField()->text(), "999");
-  type(e->TextFieldContrast(), "abc");
+  typeAndLeave(e->TextFieldContrast(), "abc");
   EXPECT_EQ(e->contrastslider()->value(), 0);
   setParkedField(e->TextFieldSaturation(), "-5000");
   EXPECT_EQ(e->Saturationslider()->value(), -1800);
-  e->GreenChannelSlider()->setValue(-30);
+  slideTo(e->GreenChannelSlider(), -30);
   EXPECT_EQ(::Setup.GreenSliderVal, -30);
   EXPECT_EQ(e->GreenTextField()->text(), "-30");
 
-  e->AutoLevelsCheckBox()->setChecked(true);
+  e->AutoLevelsCheckBox()->setChecked(true);  // outside the window's frame too
   EXPECT_TRUE(::Setup.AutoLevelsCheck);
-  QTest::mouseClick(e->ResetValBtn(), Qt::LeftButton);
+  click(e->ResetValBtn());
   for (QSlider* sl : {e->brightnessslider(), e->contrastslider(), e->RedChannelSlider(),
                       e->GreenChannelSlider(), e->BlueChannelSlider(), e->Saturationslider()})
     EXPECT_EQ(sl->value(), 0) << sl->objectName().toStdString();
@@ -491,7 +525,7 @@ TEST_F(EditorPictureTabs, ToneBoxesSlidersFieldsAndReset) {
 
   // The enable box switches the controls and leaves the preview.
   const PicturePtr shown = e->ColorAdjBG;
-  e->ColorAdjustCheck()->setChecked(false);
+  click(e->ColorAdjustCheck());
   EXPECT_FALSE(::Setup.ColorAdjustCheck);
   EXPECT_FALSE(e->brightnessslider()->isEnabled());
   EXPECT_FALSE(e->RedTextField()->isEnabled());  // inside RGBGroup
@@ -501,11 +535,12 @@ TEST_F(EditorPictureTabs, ToneBoxesSlidersFieldsAndReset) {
 }
 
 TEST_F(EditorPictureTabs, ChoosingASampleFitsItAndAnotherFileKeepsIt) {
-  e->ColorAdjustCheck()->setChecked(true);
+  showTab(e, kColorTab);
+  click(e->ColorAdjustCheck());
   const PicturePtr before = ::Setup.ColorAdjustCanvasImage;
   dialogs.queuePath(file("no.jpg", "not a picture"));
-  QTest::mousePress(e->colorsamplebtn(), Qt::LeftButton);
-  QTest::mouseRelease(e->colorsamplebtn(), Qt::LeftButton, {}, QPoint(-9, -9));
+  press(e->colorsamplebtn());
+  release(e->colorsamplebtn(), QPoint(-9, -9));
   const auto req = dialogs.requests().back();
   EXPECT_EQ(req.title, "Select a JPEG image.");
   EXPECT_EQ(req.text, " Please select a JPEG image. ");
@@ -513,8 +548,7 @@ TEST_F(EditorPictureTabs, ChoosingASampleFitsItAndAnotherFileKeepsIt) {
   EXPECT_EQ(::Setup.ColorAdjustCanvasImage, before);
 
   dialogs.queuePath(jpegFile("wide.jpg", 400, 200));
-  QTest::mousePress(e->colorsamplebtn(), Qt::LeftButton);
-  QTest::mouseRelease(e->colorsamplebtn(), Qt::LeftButton);
+  click(e->colorsamplebtn());
   ASSERT_TRUE(::Setup.ColorAdjustCanvasImage);
   EXPECT_EQ(::Setup.ColorAdjustCanvasImage->image().size(), QSize(242, 252));
   ASSERT_TRUE(e->ColorAdjBG);
@@ -559,18 +593,22 @@ TEST_F(EditorPictureTabs, FramingFieldsAndSliderKeepInStep) {
 // in <build>/artifacts.
 TEST_F(EditorPictureTabs, ScreensOfThePictureTabsAfterEdits) {
   dialogs.queuePath(pngWithChunks("border.png"));
-  QTest::mouseClick(e->BorderLandscapeBtn(), Qt::LeftButton);
-  e->chromacheckbox()->setChecked(true);
+  click(e->BorderLandscapeBtn());
+  showTab(e, kChromaTab);
+  click(e->chromacheckbox());
   drop(e->LandscapeGroup(), {jpegFile("beach.jpg", 300, 200, QColor(30, 90, 200))});
-  e->ColorAdjustCheck()->setChecked(true);
-  e->sepiacheck()->setChecked(true);
-  e->QRCompositeOnCheckBox()->setChecked(true);
-  e->ValueText()->setPlainText("https://brisola.test");
+  showTab(e, kColorTab);
+  click(e->ColorAdjustCheck());
+  click(e->sepiacheck());
+  showTab(e, kQRTab);
+  click(e->QRCompositeOnCheckBox());
+  typeInto(e->ValueText(), "https://brisola.test");
+  click(e->DotSizeText());  // leaves the value
   const QString dir = testsupport::binaryDir() + "/artifacts";
   QDir().mkpath(dir);
   const std::pair<int, const char*> tabs[] = {{2, "border"}, {3, "chroma"}, {4, "color"}, {7, "qr"}};
   for (const auto& [tab, name] : tabs) {
-    e->TabPanel1()->setValue(tab);
+    showTab(e, tab);
     QApplication::processEvents();
     const QImage shot = e->grab().toImage();
     EXPECT_EQ(shot.size(), e->size());
@@ -582,15 +620,18 @@ TEST_F(EditorPictureTabs, ScreensOfThePictureTabsAfterEdits) {
 // ---- QR Code --------------------------------------------------------------------------------
 
 TEST_F(EditorPictureTabs, TheQRPreviewIsTheFieldsCodeAtPrintScale) {
-  e->QRPrintOnCheckBox()->setChecked(true);
-  e->ValueText()->setPlainText("https://brisola.test/booth");
-  e->QRAppendNameCheckbox()->setChecked(true);  // renders; the value is still the code alone
+  showTab(e, kQRTab);
+  click(e->QRPrintOnCheckBox());
+  ASSERT_TRUE(e->QRPrintOnCheckBox()->isChecked());
+  typeInto(e->ValueText(), "https://brisola.test/booth");
+  click(e->QRAppendNameCheckbox());  // renders; the value is still the code alone
+  ASSERT_TRUE(e->QRAppendNameCheckbox()->isChecked());
   ASSERT_TRUE(e->PrefsQRPic);
-  e->DotSizeText()->setText("4");
-  e->MarginSizeText()->setText("2");
+  typeAndLeave(e->DotSizeText(), "4");
+  typeAndLeave(e->MarginSizeText(), "2");
   // A change of level renders anew.
   const PicturePtr before = e->PrefsQRPic;
-  e->CorrectionLevel()->setCurrentIndex(e->CorrectionLevel()->findText("Q"));
+  choose(e->CorrectionLevel(), "Q");
   ASSERT_TRUE(e->PrefsQRPic);
   EXPECT_NE(e->PrefsQRPic, before);
   ASSERT_TRUE(e->PQR);
@@ -611,59 +652,64 @@ TEST_F(EditorPictureTabs, TheQRPreviewIsTheFieldsCodeAtPrintScale) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(QString::fromUtf8(out.trimmed()), "https://brisola.test/booth");
   // The preview is the composite's encoder: "Café" one byte per character.
-  e->ValueText()->setPlainText(QStringLiteral("Caf\u00e9"));
-  QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
+  // Leaving the value renders it.
+  typeInto(e->ValueText(), QStringLiteral("Caf\u00e9"));
+  click(e->DotSizeText());
+  ASSERT_EQ(e->ValueText()->toPlainText(), QStringLiteral("Caf\u00e9"));
   ASSERT_TRUE(e->PrefsQRPic);
   ASSERT_TRUE(e->PrefsQRPic->image().save(png));
   const QByteArray bytes = testsupport::runProgram("zbarimg", {"--raw", "-q", "-Sbinary", png}, &rc);
   EXPECT_EQ(bytes.left(4).toHex(' '), QByteArray("43 61 66 e9"));
-  e->ValueText()->setPlainText("https://brisola.test/booth");
-  QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
+  typeInto(e->ValueText(), "https://brisola.test/booth");
+  click(e->DotSizeText());
 
   // Dot 4.5: modules of 4, a border of 40 (40.5 made whole).
-  e->DotSizeText()->setText("4.5");
-  QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
+  typeAndLeave(e->DotSizeText(), "4.5");
   EXPECT_EQ(e->PQR->width(), symbol);
   EXPECT_EQ(e->PrefsQRPic->width(), symbol + 81);
   EXPECT_EQ(e->PrefsQRPic->image().pixel(40, 40), qRgb(0, 0, 0));
   EXPECT_EQ(e->PrefsQRPic->image().pixel(39, 40), qRgb(255, 255, 255));
   // The digit filter on focus loss, then a render.
-  type(e->DotSizeText(), "-3");
+  typeAndLeave(e->DotSizeText(), "-3");
   EXPECT_EQ(e->DotSizeText()->text(), "3");
-  type(e->MarginSizeText(), "x1");
+  typeAndLeave(e->MarginSizeText(), "x1");
   EXPECT_EQ(e->MarginSizeText()->text(), "1");
   EXPECT_EQ(e->PrefsQRPic->width(), e->PQR->width() + 18);
 
   // Far beyond any print: no picture, and the windows get none.
-  e->MarginSizeText()->setText("100000");
-  leave(e->ValueText());
+  typeAndLeave(e->MarginSizeText(), "100000");
   EXPECT_FALSE(e->PrefsQRPic);
   EXPECT_FALSE(e->PQR);
   EXPECT_TRUE(e->SelectedVersionText()->text().isEmpty());
-  // "Create" renders again.
-  e->MarginSizeText()->setText("2");
+  // "Create" renders again, the margin still being typed. It lies outside
+  // the window's frame, where no click reaches: pressed directly.
+  typeInto(e->MarginSizeText(), "2");
+  EXPECT_FALSE(e->PrefsQRPic);
   QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
   EXPECT_TRUE(e->PrefsQRPic);
 }
 
 TEST_F(EditorPictureTabs, TheOutputBoxesSwitchTheGroupAndPlacementNeedsASize) {
+  showTab(e, kQRTab);
   EXPECT_FALSE(e->QRGroupBox()->isEnabled());
-  e->QRCompositeOnCheckBox()->setChecked(true);
+  click(e->QRCompositeOnCheckBox());
   EXPECT_TRUE(e->QRGroupBox()->isEnabled());
-  e->QRPrintOnCheckBox()->setChecked(true);
-  e->QRCompositeOnCheckBox()->setChecked(false);
+  click(e->QRPrintOnCheckBox());
+  click(e->QRCompositeOnCheckBox());
+  ASSERT_TRUE(e->QRPrintOnCheckBox()->isChecked());
+  ASSERT_FALSE(e->QRCompositeOnCheckBox()->isChecked());
   EXPECT_TRUE(e->QRGroupBox()->isEnabled());
-  e->QRPrintOnCheckBox()->setChecked(false);
+  click(e->QRPrintOnCheckBox());
   EXPECT_FALSE(e->QRGroupBox()->isEnabled());
-  e->QRPrintOnCheckBox()->setChecked(true);
+  click(e->QRPrintOnCheckBox());
 
   ASSERT_EQ(e->PrintSizePop()->currentText(), "Select Size...");
   dialogs.clear();
-  QTest::mouseClick(e->QRLandscapeCheckbox(), Qt::LeftButton);
+  click(e->QRLandscapeCheckbox());
   EXPECT_EQ(dialogs.texts(), QStringList{"Output Size must be set before positioning your QR Code."});
   EXPECT_FALSE(e->QRLandscapeCheckbox()->isChecked());
   EXPECT_FALSE(::Setup.QRLandscapeCrop);
-  QTest::mouseClick(e->QRPortraitCheckbox(), Qt::LeftButton);
+  click(e->QRPortraitCheckbox());
   EXPECT_FALSE(e->QRPortraitCheckbox()->isChecked());
   EXPECT_FALSE(::Setup.QRPortraitCrop);
 }

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSlider>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -26,6 +27,7 @@
 #include "platform/PrinterService.h"
 #include "support/EditorDriving.h"
 #include "support/EditorWiring.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -35,9 +37,40 @@
 
 namespace {
 
-using testsupport::leave;
-using testsupport::type;
+using testsupport::choose;
+using testsupport::click;
+using testsupport::dropFiles;
+using testsupport::key;
+using testsupport::keys;
+using testsupport::press;
+using testsupport::release;
+using testsupport::slideTo;
+using testsupport::tabAway;
+using testsupport::typeInto;
 using testsupport::unboundRows;
+
+// Shows the tab as the operator does: a click on its caption on the strip.
+void showTab(PreferencesWindow* e, int index) {
+  QTabBar* bar = e->TabPanel1()->tabBar();
+  const QRect caption = bar->tabRect(index);
+  ASSERT_TRUE(bar->rect().contains(caption)) << "tab " << index << " is not on the strip";
+  click(bar, caption.center());
+  ASSERT_EQ(e->TabPanel1()->value(), index);
+}
+
+// Types into the field and leaves it by the Tab key: its focus-loss rule runs.
+void typeAndLeave(QWidget* field, const QString& text) {
+  if (typeInto(field, text)) tabAway(field);
+}
+
+// The Tab key until the control has the focus; false when it never comes.
+bool tabTo(QWidget* control) {
+  for (int n = 0; n < 100; ++n) {
+    if (QApplication::focusWidget() == control) return true;
+    key(control, Qt::Key_Tab);
+  }
+  return QApplication::focusWidget() == control;
+}
 
 class EditorTabs : public ::testing::Test {
  protected:
@@ -45,11 +78,7 @@ class EditorTabs : public ::testing::Test {
     ASSERT_TRUE(App::Event_Open()) << dialogs.texts().join(" | ").toStdString();
     e = testsupport::openNewProcess();
     ASSERT_NE(e, nullptr);
-    QApplication::setActiveWindow(e);
-    // A bare X server has no window manager to activate it: shown is enough there.
-    if (!QTest::qWaitForWindowActive(e, 1000)) {
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
-    }
+    ASSERT_TRUE(testsupport::showActive(e));
     dialogs.clear();
   }
   void TearDown() override {
@@ -154,20 +183,23 @@ TEST_F(EditorTabs, TheTabsHandlersAreAllBound) {
 
 TEST_F(EditorTabs, OutputBoxesFollowEachOtherByMouseAndKey) {
   // "Print Images" ticked with duplicates on, "Save Composites" off.
-  QTest::mouseClick(e->PrintImagesCheckbox(), Qt::LeftButton);
+  click(e->PrintImagesCheckbox());
   ASSERT_TRUE(e->PrintImagesCheckbox()->isChecked());
   EXPECT_TRUE(e->PrintDuplicateCheckBox()->isEnabled());
   EXPECT_TRUE(e->PrintDuplicateStatic()->isEnabled());
-  e->PrintDuplicateCheckBox()->setChecked(true);
+  click(e->PrintDuplicateCheckBox());
+  ASSERT_TRUE(e->PrintDuplicateCheckBox()->isChecked());
   ASSERT_EQ(dialogs.texts(), QStringList({"Duplicates of each photo will be printed"}));
-  e->PrintInterruptCheckbox()->setChecked(true);
-  QTest::mouseClick(e->CompositeSaveCheckbox(), Qt::LeftButton);
+  click(e->PrintInterruptCheckbox());
+  ASSERT_TRUE(e->PrintInterruptCheckbox()->isChecked());
+  click(e->CompositeSaveCheckbox());
   ASSERT_FALSE(e->CompositeSaveCheckbox()->isChecked());
   ASSERT_TRUE(::Setup.PrintDuplicate);
 
-  // Unticked by the space key: "Save Composites" comes back on.
-  e->PrintImagesCheckbox()->setFocus();
-  QTest::keyClick(e->PrintImagesCheckbox(), Qt::Key_Space);
+  // Unticked by the space key, the focus brought by Tab: "Save Composites"
+  // comes back on.
+  ASSERT_TRUE(tabTo(e->PrintImagesCheckbox()));
+  key(e, Qt::Key_Space);
   EXPECT_FALSE(e->PrintImagesCheckbox()->isChecked());
   EXPECT_TRUE(e->CompositeSaveCheckbox()->isChecked());
   EXPECT_FALSE(e->PrintDuplicateCheckBox()->isChecked());
@@ -179,47 +211,49 @@ TEST_F(EditorTabs, OutputBoxesFollowEachOtherByMouseAndKey) {
   EXPECT_FALSE(::Setup.PrintDuplicate);
 
   // Unticking "Save Composites" with "Print Images" off ticks "Print Images".
-  QTest::mouseClick(e->CompositeSaveCheckbox(), Qt::LeftButton);
+  click(e->CompositeSaveCheckbox());
   EXPECT_FALSE(e->CompositeSaveCheckbox()->isChecked());
   EXPECT_TRUE(e->PrintImagesCheckbox()->isChecked());
 
   // A press released outside the box does nothing.
-  QTest::mousePress(e->PrintImagesCheckbox(), Qt::LeftButton);
-  QTest::mouseRelease(e->PrintImagesCheckbox(), Qt::LeftButton, {}, QPoint(-50, -50));
+  press(e->PrintImagesCheckbox());
+  release(e->PrintImagesCheckbox(), QPoint(-20, -20));
   EXPECT_TRUE(e->PrintImagesCheckbox()->isChecked());
   EXPECT_FALSE(e->CompositeSaveCheckbox()->isChecked());
 
   // Unticking the archive box warns.
   dialogs.clear();
-  QTest::mouseClick(e->ArchiveFolderCheckbox(), Qt::LeftButton);
+  click(e->ArchiveFolderCheckbox());
   EXPECT_EQ(dialogs.texts(), QStringList({"Caution!\nYour images will be deleted once printed."}));
 }
 
 TEST_F(EditorTabs, CountOfPrintsAndTheFolder) {
+  // The count row opens with "Print Duplicates".
+  click(e->PrintImagesCheckbox());
+  click(e->PrintDuplicateCheckBox());
   QLineEdit* count = e->PrintDuplicateField();
-  // The count takes typing once the prints are duplicated.
-  testsupport::click(e->PrintImagesCheckbox());
-  testsupport::click(e->PrintDuplicateCheckBox());
   ASSERT_TRUE(count->isEnabled());
+  ASSERT_TRUE(e->PrintDuplicateArrows()->isEnabled());
   for (auto [typed, shown] : {std::pair{"5000", "1000"}, {"1", "2"}, {"abc", "2"}, {"7", "7"}}) {
-    type(count, typed);
+    typeAndLeave(count, typed);
     EXPECT_EQ(count->text(), shown) << typed;
   }
-  e->PrintDuplicateArrows()->setEnabled(true);
+  // The arrows take no focus: they step the text as it stands in the field.
   auto* up = e->PrintDuplicateArrows()->upButton();
   auto* down = e->PrintDuplicateArrows()->downButton();
-  count->setText("999");
-  QTest::mouseClick(up, Qt::LeftButton);
+  typeInto(count, "999");
+  click(up);
   EXPECT_EQ(count->text(), "1000");
-  QTest::mouseClick(up, Qt::LeftButton);
+  click(up);
   EXPECT_EQ(count->text(), "1000");
-  count->setText("abc");
-  QTest::mouseClick(up, Qt::LeftButton);
+  typeInto(count, "abc");
+  click(up);
   EXPECT_EQ(count->text(), "1");
-  count->setText("3");
-  QTest::mouseClick(down, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), count);
+  typeInto(count, "3");
+  click(down);
   EXPECT_EQ(count->text(), "2");
-  QTest::mouseClick(down, Qt::LeftButton);
+  click(down);
   EXPECT_EQ(count->text(), "2");
 
   // A dropped file changes nothing; a dropped folder shows its name.
@@ -229,13 +263,10 @@ TEST_F(EditorTabs, CountOfPrintsAndTheFolder) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.close();
   e->SavePrefsBtn()->setEnabled(false);
-  kit::EventArgs drop;
-  drop.text = file.fileName();
-  kit::EventBinder::fire(e->PrintFolderText(), kit::DropObject, drop);
+  EXPECT_FALSE(dropFiles(e->PrintFolderText(), {file.fileName()}));
   EXPECT_EQ(e->PrintFolderText()->text(), "Not Selected");
   EXPECT_FALSE(e->SavePrefsBtn()->isEnabled());
-  drop.text = dir.filePath("Booth Photos");
-  kit::EventBinder::fire(e->PrintFolderText(), kit::DropObject, drop);
+  EXPECT_TRUE(dropFiles(e->PrintFolderText(), {dir.filePath("Booth Photos")}));
   EXPECT_EQ(e->PrintFolderText()->text(), "Booth Photos");
   EXPECT_EQ(::Setup.PrintFolder, QDir(dir.filePath("Booth Photos")).absolutePath());
   EXPECT_TRUE(e->SavePrefsBtn()->isEnabled());
@@ -243,12 +274,12 @@ TEST_F(EditorTabs, CountOfPrintsAndTheFolder) {
 
   // "Select Folder": a cancelled dialog keeps the folder.
   dialogs.clear();
-  QTest::mouseClick(e->SelectFolderBtn(), Qt::LeftButton);
+  click(e->SelectFolderBtn());
   ASSERT_EQ(dialogs.count(), 1);
   EXPECT_EQ(dialogs.requests()[0].kind, platform::DialogKind::SelectFolder);
   EXPECT_EQ(e->PrintFolderText()->text(), "Booth Photos");
   dialogs.queuePath(dir.path());
-  QTest::mouseClick(e->SelectFolderBtn(), Qt::LeftButton);
+  click(e->SelectFolderBtn());
   EXPECT_EQ(e->PrintFolderText()->text(), QDir(dir.path()).dirName());
 }
 
@@ -258,7 +289,7 @@ TEST_F(EditorTabs, PrintSizeSetsThePageAndTheButtons) {
   EXPECT_FALSE(e->LandScapeCropCheckbox()->isEnabled());
   const int preset = size->findText("4x6 (4R)");
   ASSERT_GT(preset, 0);
-  size->setCurrentIndex(preset);
+  choose(size, preset);
   EXPECT_TRUE(e->LandScapeCropCheckbox()->isEnabled());
   EXPECT_TRUE(e->PortraitCropCheckbox()->isEnabled());
   EXPECT_EQ(::Setup.PaperWidth, 6);
@@ -268,23 +299,25 @@ TEST_F(EditorTabs, PrintSizeSetsThePageAndTheButtons) {
   EXPECT_FALSE(e->PrintTestBtn()->isEnabled());
   EXPECT_EQ(e->PrintTestBtn()->toolTip(), "You need to setup your printer before printing a test.");
 
-  // With a printer and a page setup the test print is possible.
+  // With a printer and a page setup the test print is possible: a printer
+  // chosen, its page setup confirmed.
   e->PrinterPop()->addItem("Office");
-  ::Setup.TruePrintSelect = false;  // a change by code is no printer choice
-  e->PrinterPop()->setCurrentIndex(e->PrinterPop()->count() - 1);
-  ::Setup.PrinterSetupSettings = platform::PrinterPageSetup().toBase64();
-  size->setCurrentIndex(size->findText("5x7 (5R)"));
+  dialogs.queuePageSetup(platform::PrinterPageSetup());
+  choose(e->PrinterPop(), e->PrinterPop()->count() - 1);
+  ASSERT_EQ(e->PrinterPop()->currentText(), "Office");
+  ASSERT_FALSE(::Setup.PrinterSetupSettings.isEmpty());
+  choose(size, "5x7 (5R)");
   EXPECT_TRUE(e->PrintTestBtn()->isEnabled());
   EXPECT_EQ(e->PrintTestBtn()->toolTip(), "Edit your printer preferences.");
 
-  size->setCurrentIndex(0);
+  choose(size, 0);
   EXPECT_FALSE(e->LandScapeCropCheckbox()->isEnabled());
   EXPECT_FALSE(e->PrintTestBtn()->isEnabled());
   EXPECT_EQ(::Setup.PrintSize, "5x7 (5R)");  // the last choice stays
 
   // "Add/Remove..." opens the manager and returns to the first row.
-  size->setCurrentIndex(preset);
-  size->setCurrentIndex(size->findText("Add/Remove..."));
+  choose(size, preset);
+  choose(size, "Add/Remove...");
   EXPECT_EQ(size->currentIndex(), 0);
   EXPECT_EQ(size->currentText(), "Select Size...");
   EXPECT_FALSE(e->LandScapeCropCheckbox()->isEnabled());
@@ -315,14 +348,15 @@ TEST_F(EditorTabs, PrinterChoiceRunsLpoptionsAndThePageSetup) {
 
   const QString stored = platform::PrinterPageSetup().toBase64();
   ::Setup.PrinterSetupSettings = stored;
-  e->PrintImagesCheckbox()->setChecked(true);
-  e->SavePrefsBtn()->setEnabled(true);
+  click(e->PrintImagesCheckbox());
+  ASSERT_TRUE(e->PrintImagesCheckbox()->isChecked());
+  ASSERT_TRUE(e->SavePrefsBtn()->isEnabled());
   PopupMenu* printers = e->PrinterPop();
   printers->addItem("Office \"A\" 2");
   const int office = printers->count() - 1;
 
   // Cancelled page setup: back to the placeholder, Ok off, setup kept.
-  printers->setCurrentIndex(office);
+  choose(printers, office);
   ASSERT_FALSE(calls().isEmpty());
   EXPECT_EQ(calls()[0], QStringLiteral("-d\nOffice \"A\" 2"));
   ASSERT_EQ(dialogs.count(), 1);
@@ -340,7 +374,7 @@ TEST_F(EditorTabs, PrinterChoiceRunsLpoptionsAndThePageSetup) {
   chosen.landscape = true;
   chosen.resolution = 600;
   dialogs.queuePageSetup(chosen);
-  printers->setCurrentIndex(office);
+  choose(printers, office);
   EXPECT_EQ(printers->currentText(), "Office \"A\" 2");
   EXPECT_EQ(::Setup.WinPrintID, QString::number(office));
   EXPECT_FALSE(::Setup.PrinterSetupSettings.contains(u'\n'));
@@ -357,7 +391,7 @@ TEST_F(EditorTabs, PrinterChoiceRunsLpoptionsAndThePageSetup) {
     GTEST_SKIP() << "no private cupsd";
   }
   dialogs.queuePageSetup(platform::PrinterPageSetup());
-  printers->setCurrentIndex(pdf);
+  choose(printers, pdf);
   qputenv("PATH", path);
   QProcess lpstat;
   lpstat.start("lpstat", {"-d"});
@@ -374,14 +408,17 @@ TEST_F(EditorTabs, AStoredPrinterThatIsGoneShowsThePlaceholderAndItsNameIsKept) 
   if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || !platform::printerExists(QStringLiteral("PDF")))
     GTEST_SKIP() << "no private cupsd";
   // The new process of the fixture: printing on, no printer chosen.
-  e->PrintImagesCheckbox()->setChecked(true);
+  click(e->PrintImagesCheckbox());
+  ASSERT_TRUE(e->PrintImagesCheckbox()->isChecked());
   ASSERT_EQ(e->PrinterPop()->currentText(), "Select a Printer...");
-  EXPECT_FALSE(e->SavePrefsBtn_MouseDown(0, 0));
+  ASSERT_TRUE(e->SavePrefsBtn()->isEnabled());
+  click(e->SavePrefsBtn());
+  EXPECT_EQ(PreferencesWindow::existing(), e);
   ASSERT_EQ(dialogs.count(), 1);
   EXPECT_EQ(dialogs.texts()[0], "You must select a Printer");
   EXPECT_EQ(dialogs.requests()[0].icon, platform::DialogIcon::Caution);
   EXPECT_EQ(e->Printerstatic()->palette().color(QPalette::WindowText), QColor(240, 2, 2));
-  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+  click(e->CancelPrefsBtn());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(PreferencesWindow::exists());
 
@@ -417,6 +454,7 @@ TEST_F(EditorTabs, AStoredPrinterThatIsGoneShowsThePlaceholderAndItsNameIsKept) 
   ::Setup.IsNewSetup = false;
   dialogs.clear();
   PreferencesWindow* p = PreferencesWindow::instance();
+  ASSERT_TRUE(testsupport::showActive(p));
   EXPECT_EQ(p->PrinterPop()->currentText(), "Select a Printer...");
   EXPECT_EQ(p->PrinterPop()->currentIndex(), 0);
   EXPECT_EQ(::Setup.PrinterName, gone);
@@ -425,9 +463,12 @@ TEST_F(EditorTabs, AStoredPrinterThatIsGoneShowsThePlaceholderAndItsNameIsKept) 
   EXPECT_FALSE(p->PrintTestBtn()->isEnabled());
 
   // Left as it was, Ok keeps the stored name.
-  ASSERT_TRUE(p->SavePrefsBtn_MouseDown(0, 0)) << dialogs.texts().join(" | ").toStdString();
-  p->SavePrefsBtn_MouseUp(0, 0);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(p->SavePrefsBtn()->isEnabled());
+  click(p->SavePrefsBtn());
+  ASSERT_TRUE(testsupport::waitFor([] {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !PreferencesWindow::exists();
+  })) << dialogs.texts().join(" | ").toStdString();
   SetupRecord saved;
   FBPropertiesRecord fb;
   ASSERT_TRUE(ProcessStore::load(id, saved, fb).ok());
@@ -435,49 +476,51 @@ TEST_F(EditorTabs, AStoredPrinterThatIsGoneShowsThePlaceholderAndItsNameIsKept) 
 }
 
 TEST_F(EditorTabs, FileNamingFields) {
-  e->TabPanel1()->setValue(1);
-  e->AutoIncrementCheckBox()->setChecked(true);
+  showTab(e, 1);
+  click(e->AutoIncrementCheckBox());
+  ASSERT_TRUE(e->AutoIncrementCheckBox()->isChecked());
   EXPECT_TRUE(e->AutoIncrementTextField()->isEnabled());
   EXPECT_TRUE(::Setup.AutoIncrement);
   QLineEdit* start = e->AutoIncrementTextField();
   auto* up = e->AutoIncrementArrows()->upButton();
   auto* down = e->AutoIncrementArrows()->downButton();
+  // Typed and stepped while the field keeps the focus.
   for (auto [from, to] : {std::pair{"0009", "0010"}, {"0999", "1000"}, {"", "0001"}, {"x12", "0013"}}) {
-    start->setText(from);
-    QTest::mouseClick(up, Qt::LeftButton);
+    typeInto(start, from);
+    click(up);
     EXPECT_EQ(start->text(), to) << from;
   }
   for (auto [from, to] : {std::pair{"1000", "0999"}, {"0001", "0001"}}) {
-    start->setText(from);
-    QTest::mouseClick(down, Qt::LeftButton);
+    typeInto(start, from);
+    click(down);
     EXPECT_EQ(start->text(), to) << from;
   }
   for (auto [typed, shown] : {std::pair{"7", "0007"}, {"#42", "0042"}, {"0", "0"}, {"1234abc", "1234abc"}}) {
-    type(start, typed);
+    typeAndLeave(start, typed);
     EXPECT_EQ(start->text(), shown) << typed;
     EXPECT_EQ(::Setup.Autoincrementstartvalue, shown);
   }
 
   // Prefix and suffix follow "Append File Name", their texts kept.
-  QTest::mouseClick(e->AppendFileNameCheckbox(), Qt::LeftButton);
+  click(e->AppendFileNameCheckbox());
   EXPECT_TRUE(e->PrefixTextField()->isEnabled());
   EXPECT_TRUE(::Setup.FileNameAppend);
-  QTest::keyClicks(e->PrefixTextField(), "pre");
+  typeInto(e->PrefixTextField(), "pre");
   EXPECT_EQ(::Setup.FilePrefix, "pre");
-  QTest::mouseClick(e->AppendFileNameCheckbox(), Qt::LeftButton);
+  click(e->AppendFileNameCheckbox());
   EXPECT_FALSE(e->PrefixTextField()->isEnabled());
   EXPECT_FALSE(e->SuffixStatic()->isEnabled());
   EXPECT_EQ(e->PrefixTextField()->text(), "pre");
   EXPECT_FALSE(::Setup.FileNameAppend);
 
   // The caption switch carries "Exclude Extension".
-  QTest::mouseClick(e->PrintFileNameBox(), Qt::LeftButton);
+  click(e->PrintFileNameBox());
   ASSERT_TRUE(e->IncludeExtensionBox()->isEnabled());
   EXPECT_TRUE(e->FontGroup()->isEnabled());
-  QTest::mouseClick(e->IncludeExtensionBox(), Qt::LeftButton);
+  click(e->IncludeExtensionBox());
   ASSERT_TRUE(e->IncludeExtensionBox()->isChecked());
   EXPECT_TRUE(::Setup.IncludeExtension);
-  QTest::mouseClick(e->PrintFileNameBox(), Qt::LeftButton);
+  click(e->PrintFileNameBox());
   EXPECT_FALSE(e->IncludeExtensionBox()->isChecked());
   EXPECT_FALSE(e->IncludeExtensionBox()->isEnabled());
   EXPECT_FALSE(::Setup.IncludeExtension);
@@ -491,12 +534,12 @@ TEST_F(EditorTabs, EmailControlsFollowSendEmail) {
       e->subjecttxt(),         e->bodytxt(),       e->MailServertxt(),
       e->ServerSettingsGroup()};
   for (QWidget* w : ten) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-  e->TabPanel1()->setValue(6);
-  QTest::mouseClick(e->EmailSendCheckbox(), Qt::LeftButton);
+  showTab(e, 6);
+  click(e->EmailSendCheckbox());
   for (QWidget* w : ten) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-  e->ToFieldText()->setText("guest@example.org");
-  e->SMTPServerField()->setText("smtp.example.org");
-  QTest::mouseClick(e->EmailSendCheckbox(), Qt::LeftButton);
+  typeAndLeave(e->ToFieldText(), "guest@example.org");
+  typeAndLeave(e->SMTPServerField(), "smtp.example.org");
+  click(e->EmailSendCheckbox());
   for (QWidget* w : ten) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_FALSE(e->SMTPServerField()->isEnabled());
   EXPECT_EQ(e->ToFieldText()->text(), "guest@example.org");
@@ -504,45 +547,45 @@ TEST_F(EditorTabs, EmailControlsFollowSendEmail) {
 }
 
 TEST_F(EditorTabs, CaptionColourFieldsSwatchAndPreview) {
-  e->TabPanel1()->setValue(1);
-  QTest::mouseClick(e->PrintFileNameBox(), Qt::LeftButton);
+  showTab(e, 1);
+  click(e->PrintFileNameBox());
   // A colour number above 255 warns and leaves the slider.
-  e->MagentaSlider()->setValue(30);
-  type(e->GreenField(), "300");
+  slideTo(e->MagentaSlider(), 30);
+  typeAndLeave(e->GreenField(), "300");
   EXPECT_EQ(dialogs.texts(), QStringList({"A value between 0 and 255 is expected."}));
   EXPECT_EQ(e->GreenField()->text(), "255");
   EXPECT_EQ(e->MagentaSlider()->value(), 30);
   dialogs.clear();
-  type(e->GreenField(), "-3");
+  typeAndLeave(e->GreenField(), "-3");
   EXPECT_EQ(e->GreenField()->text(), "0");
   EXPECT_TRUE(dialogs.texts().isEmpty());
   EXPECT_EQ(e->MagentaSlider()->value(), 30);
-  type(e->GreenField(), "0");
+  typeAndLeave(e->GreenField(), "0");
   EXPECT_EQ(::Setup.MagentaVal, 0);
 
   // Return applies at once.
-  e->RedField()->setText("100");
-  e->RedField()->setFocus();
-  QTest::keyClick(e->RedField(), Qt::Key_Return);
+  typeInto(e->RedField(), "100");
+  key(e, Qt::Key_Return);
+  EXPECT_TRUE(PreferencesWindow::exists());  // the field took the key, not Ok
   EXPECT_EQ(e->CyanSlider()->value(), 100);
   EXPECT_EQ(::Setup.CyanVal, 100);
   EXPECT_EQ(e->RedField()->text(), "100");
   EXPECT_EQ(e->TextColorCanvas()->backdrop().pixelColor(5, 5), QColor(0, 255, 255));
-  e->CyanSlider()->setValue(0);
+  slideTo(e->CyanSlider(), 0);
   EXPECT_EQ(e->TextColorCanvas()->backdrop().pixelColor(5, 5), QColor(255, 255, 255));
 
   // Alignment: right edge, left edge, centred when no button is down.
   const int w = e->TextPreviewCanvas()->width();
   ASSERT_EQ(w, 233);
-  e->FontSizeField()->setText("12");
-  QTest::mouseClick(e->AlignRightBtn(), Qt::LeftButton);
+  typeAndLeave(e->FontSizeField(), "12");
+  click(e->AlignRightBtn());
   EXPECT_EQ(::Setup.TextAlign, "Right");
   EXPECT_FALSE(e->AlignCenterBtn()->isChecked());
   EXPECT_EQ(stripColumns().second, w - 1);
-  QTest::mouseClick(e->AlignLeftBtn(), Qt::LeftButton);
+  click(e->AlignLeftBtn());
   EXPECT_FALSE(e->AlignRightBtn()->isChecked());
   EXPECT_EQ(stripColumns().first, 0);
-  QTest::mouseClick(e->AlignLeftBtn(), Qt::LeftButton);  // released: all three up
+  click(e->AlignLeftBtn());  // released: all three up
   EXPECT_FALSE(e->AlignLeftBtn()->isChecked() || e->AlignCenterBtn()->isChecked() ||
                e->AlignRightBtn()->isChecked());
   EXPECT_EQ(::Setup.TextAlign, "Left");
@@ -551,26 +594,25 @@ TEST_F(EditorTabs, CaptionColourFieldsSwatchAndPreview) {
   EXPECT_NEAR(first, w - 1 - last, 1);
 
   // Size arrows compare the text; a size too large draws no strip.
-  e->FontSizeField()->setText("300");
-  QTest::mouseClick(e->FontSizeArrows()->upButton(), Qt::LeftButton);
+  typeInto(e->FontSizeField(), "300");
+  click(e->FontSizeArrows()->upButton());
   EXPECT_EQ(e->FontSizeField()->text(), "300");
-  e->FontSizeField()->setText("5");
-  QTest::mouseClick(e->FontSizeArrows()->downButton(), Qt::LeftButton);
+  typeInto(e->FontSizeField(), "5");
+  click(e->FontSizeArrows()->downButton());
   EXPECT_EQ(e->FontSizeField()->text(), "5");
-  e->FontSizeField()->setText("301");
-  QTest::mouseClick(e->FontSizeArrows()->upButton(), Qt::LeftButton);
+  typeInto(e->FontSizeField(), "301");
+  click(e->FontSizeArrows()->upButton());
   EXPECT_EQ(e->FontSizeField()->text(), "302");
   EXPECT_EQ(::Setup.FontSize, "302");
-  e->FontSizeField()->setText("99999");
-  leave(e->FontSizeField());
+  typeAndLeave(e->FontSizeField(), "99999");
   EXPECT_EQ(stripColumns().first, -1);
   EXPECT_EQ(e->TextColorCanvas()->backdrop().pixelColor(5, 5), QColor(255, 255, 255));
 
   // Style buttons store their state and show its picture.
-  QTest::mouseClick(e->BoldBtn(), Qt::LeftButton);
+  click(e->BoldBtn());
   EXPECT_TRUE(::Setup.BoldVal);
   EXPECT_EQ(e->BoldBtn()->property("iconName").toString(), "bold_on_icon");
-  QTest::mouseClick(e->BoldBtn(), Qt::LeftButton);
+  click(e->BoldBtn());
   EXPECT_FALSE(::Setup.BoldVal);
   EXPECT_EQ(e->BoldBtn()->property("iconName").toString(), "bold_off_icon");
 }
@@ -579,45 +621,50 @@ TEST_F(EditorTabs, FacebookPostingTokenAndAdvancedSection) {
   int signIns = 0;
   FBPropertiesRecord::GetTokenHook = [&] { ++signIns; };
   FBProperties.Token = "a-token";
-  e->TabPanel1()->setValue(5);
-  QTest::mouseClick(e->FBCheckBox(), Qt::LeftButton);
+  showTab(e, 5);
+  click(e->FBCheckBox());
   EXPECT_FALSE(e->FacebookGroup()->isEnabled());  // not yet: 100 ms later
   QTest::qWait(300);
   EXPECT_TRUE(e->FacebookGroup()->isEnabled());
   EXPECT_TRUE(::Setup.FBPost);
   EXPECT_EQ(signIns, 0);
   EXPECT_TRUE(e->isVisible());
-  QTest::mouseClick(e->FBCheckBox(), Qt::LeftButton);
+  click(e->FBCheckBox());
   QTest::qWait(300);
   EXPECT_FALSE(e->FacebookGroup()->isEnabled());
   EXPECT_FALSE(::Setup.FBPost);
 
   // Without a token the editor hides and the sign-in opens.
   FBProperties.Token.clear();
-  QTest::mouseClick(e->FBCheckBox(), Qt::LeftButton);
+  click(e->FBCheckBox());
   QTest::qWait(300);
   EXPECT_EQ(signIns, 1);
   EXPECT_FALSE(e->isVisible());
   EXPECT_TRUE(::Setup.FBPost);
-  e->show();
+  // The sign-in (not opened here) shows the editor again when it closes.
+  ASSERT_TRUE(testsupport::showActive(e));
 
-  // The custom token reaches FBProperties a second after the last key.
+  // The custom token reaches FBProperties a second after the last key. The
+  // advanced section lies right of the window's edge, where no click
+  // reaches: its triangle is opened and its field given the focus by code,
+  // the keys come from the keyboard.
   e->AdvDisclosure()->setValue(true);
   int shown = 0;
   for (QWidget* w : e->advancedFacebookControls()) shown += w->isHidden() ? 0 : 1;
   EXPECT_EQ(shown, 9);
   e->AlbumCheckbox()->setEnabled(false);
   e->CustomTokenField()->setFocus();
-  QTest::keyClicks(e->CustomTokenField(), "tok");
+  keys(e, "tok");
   QTest::qWait(700);
-  QTest::keyClicks(e->CustomTokenField(), "en");
+  keys(e, "en");
   QTest::qWait(500);
   EXPECT_TRUE(FBProperties.Token.isEmpty());  // 1.2 s after the first key, 0.5 s after the last
   testsupport::waitFor([] { return !FBProperties.Token.isEmpty(); }, 2000);
   EXPECT_EQ(FBProperties.Token, "token");
   EXPECT_TRUE(e->AlbumCheckbox()->isEnabled());
 
-  // "Advanced Settings" flips the triangle; the same nine hide.
+  // "Advanced Settings" flips the triangle; the same nine hide (the label,
+  // beside the triangle, is as far out of reach: clicked directly).
   QTest::mouseClick(e->AdvancedStatic(), Qt::LeftButton);
   EXPECT_FALSE(e->AdvDisclosure()->value());
   for (QWidget* w : e->advancedFacebookControls())
@@ -627,21 +674,47 @@ TEST_F(EditorTabs, FacebookPostingTokenAndAdvancedSection) {
   EXPECT_TRUE(e->AdvDisclosure()->value());
   EXPECT_EQ(e->height(), height);
 
-  e->OptOutCheckbox()->setChecked(true);
+  e->OptOutCheckbox()->setChecked(true);  // out of reach as well
   EXPECT_TRUE(FBProperties.FBAskToPost);
 }
 
+// The start value as Ok stores it for a stored process, Ok given by the
+// Return key in the field: the field's focus-loss rule runs first, then
+// the save's own rule on what that left.
 TEST_F(EditorTabs, StartValueAtSaveOfAStoredProcess) {
+  click(e->CancelPrefsBtn());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(PreferencesWindow::exists());
+  QTemporaryDir folder;
+  SetupRecord r = testsupport::processIn(QStringLiteral("Numbered"), folder.path());
+  r.AutoIncrement = true;
+  r.PrintImage = false;
+  r.CompositeSave = true;
+  r.ArchiveFolder = true;  // no deletion caution while it opens
+  qint32 id = 0;
+  ASSERT_TRUE(ProcessStore::insertProcess(r, &id).ok());
   for (auto [typed, saved] : {std::pair{"250000", "100000"},
                               {"99999", "99999"},
                               {"", "0001"},
                               {"abc", "0001"},
-                              {"-5", "0001"},
+                              {"-5", "0005"},  // the minus goes as the focus leaves
                               {"07", "0007"},
                               {"01234", "01234"}}) {
-    e->AutoIncrementTextField()->setText(typed);
-    e->IncrementValPatch();
-    EXPECT_EQ(e->AutoIncrementTextField()->text(), saved) << typed;
+    PreferencesWindow* p = testsupport::openStored(id);
+    ASSERT_TRUE(testsupport::showActive(p));
+    showTab(p, 1);
+    ASSERT_TRUE(p->AutoIncrementTextField()->isEnabled());
+    typeInto(p->AutoIncrementTextField(), typed);
+    key(p, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitFor([] {
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return !PreferencesWindow::exists();
+    })) << typed
+        << ": " << dialogs.texts().join(" | ").toStdString();
+    SetupRecord stored;
+    FBPropertiesRecord fb;
+    ASSERT_TRUE(ProcessStore::load(id, stored, fb).ok());
+    EXPECT_EQ(stored.Autoincrementstartvalue, saved) << typed;
   }
 }
 
@@ -649,26 +722,29 @@ TEST_F(EditorTabs, ScreensOfTheTabsAfterEdits) {
   const QString dir = testsupport::binaryDir() + "/artifacts";
   QDir().mkpath(dir);
   auto shoot = [&](int tab, const char* name) {
-    e->TabPanel1()->setValue(tab);
+    showTab(e, tab);
     QApplication::processEvents();
     const QImage shot = e->grab().toImage();
     EXPECT_EQ(shot.size(), e->size());
     EXPECT_TRUE(shot.save(dir + "/editor-tabs-" + name + ".png"));
   };
-  QTest::mouseClick(e->PrintImagesCheckbox(), Qt::LeftButton);
-  e->PrintSizePop()->setCurrentIndex(e->PrintSizePop()->findText("4x6 (4R)"));
+  click(e->PrintImagesCheckbox());
+  choose(e->PrintSizePop(), "4x6 (4R)");
   shoot(0, "general");
-  QTest::mouseClick(e->PrintFileNameBox(), Qt::LeftButton);
-  e->CyanSlider()->setValue(60);
-  e->FontSizeField()->setText("30");
-  QTest::mouseClick(e->AlignRightBtn(), Qt::LeftButton);
+  showTab(e, 1);
+  click(e->PrintFileNameBox());
+  slideTo(e->CyanSlider(), 60);
+  typeAndLeave(e->FontSizeField(), "30");
+  click(e->AlignRightBtn());
   EXPECT_GT(stripColumns().first, 0);
   shoot(1, "text");
   FBProperties.Token = "a-token";
-  QTest::mouseClick(e->FBCheckBox(), Qt::LeftButton);
+  showTab(e, 5);
+  click(e->FBCheckBox());
   QTest::qWait(300);
   shoot(5, "facebook");
-  QTest::mouseClick(e->EmailSendCheckbox(), Qt::LeftButton);
-  e->ToFieldText()->setText("guest@example.org");
+  showTab(e, 6);
+  click(e->EmailSendCheckbox());
+  typeAndLeave(e->ToFieldText(), "guest@example.org");
   shoot(6, "email");
 }
