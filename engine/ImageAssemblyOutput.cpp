@@ -353,23 +353,27 @@ bool ImageAssembly::PrintIt(const QImage& picture, const platform::PrinterPageSe
   const PrintStep::CopyResult r = PrintStep::printCopy(
       picture, setup, printer, CompositeFileName,
       PrintStep::Layout::pixelPerDot(p.Snapshot.PrintMainTopOffset, p.Snapshot.PrintMainLeftOffset));
-  if (r.offsetsLeftOut && !p.OffsetsReported) {
-    p.OffsetsReported = true;
-    platform::log(QStringLiteral("The print offsets of process \"%1\" (top %2, left %3) would put \"%4\" "
-                                 "wholly off the sheet; it is printed without the offset.")
-                      .arg(p.ProcessName)
-                      .arg(p.Snapshot.PrintMainTopOffset)
-                      .arg(p.Snapshot.PrintMainLeftOffset)
-                      .arg(CompositeFileName));
-  }
+  // Offsets left out are told with the copy's outcome, once per picture:
+  // the log never calls a copy printed before the printing system took it.
+  const bool tellOffsets = r.offsetsLeftOut && !p.OffsetsReported;
+  if (tellOffsets) p.OffsetsReported = true;
+  const QString offsets = QStringLiteral(
+                              "without the print offsets of the process (top %1, left %2), "
+                              "which would put it wholly off the sheet")
+                              .arg(p.Snapshot.PrintMainTopOffset)
+                              .arg(p.Snapshot.PrintMainLeftOffset);
   if (!r.ok) {
     p.FailureReason = QStringLiteral("a copy could not be printed on \"%1\": %2").arg(printer, r.error);
+    if (tellOffsets) p.FailureReason += QStringLiteral("; the refused copy was laid ") + offsets;
     return false;
   }
-  platform::log(QStringLiteral("A copy of \"%1\" of process \"%2\" was accepted by the printer \"%3\" as "
-                               "job %4.")
-                    .arg(CompositeFileName, p.ProcessName, printer)
-                    .arg(r.jobId));
+  const QString accepted = QStringLiteral(
+                               "A copy of \"%1\" of process \"%2\" was accepted by the printer "
+                               "\"%3\" as job %4")
+                               .arg(CompositeFileName, p.ProcessName, printer)
+                               .arg(r.jobId);
+  platform::log(tellOffsets ? accepted + QStringLiteral(", printed ") + offsets + QLatin1Char('.')
+                            : accepted + QLatin1Char('.'));
   // Counted (and journalled by the caller) only once the printing system
   // holds the job.
   PrintCounter();

@@ -80,8 +80,8 @@ struct CopyResult {
   QString error;
   int resolution = 0;  // the page's resolution
   int jobId = 0;       // the accepted job's id
-  // The offsets would have put the picture off the sheet: it was printed
-  // centred without them.
+  // The offsets would have put the picture off the sheet: it was laid
+  // centred without them (whether the job was accepted says ok).
   bool offsetsLeftOut = false;
 };
 

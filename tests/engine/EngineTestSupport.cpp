@@ -152,7 +152,8 @@ bool jobCompletes(const QString& queue, int id, int ms) {
 
 QList<int> loggedJobIds(const QStringList& lines) {
   QList<int> ids;
-  const QRegularExpression job(QStringLiteral(" as job (\\d+)\\.$"));
+  // The job ends the sentence, or a clause about the copy follows it.
+  const QRegularExpression job(QStringLiteral(" as job (\\d+)(\\.$|, )"));
   for (const QString& line : lines) {
     const auto m = job.match(line);
     if (m.hasMatch()) ids << m.captured(1).toInt();

@@ -87,7 +87,7 @@ QList<int> completedJobs(const QString& queue);
 // Waits up to ms for the queue to list job `id` among its completed jobs;
 // whether it did.
 bool jobCompletes(const QString& queue, int id, int ms = 10000);
-// The job ids that "... as job N." log lines name.
+// The job ids that "... as job N." (or "... as job N, ...") log lines name.
 QList<int> loggedJobIds(const QStringList& lines);
 
 }  // namespace testengine

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTransform>
 #include <future>
+#include <optional>
 
 #include "EngineTestSupport.h"
 #include "PassFixture.h"
@@ -357,27 +358,93 @@ TEST(PassPrint, ACopyForAQueueRemovedDuringThePassIsPrintedAfterTheQueueIsBackAn
   refusedThenMended({2, 2, true, kNoSuchQueue});
 }
 
-TEST(PassPrint, OffsetsThatPutThePictureOffTheSheetAreLeftOutWithOneLogLine) {
-  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+namespace {
+
+// Offsets that would put the picture wholly off the sheet are left out and
+// the picture is centred. The log tells so once per picture, together with
+// what became of the copy: accepted as a job (named by its id), or refused
+// with the printing system's reason. No line calls a copy printed that the
+// printing system did not take.
+void offsetsOffTheSheet(bool rejecting) {
   Station st;
   QStringList lines;
   platform::setLogSink([&](const QString& line) { lines << line; });
-  SetupRecord r = st.process(QStringLiteral("PDF"));
+  std::optional<testengine::ExtraQueue> refusing;
+  if (rejecting) {
+    refusing.emplace(QStringLiteral("Refusing"));
+    ASSERT_TRUE(refusing->reject());
+  }
+  const QString printer = rejecting ? refusing->name() : QStringLiteral("PDF");
+  SetupRecord r = st.process(printer);
   // What the offset window stores for "99999999999" and "-1e12".
   r.PrintMainTopOffset = 2147483647;
   r.PrintMainLeftOffset = -2147483647 - 1;
   r.PrintDuplicate = true;
   r.PrintDuplicateCount = QStringLiteral("2");
-  const QStringList pdfs = st.printOne(r, 2);
+  const QStringList pdfs = st.printOne(r, rejecting ? 0 : 2);
+  if (rejecting) {
+    // Later passes of the run leave the refused picture alone, silently.
+    st.pass();
+    st.pass();
+  }
   platform::setLogSink({});
-  ASSERT_EQ(pdfs.size(), 2);
-  // Centred as without offsets: the grey picture covers the whole sheet.
-  for (const QString& pdf : pdfs) EXPECT_TRUE(testengine::hasPicturePixels(pdf, 0.95)) << pdf.toStdString();
-  EXPECT_EQ(lines.filter(QStringLiteral("printed without the offset")).size(), 1)
-      << lines.join('\n').toStdString();
-  EXPECT_EQ(testengine::loggedJobIds(lines).size(), 2);
-  EXPECT_EQ(st.counter(), QStringLiteral("2"));
-  EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
+  const QString all = lines.join('\n');
+  const QString leftOut = QStringLiteral(
+      "without the print offsets of the process (top 2147483647, left -2147483648), which would put it "
+      "wholly off the sheet");
+  const QStringList told = lines.filter(QStringLiteral("print offsets"));
+  ASSERT_EQ(told.size(), 1) << all.toStdString();
+  EXPECT_TRUE(told[0].contains(leftOut)) << told[0].toStdString();
+  EXPECT_TRUE(lines.filter(QStringLiteral("it is printed")).isEmpty()) << all.toStdString();
+
+  if (!rejecting) {
+    ASSERT_EQ(pdfs.size(), 2);
+    // Centred as without offsets: the grey picture covers the whole sheet.
+    for (const QString& pdf : pdfs) EXPECT_TRUE(testengine::hasPicturePixels(pdf, 0.95)) << pdf.toStdString();
+    const QList<int> jobs = testengine::loggedJobIds(lines);
+    ASSERT_EQ(jobs.size(), 2) << all.toStdString();
+    // Told with the first copy's acceptance, which names the job cupsd
+    // then completes; nothing before it speaks of printing.
+    EXPECT_TRUE(told[0].endsWith(
+        QStringLiteral("was accepted by the printer \"PDF\" as job %1, printed ").arg(jobs[0]) + leftOut +
+        QLatin1Char('.')))
+        << told[0].toStdString();
+    const qsizetype at = lines.indexOf(told[0]);
+    for (qsizetype i = 0; i < at; ++i)
+      EXPECT_FALSE(lines[i].contains(QStringLiteral("print"), Qt::CaseInsensitive)) << lines[i].toStdString();
+    EXPECT_TRUE(testengine::jobCompletes(QStringLiteral("PDF"), jobs[0]));
+    EXPECT_EQ(st.counter(), QStringLiteral("2"));
+    EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
+    return;
+  }
+  EXPECT_TRUE(pdfs.isEmpty()) << pdfs.join(' ').toStdString();
+  EXPECT_TRUE(lines.filter(QStringLiteral("accepted by")).isEmpty()) << all.toStdString();
+  EXPECT_TRUE(lines.filter(QStringLiteral("printed without")).isEmpty()) << all.toStdString();
+  EXPECT_TRUE(testengine::loggedJobIds(lines).isEmpty()) << all.toStdString();
+  // Told in the one line of the refusal, with cupsd's own reason.
+  const QStringList refusals = lines.filter(QLatin1String(kNotAccepting));
+  ASSERT_EQ(refusals.size(), 1) << all.toStdString();
+  EXPECT_EQ(refusals[0], told[0]);
+  EXPECT_TRUE(
+      refusals[0].contains(QStringLiteral("IMG_0001.JPG\" of process \"Printing booth\" was not finished: "
+                                          "a copy could not be printed on \"Refusing\"")))
+      << refusals[0].toStdString();
+  EXPECT_TRUE(testengine::completedJobs(refusing->name()).isEmpty());
+  EXPECT_EQ(st.counter(), QStringLiteral("0"));
+  EXPECT_TRUE(QFileInfo::exists(st.watch.filePath("IMG_0001.JPG")));
+  EXPECT_FALSE(QFileInfo::exists(st.watch.filePath("Archive/IMG_0001.JPG")));
+}
+
+}  // namespace
+
+TEST(PassPrint, OffsetsThatPutThePictureOffTheSheetAreLeftOutWithOneLogLine) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  offsetsOffTheSheet(false);
+}
+
+TEST(PassPrint, OffsetsLeftOutOfACopyARejectingQueueRefusesAreToldWithTheRefusalNeverAsPrinted) {
+  if (!haveCups()) GTEST_SKIP() << "no private cupsd";
+  offsetsOffTheSheet(true);
 }
 
 TEST(PassPrint, APageSetupWithoutPrintableAreaIsRefusedOnceAndThePrintersDefaultPaperIsUsed) {
