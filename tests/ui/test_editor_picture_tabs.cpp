@@ -42,20 +42,12 @@ using testsupport::leave;
 using testsupport::press;
 using testsupport::release;
 using testsupport::setParkedField;
+using testsupport::showTab;
 using testsupport::slideTo;
 using testsupport::tabAway;
 using testsupport::type;
 using testsupport::typeInto;
 using testsupport::unboundRows;
-
-// Shows the tab as the operator does: a click on its caption on the strip.
-void showTab(PreferencesWindow* e, int index) {
-  QTabBar* bar = e->TabPanel1()->tabBar();
-  const QRect caption = bar->tabRect(index);
-  ASSERT_TRUE(bar->rect().contains(caption)) << "tab " << index << " is not on the strip";
-  click(bar, caption.center());
-  ASSERT_EQ(e->TabPanel1()->value(), index);
-}
 
 // Types into the field and leaves it by the Tab key: its focus-loss rule runs.
 void typeAndLeave(QWidget* field, const QString& text) {

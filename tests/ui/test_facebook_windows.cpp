@@ -524,13 +524,6 @@ struct PostingProcess {
   }
 };
 
-// The editor's tab `index` chosen by a click on its tab.
-void showTab(PreferencesWindow* editor, int index) {
-  QTabBar* bar = editor->TabPanel1()->tabBar();
-  testsupport::click(bar, bar->tabRect(index).center());
-  ASSERT_EQ(editor->TabPanel1()->value(), index);
-}
-
 // On the Facebook tab, "Post Photos to Album" ticked while no album is set,
 // then "Yes" and "Create Album" in the Photo Album window: the album request
 // is on its way and the window has gone.
