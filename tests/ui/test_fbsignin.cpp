@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QUrlQuery>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "core/Setup.h"
 #include "platform/DialogService.h"
 #include "platform/Log.h"
+#include "support/OperatorInput.h"
 #include "support/PeerSupport.h"
 #include "support/TestSupport.h"
 #include "ui/MenuBar1.h"
@@ -177,6 +179,36 @@ TEST_F(SignIn, TheWindowKeepsItsLimitsAndEditActsOnThePage) {
   EXPECT_TRUE(
       testsupport::waitFor([] { return QGuiApplication::clipboard()->text().contains("hello page"); }, 10000))
       << QGuiApplication::clipboard()->text().toStdString();
+}
+
+// The sign-in page takes the operator's click and typing: the web view's
+// own input surface keeps its focus whatever the window's keyboard rules.
+TEST_F(SignIn, TheSignInPageTakesAClickAndTyping) {
+  FBAuthWindow* w = FBAuthWindow::instance();
+  bool loaded = false;
+  QObject::connect(w->FBViewer, &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+  w->FBViewer->setHtml(
+      "<html><body style='margin:0'><input id='email' style='position:absolute;left:0;top:0;width:300px;"
+      "height:40px'></body></html>");
+  ASSERT_TRUE(testsupport::waitFor([&] { return loaded; }, 30000));
+  ASSERT_TRUE(testsupport::showActive(w));
+  testsupport::click(w->FBViewer, QPoint(100, 20));
+  QString value;
+  const auto typed = [&] {
+    bool answered = false;
+    w->FBViewer->page()->runJavaScript("document.getElementById('email').value", [&](const QVariant& v) {
+      value = v.toString();
+      answered = true;
+    });
+    (void)testsupport::waitFor([&] { return answered; }, 10000);
+    return value;
+  };
+  for (int i = 0; i < 100 && !value.contains("booth@example.org"); ++i) {
+    if (i == 0) testsupport::keys(w, "booth@example.org");
+    typed();
+    QTest::qWait(50);
+  }
+  EXPECT_EQ(value, "booth@example.org");
 }
 
 // The four Facebook windows as drawn, kept as pictures beside the build.
