@@ -156,3 +156,113 @@ inline bool choose(QComboBox* menu, const QString& text) {
 inline void tabAway(QWidget* window) { key(window, Qt::Key_Tab); }
 
 }  // namespace testsupport
+
+// ---- the pointer moved: hovering, dragging, sliders -------------------------------
+
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <climits>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace testsupport {
+
+// The pointer moves to `at` of `target` (its centre when none is given) with
+// the buttons that are held: with none it hovers (the controls it leaves and
+// enters are told), after a press it drags (the control that took the press
+// follows it, also outside itself).
+inline void moveTo(QWidget* target, QPoint at = {}) {
+  QTest::mouseMove(detail::handleOf(target), detail::inWindow(target, at));
+}
+
+// The pointer rests over `target` (at `at`, its centre when none is given).
+// A pointer that is not yet over the window comes in over its corner first,
+// as a real one crosses the window's edge before it reaches a control.
+inline void hover(QWidget* target, QPoint at = {}) {
+  if (!target->window()->underMouse()) QTest::mouseMove(detail::handleOf(target), QPoint(0, 0));
+  moveTo(target, at);
+}
+
+// A drag with the left button: a press at `from`, the pointer through the
+// points `via` with the button held, the release at `to`; all are points of
+// `target` and may lie outside it (the press's control keeps the pointer).
+inline void drag(QWidget* target, QPoint from, std::initializer_list<QPoint> via, QPoint to) {
+  press(target, from);
+  for (const QPoint& p : via) moveTo(target, p);
+  moveTo(target, to);
+  release(target, to);
+}
+
+namespace detail {
+
+// The style's view of a slider, as the slider itself draws and hit-tests it.
+struct SliderLook : QSlider {
+  static QStyleOptionSlider of(const QSlider* slider) {
+    QStyleOptionSlider option;
+    (slider->*(&SliderLook::initStyleOption))(&option);
+    return option;
+  }
+};
+
+}  // namespace detail
+
+// Moves a slider to `value` as the operator does: its handle pressed and
+// dragged to the place of that value, then released. Where the groove has
+// fewer pixels than the slider has values, the arrow keys make the last
+// steps, if the slider took the focus from the press. False when the slider
+// did not end at `value`.
+inline bool slideTo(QSlider* slider, int value) {
+  const QStyleOptionSlider option = detail::SliderLook::of(slider);
+  const QStyle* style = slider->style();
+  const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+  const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+  const bool across = slider->orientation() == Qt::Horizontal;
+  const int length = across ? handle.width() : handle.height();
+  const int first = across ? groove.x() : groove.y();
+  const int span = (across ? groove.right() : groove.bottom()) - length + 1 - first;
+  int best = 0, gap = INT_MAX;
+  for (int p = 0; p <= span; ++p) {
+    const int v =
+        QStyle::sliderValueFromPosition(slider->minimum(), slider->maximum(), p, span, option.upsideDown);
+    if (std::abs(v - value) < gap) {
+      best = p;
+      gap = std::abs(v - value);
+    }
+  }
+  const QPoint grab = handle.center();
+  const int along = first + best + (across ? grab.x() - handle.x() : grab.y() - handle.y());
+  const QPoint to = across ? QPoint(along, grab.y()) : QPoint(grab.x(), along);
+  press(slider, grab);
+  moveTo(slider, to);
+  release(slider, to);
+  for (int steps = slider->maximum() - slider->minimum(); steps > 0 && slider->value() != value; --steps) {
+    if (QApplication::focusWidget() != slider) break;
+    const int before = slider->value();
+    key(slider, before < value ? Qt::Key_Up : Qt::Key_Down);
+    if (slider->value() == before) break;
+  }
+  if (slider->value() != value)
+    ADD_FAILURE() << slider->objectName().toStdString() << " ended at " << slider->value() << ", not "
+                  << value;
+  return slider->value() == value;
+}
+
+}  // namespace testsupport
+
+// ---- the focus moved by the Tab key ---------------------------------------------
+
+namespace testsupport {
+
+// Tabs through `window`'s focus chain until `control` has the focus, as the
+// operator reaches a control from the keyboard. False when a round of the
+// chain passed it by.
+inline bool tabTo(QWidget* window, QWidget* control) {
+  const int controls = static_cast<int>(window->window()->findChildren<QWidget*>().size()) + 1;
+  for (int i = 0; i < controls && QApplication::focusWidget() != control; ++i) key(window, Qt::Key_Tab);
+  if (QApplication::focusWidget() != control)
+    ADD_FAILURE() << control->objectName().toStdString() << " is not in the focus chain";
+  return QApplication::focusWidget() == control;
+}
+
+}  // namespace testsupport
