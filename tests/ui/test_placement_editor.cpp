@@ -225,10 +225,27 @@ TEST(PlacementEditor, QRBoxWithoutAnOutputSizeOpensNothing) {
       openTab(e, kQRTab);
       click(e->QRCompositeOnCheckBox());  // a ticked QR output enables the group
       ASSERT_TRUE(e->QRPortraitCheckbox->isEnabled());
-      // A box ticked before the output size was taken away: the box shows
-      // the process's switch.
-      e->QRPortraitCheckbox->setChecked(ticked);
-      ::Setup.QRPortraitCrop = ticked;
+      if (ticked) {
+        // Ticked while an output size was chosen (the window opened on the
+        // code and was saved), then the size taken away again.
+        ASSERT_TRUE(enterValue(e->ValueText(), QStringLiteral("https://example.invalid/booth")));
+        openTab(e, kGeneralTab);
+        ASSERT_TRUE(choose(e->PrintSizePop(), QStringLiteral("4x6 (4R)")));
+        openTab(e, kQRTab);
+        click(e->QRPortraitCheckbox());
+        ASSERT_TRUE(QRPortraitWindow::exists()) << st.dialogs.texts().join(" | ").toStdString();
+        QRPortraitWindow* w = QRPortraitWindow::instance({});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        click(w->PushButton1());  // Save
+        ASSERT_TRUE(waitFor([] { return !QRPortraitWindow::exists(); }));
+        ASSERT_TRUE(showActive(e));
+        openTab(e, kGeneralTab);
+        ASSERT_TRUE(choose(e->PrintSizePop(), QStringLiteral("Select Size...")));
+        ASSERT_EQ(e->PrintSizePop->currentText(), "Select Size...");
+        openTab(e, kQRTab);
+      }
+      ASSERT_EQ(e->QRPortraitCheckbox->isChecked(), ticked);
+      ASSERT_EQ(::Setup.QRPortraitCrop, ticked);
       st.dialogs.clear();
       hit(e->QRPortraitCheckbox(), byKey);
       EXPECT_EQ(st.dialogs.texts(), QStringList{"Output Size must be set before positioning your QR Code."});
