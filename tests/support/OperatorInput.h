@@ -157,7 +157,7 @@ inline void tabAway(QWidget* window) { key(window, Qt::Key_Tab); }
 
 }  // namespace testsupport
 
-// ---- the pointer moved: hovering, dragging, sliders -------------------------------
+// ---- the pointer moved (hovering, dragging, sliders) and the focus moved by Tab ----
 
 #include <QSlider>
 #include <QStyle>
@@ -247,12 +247,6 @@ inline bool slideTo(QSlider* slider, int value) {
                   << value;
   return slider->value() == value;
 }
-
-}  // namespace testsupport
-
-// ---- the focus moved by the Tab key ---------------------------------------------
-
-namespace testsupport {
 
 // Tabs through `window`'s focus chain until `control` has the focus, as the
 // operator reaches a control from the keyboard. False when a round of the
