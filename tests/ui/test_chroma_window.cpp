@@ -370,7 +370,7 @@ TEST_F(ChromaWindowTest, EveryChangeReKeysOnceAndTheHueMinimumStaysBelowItsMaxim
   ASSERT_TRUE(slideTo(w->Blurcheck, 2));
   EXPECT_EQ(w->previewRuns(), before + 1) << "the soften slider reports at the release";
   before = w->previewRuns();
-  press(w->RedChannelSlider);
+  press(w->RedChannelSlider);  // its handle, in the middle at 0
   moveTo(w->RedChannelSlider, w->RedChannelSlider->rect().center() + QPoint(20, 0));
   release(w->RedChannelSlider, w->RedChannelSlider->rect().center() + QPoint(20, 0));
   EXPECT_GT(w->RedChannelSlider->value(), 0);
