@@ -168,12 +168,6 @@ inline void contextClick(QWidget* target, QPoint at = {}) {
   QTest::mouseClick(detail::handleOf(target), Qt::RightButton, {}, detail::inWindow(target, at));
 }
 
-// The pointer moved, no button held, to `at` of `target` (its centre when
-// none is given): the controls it leaves and enters are told so.
-inline void hover(QWidget* target, QPoint at = {}) {
-  QTest::mouseMove(detail::handleOf(target), detail::inWindow(target, at));
-}
-
 }  // namespace testsupport
 
 // ---- the window manager's close and the menu bar -------------------------------------
@@ -228,56 +222,6 @@ inline bool chooseFromMenuBar(QMenuBar* bar, QAction* item) {
 
 namespace testsupport {
 
-namespace detail {
-
-// Where the slider draws its handle, in its own coordinates.
-inline QRect sliderHandle(const QSlider* slider) {
-  QStyleOptionSlider opt;
-  opt.initFrom(slider);
-  opt.orientation = slider->orientation();
-  if (slider->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
-  opt.minimum = slider->minimum();
-  opt.maximum = slider->maximum();
-  opt.sliderPosition = slider->sliderPosition();
-  opt.sliderValue = slider->value();
-  opt.singleStep = slider->singleStep();
-  opt.pageStep = slider->pageStep();
-  opt.tickPosition = slider->tickPosition();
-  opt.tickInterval = slider->tickInterval();
-  opt.upsideDown = slider->orientation() == Qt::Horizontal
-                       ? slider->invertedAppearance() != (opt.direction == Qt::RightToLeft)
-                       : !slider->invertedAppearance();
-  return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider);
-}
-
-}  // namespace detail
-
-// Moves the slider to `value` as the operator does: a click on its handle
-// (which leaves the value as it is) gives it the focus, then Page Up / Page
-// Down page and the arrow keys step towards the value. False when the
-// slider took no focus or the keys cannot reach the value.
-inline bool slideTo(QSlider* slider, int value) {
-  click(slider, detail::sliderHandle(slider).center());
-  if (QApplication::focusWidget() != slider) {
-    ADD_FAILURE() << slider->objectName().toStdString() << " took no focus from a click on its handle";
-    return false;
-  }
-  const int most = slider->maximum() - slider->minimum() + 2;
-  for (int n = 0; n < most && slider->value() != value; ++n) {
-    const int left = value - slider->value();
-    const bool far = slider->pageStep() > 1 && std::abs(left) >= slider->pageStep();
-    const int before = slider->value();
-    if (left > 0)
-      key(slider, far ? Qt::Key_PageUp : Qt::Key_Up);
-    else
-      key(slider, far ? Qt::Key_PageDown : Qt::Key_Down);
-    if (slider->value() == before) break;  // no further
-  }
-  if (slider->value() != value)
-    ADD_FAILURE() << slider->objectName().toStdString() << ": " << value << " cannot be reached";
-  return slider->value() == value;
-}
-
 // Files dragged from the desktop and let go at `at` of `target`: the window
 // gets the drag as the window system hands it on (enter, move, drop) and
 // gives it to the control there that takes drops, or to the nearest of its
@@ -303,6 +247,110 @@ inline bool dropFiles(QWidget* target, const QStringList& paths, QPoint at = {})
   QDropEvent drop(p, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(handle, &drop);
   return drop.isAccepted();
+}
+
+}  // namespace testsupport
+
+// ---- the pointer moved (hovering, dragging, sliders) and the focus moved by Tab ----
+
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <climits>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace testsupport {
+
+// The pointer moves to `at` of `target` (its centre when none is given) with
+// the buttons that are held: with none it hovers (the controls it leaves and
+// enters are told), after a press it drags (the control that took the press
+// follows it, also outside itself).
+inline void moveTo(QWidget* target, QPoint at = {}) {
+  QTest::mouseMove(detail::handleOf(target), detail::inWindow(target, at));
+}
+
+// The pointer rests over `target` (at `at`, its centre when none is given).
+// A pointer that is not yet over the window comes in over its corner first,
+// as a real one crosses the window's edge before it reaches a control.
+inline void hover(QWidget* target, QPoint at = {}) {
+  if (!target->window()->underMouse()) QTest::mouseMove(detail::handleOf(target), QPoint(0, 0));
+  moveTo(target, at);
+}
+
+// A drag with the left button: a press at `from`, the pointer through the
+// points `via` with the button held, the release at `to`; all are points of
+// `target` and may lie outside it (the press's control keeps the pointer).
+inline void drag(QWidget* target, QPoint from, std::initializer_list<QPoint> via, QPoint to) {
+  press(target, from);
+  for (const QPoint& p : via) moveTo(target, p);
+  moveTo(target, to);
+  release(target, to);
+}
+
+namespace detail {
+
+// The style's view of a slider, as the slider itself draws and hit-tests it.
+struct SliderLook : QSlider {
+  static QStyleOptionSlider of(const QSlider* slider) {
+    QStyleOptionSlider option;
+    (slider->*(&SliderLook::initStyleOption))(&option);
+    return option;
+  }
+};
+
+}  // namespace detail
+
+// Moves a slider to `value` as the operator does: its handle pressed and
+// dragged to the place of that value, then released. Where the groove has
+// fewer pixels than the slider has values, the arrow keys make the last
+// steps, if the slider took the focus from the press. False when the slider
+// did not end at `value`.
+inline bool slideTo(QSlider* slider, int value) {
+  const QStyleOptionSlider option = detail::SliderLook::of(slider);
+  const QStyle* style = slider->style();
+  const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+  const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+  const bool across = slider->orientation() == Qt::Horizontal;
+  const int length = across ? handle.width() : handle.height();
+  const int first = across ? groove.x() : groove.y();
+  const int span = (across ? groove.right() : groove.bottom()) - length + 1 - first;
+  int best = 0, gap = INT_MAX;
+  for (int p = 0; p <= span; ++p) {
+    const int v =
+        QStyle::sliderValueFromPosition(slider->minimum(), slider->maximum(), p, span, option.upsideDown);
+    if (std::abs(v - value) < gap) {
+      best = p;
+      gap = std::abs(v - value);
+    }
+  }
+  const QPoint grab = handle.center();
+  const int along = first + best + (across ? grab.x() - handle.x() : grab.y() - handle.y());
+  const QPoint to = across ? QPoint(along, grab.y()) : QPoint(grab.x(), along);
+  press(slider, grab);
+  moveTo(slider, to);
+  release(slider, to);
+  for (int steps = slider->maximum() - slider->minimum(); steps > 0 && slider->value() != value; --steps) {
+    if (QApplication::focusWidget() != slider) break;
+    const int before = slider->value();
+    key(slider, before < value ? Qt::Key_Up : Qt::Key_Down);
+    if (slider->value() == before) break;
+  }
+  if (slider->value() != value)
+    ADD_FAILURE() << slider->objectName().toStdString() << " ended at " << slider->value() << ", not "
+                  << value;
+  return slider->value() == value;
+}
+
+// Tabs through `window`'s focus chain until `control` has the focus, as the
+// operator reaches a control from the keyboard. False when a round of the
+// chain passed it by.
+inline bool tabTo(QWidget* window, QWidget* control) {
+  const int controls = static_cast<int>(window->window()->findChildren<QWidget*>().size()) + 1;
+  for (int i = 0; i < controls && QApplication::focusWidget() != control; ++i) key(window, Qt::Key_Tab);
+  if (QApplication::focusWidget() != control)
+    ADD_FAILURE() << control->objectName().toStdString() << " is not in the focus chain";
+  return QApplication::focusWidget() == control;
 }
 
 }  // namespace testsupport

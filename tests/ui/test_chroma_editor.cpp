@@ -13,11 +13,33 @@
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
+#include "support/OperatorInput.h"
+#include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/chroma/ChromaWindow.h"
 #include "ui/chroma/InitChromaWindow.h"
 #include "ui/editor/PreferencesWindow.h"
-#include "ui/kit/EventBinder.h"
+#include "ui/kit/TabPanel.h"
+
+using namespace testsupport;
+
+namespace {
+
+// The chroma window as the editor's "Chromakey Controls..." opens it, with
+// its progress window gone; null when it did not open.
+ChromaWindow* openFromEditor(PreferencesWindow* editor) {
+  click(editor->CHromaKeyControlsBtn());
+  EXPECT_TRUE(InitChromaWindow::exists()) << "the progress window comes first";
+  if (!waitFor([] {
+        return ChromaWindow::exists() && ChromaWindow::instance()->isVisible() && !InitChromaWindow::exists();
+      }))
+    return nullptr;
+  ChromaWindow* w = ChromaWindow::instance();
+  EXPECT_TRUE(showActive(w));
+  return w;
+}
+
+}  // namespace
 
 TEST(ChromaEditor, ControlsButtonOpensTheWindowAndSaveReachesTheEditor) {
   platform::DialogRecorder dialogs;
@@ -25,29 +47,35 @@ TEST(ChromaEditor, ControlsButtonOpensTheWindowAndSaveReachesTheEditor) {
   ASSERT_TRUE(App::Event_Open());
   MainWindow* main = MainWindow::instance();
   main->searchdb();
-  QTest::mousePress(main->AddPrinterBtn(), Qt::LeftButton);
-  QTest::mouseRelease(main->AddPrinterBtn(), Qt::LeftButton);
+  ASSERT_TRUE(showActive(main));
+  click(main->AddPrinterBtn());
   PreferencesWindow* editor = PreferencesWindow::existing();
   ASSERT_TRUE(editor);
+  ASSERT_TRUE(showActive(editor));
+  // The Chroma Key tab, and its box that enables the button.
+  TabPanel* tabs = editor->TabPanel1();
+  click(tabs->tabBar(), tabs->tabBar()->tabRect(3).center());
+  ASSERT_EQ(tabs->value(), 3);
+  ASSERT_FALSE(editor->CHromaKeyControlsBtn->isEnabled());
+  click(editor->chromacheckbox());
+  ASSERT_TRUE(editor->chromacheckbox->isChecked());
+  ASSERT_TRUE(editor->CHromaKeyControlsBtn->isEnabled());
   PicturePtr portrait = Picture::create(1200, 1600);
   portrait->image().fill(qRgb(230, 220, 30));
   editor->PortraitSampleImage = portrait;
   ::Setup.ChromaSample = Picture::create(800, 1200);  // a portrait sample
   ::Setup.ChromaSample->image().fill(qRgb(20, 190, 40));
 
-  // The button as its click would run it.
-  kit::EventBinder::fire(editor->CHromaKeyControlsBtn(), kit::Action);
-  ASSERT_TRUE(InitChromaWindow::exists());
-  QTRY_VERIFY(ChromaWindow::exists() && ChromaWindow::instance()->isVisible() && !InitChromaWindow::exists());
-  ChromaWindow* w = ChromaWindow::instance();
+  ChromaWindow* w = openFromEditor(editor);
+  ASSERT_TRUE(w);
   EXPECT_EQ(w->backgroundSample()->width(), 438) << "the editor's portrait background, fitted";
   EXPECT_EQ(w->previewRuns(), 1);
 
   // Colour on: the editor's box is ticked and its sliders take the values.
   const PicturePtr before = editor->ChromaComposite;
-  w->RedChannelSlider->setValue(50);
-  w->GreenChannelSlider->setValue(-50);
-  w->SaveBtn->click();
+  ASSERT_TRUE(slideTo(w->RedChannelSlider, 50));
+  ASSERT_TRUE(slideTo(w->GreenChannelSlider, -50));
+  click(w->SaveBtn);
   EXPECT_FALSE(ChromaWindow::exists());
   EXPECT_TRUE(editor->ColorAdjustCheck->isChecked());
   EXPECT_EQ(editor->RedChannelSlider->value(), 50);
@@ -58,25 +86,25 @@ TEST(ChromaEditor, ControlsButtonOpensTheWindowAndSaveReachesTheEditor) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // All neutral: only "Enable Color Adjustment" is unticked.
-  kit::EventBinder::fire(editor->CHromaKeyControlsBtn(), kit::Action);
-  QTRY_VERIFY(ChromaWindow::exists() && !InitChromaWindow::exists());
-  w = ChromaWindow::instance();
+  w = openFromEditor(editor);
+  ASSERT_TRUE(w);
   EXPECT_EQ(w->RedChannelSlider->value(), 50) << "the window opens from what Save wrote";
-  w->ResetValBtn1->click();
-  w->SaveBtn->click();
+  click(w->ResetValBtn1);
+  click(w->SaveBtn);
   EXPECT_FALSE(editor->ColorAdjustCheck->isChecked());
   EXPECT_FALSE(::Setup.ColorAdjustCheck);
   EXPECT_EQ(editor->RedChannelSlider->value(), 50);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // Cancel changes nothing in the editor.
-  kit::EventBinder::fire(editor->CHromaKeyControlsBtn(), kit::Action);
-  QTRY_VERIFY(ChromaWindow::exists() && !InitChromaWindow::exists());
-  ChromaWindow::instance()->BlueChannelSlider->setValue(80);
-  QTest::keyClick(ChromaWindow::instance(), Qt::Key_Escape);
+  w = openFromEditor(editor);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(slideTo(w->BlueChannelSlider, 80));
+  key(w, Qt::Key_Escape);
   EXPECT_FALSE(ChromaWindow::exists());
   EXPECT_EQ(editor->BlueChannelSlider->value(), 0);
   EXPECT_FALSE(editor->ColorAdjustCheck->isChecked());
-  QTest::mouseClick(editor->CancelPrefsBtn(), Qt::LeftButton);
+  ASSERT_TRUE(showActive(editor));
+  click(editor->CancelPrefsBtn());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

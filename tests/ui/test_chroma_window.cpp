@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QDragEnterEvent>
-#include <QEnterEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
+#include <cmath>
 #include <optional>
 
 #include "core/Setup.h"
@@ -24,6 +24,7 @@
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
 #include "platform/PictureServices.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/UiPictures.h"
 #include "ui/chroma/ChromaWindow.h"
@@ -68,14 +69,27 @@ struct Receiver {
   ImageAssembly::ColorSettings colour;
 };
 
-void enter(QWidget* w) {
-  QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
-  QApplication::sendEvent(w, &e);
+using namespace testsupport;
+
+// The column of a range slider's knob centre: the knob is 19 pixels wide and
+// travels over the control's width less its own.
+int knobCentre(const RangeSlider* s) {
+  const double travel = s->width() - 19;
+  return static_cast<int>((s->myvalue - s->minimum) * travel / (s->maximum - s->minimum) + 9.5);
 }
-void leave(QWidget* w) {
-  QEvent e(QEvent::Leave);
-  QApplication::sendEvent(w, &e);
+
+// Drags a range slider's knob to the place of `value` (a bound: past the
+// end of the strip) and releases it there.
+void dragKnob(RangeSlider* s, double value) {
+  const double travel = s->width() - 19;
+  int x = static_cast<int>(std::lround((value - s->minimum) * travel / (s->maximum - s->minimum) + 9.5));
+  if (value <= s->minimum) x = -20;
+  if (value >= s->maximum) x = s->width() + 20;
+  drag(s, QPoint(knobCentre(s), 9), {}, QPoint(x, 9));
 }
+
+// The value a knob left at column x - 9.5 of a 0 to 1 slider takes.
+double valueAtColumn(double column) { return column / 183; }
 
 bool near(QRgb a, QRgb b, int tolerance = 12) {
   return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
@@ -108,8 +122,7 @@ class ChromaWindowTest : public ::testing::Test {
 
   ChromaWindow* open(PicturePtr landscape = filled(1600, 1200, kBlue), PicturePtr portrait = {}) {
     ChromaWindow* w = ChromaWindow::instance(std::move(landscape), std::move(portrait));
-    w->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_TRUE(showActive(w));
     return w;
   }
 
@@ -278,7 +291,7 @@ TEST_F(ChromaWindowTest, ChoosesTheEditorsBackgroundByTheSamplesShape) {
   ::Setup.ChromaSample = nullptr;
   ChromaWindow* w = open();
   EXPECT_EQ(::Setup.ChromaSample, UiPicture("GS_Sample"));
-  QTest::keyClick(w, Qt::Key_Escape);
+  key(w, Qt::Key_Escape);
   EXPECT_FALSE(ChromaWindow::exists());
   EXPECT_EQ(::Setup.ChromaSample, UiPicture("GS_Sample"));
 }
@@ -331,72 +344,87 @@ TEST_F(ChromaWindowTest, HoverTextsShowTheValuesOnEntry) {
       {w->ColorMaxSlider, "Maximum Value: " + platform::displayNumber(w->ColorMaxSlider->myvalue)},
       {w->SaturationMinSlider, "Minimum Value: " + platform::displayNumber(w->SaturationMinSlider->myvalue)}};
   for (const Case& c : cases) {
-    enter(c.control);
+    hover(c.control);
     EXPECT_EQ(c.control->toolTip(), c.text);
   }
   EXPECT_EQ(platform::displayNumber(w->SaturationMinSlider->myvalue), "0.237705");
-  // The hue minimum's text follows every change; the others wait for entry.
-  w->ColorMinSlider->Value(0.5);
+  // The hue minimum's text follows every change; the others wait for entry
+  // (the press that starts a drag enters with the value before it).
+  dragKnob(w->ColorMinSlider, 0.3);
+  EXPECT_NEAR(w->ColorMinSlider->myvalue, 0.3, 0.006);
   EXPECT_EQ(w->ColorMinSlider->toolTip(),
             "Minimum Value: " + platform::displayNumber(w->ColorMinSlider->myvalue));
-  w->DropOffSlider->Value(0);
+  dragKnob(w->DropOffSlider, 0);
+  EXPECT_EQ(w->DropOffSlider->myvalue, 0.0);
   EXPECT_EQ(w->DropOffSlider->toolTip(), "Deasaturation Value: -1");
 }
 
 TEST_F(ChromaWindowTest, EveryChangeReKeysOnceAndTheHueMinimumStaysBelowItsMaximum) {
   ChromaWindow* w = open();
-  const int before = w->previewRuns();
-  w->SaturationMaxSlider->Value(0.9);
-  w->Blurcheck->setValue(2);
-  w->RedChannelSlider->setValue(10);
-  w->AutoLevelsCheckBox->setChecked(true);
-  EXPECT_EQ(w->previewRuns(), before + 4);
+  // Each of the operator's changes, one run each.
+  int before = w->previewRuns();
+  dragKnob(w->SaturationMaxSlider, 0.9);
+  EXPECT_EQ(w->SaturationMaxSlider->myvalue, valueAtColumn(164.5));
+  EXPECT_EQ(w->previewRuns(), before + 1);
+  before = w->previewRuns();
+  ASSERT_TRUE(slideTo(w->Blurcheck, 2));
+  EXPECT_EQ(w->previewRuns(), before + 1) << "the soften slider reports at the release";
+  before = w->previewRuns();
+  press(w->RedChannelSlider);  // its handle, in the middle at 0
+  moveTo(w->RedChannelSlider, w->RedChannelSlider->rect().center() + QPoint(20, 0));
+  release(w->RedChannelSlider, w->RedChannelSlider->rect().center() + QPoint(20, 0));
+  EXPECT_GT(w->RedChannelSlider->value(), 0);
+  EXPECT_EQ(w->previewRuns(), before + 1) << "one step of a drag";
+  before = w->previewRuns();
+  click(w->AutoLevelsCheckBox);
+  EXPECT_TRUE(w->AutoLevelsCheckBox->isChecked());
+  EXPECT_EQ(w->previewRuns(), before + 1);
   EXPECT_EQ(::Setup.ChromaBlur, 2) << "every run stores the soften value";
 
   // The hue minimum released above the maximum takes its value: two runs.
   const int runs = w->previewRuns();
-  QWindow* handle = w->windowHandle();
-  auto at = [&](int x) { return w->ColorMinSlider->mapTo(w, QPoint(x, 9)); };
-  QTest::mousePress(handle, Qt::LeftButton, {}, at(20));
-  QTest::mouseMove(handle, at(150));
+  press(w->ColorMinSlider, QPoint(20, 9));
+  moveTo(w->ColorMinSlider, QPoint(150, 9));
   EXPECT_EQ(w->previewRuns(), runs) << "no run during the drag";
-  QTest::mouseRelease(handle, Qt::LeftButton, {}, at(150));
+  release(w->ColorMinSlider, QPoint(150, 9));
   EXPECT_EQ(w->ColorMinSlider->myvalue, w->ColorMaxSlider->myvalue);
   EXPECT_EQ(w->previewRuns(), runs + 2);
 
   // The maximum may pass below the minimum.
-  w->ColorMaxSlider->Value(0.1);
-  EXPECT_EQ(w->ColorMaxSlider->myvalue, static_cast<float>(0.1 * 183) / 183.0);
+  dragKnob(w->ColorMaxSlider, 0.1);
+  EXPECT_EQ(w->ColorMaxSlider->myvalue, valueAtColumn(18.5));
+  EXPECT_LT(w->ColorMaxSlider->myvalue, w->ColorMinSlider->myvalue);
 }
 
 TEST_F(ChromaWindowTest, KeyingResetPlainAndWithControlHeld) {
   ChromaWindow* w = open();
-  w->ColorMinSlider->Value(0.3);
-  w->DropOffSlider->Value(-0.2);
-  w->Blurcheck->setValue(3);
+  dragKnob(w->ColorMinSlider, 0.3);
+  dragKnob(w->DropOffSlider, -0.2);
+  ASSERT_TRUE(slideTo(w->Blurcheck, 3));
 
   // Control held: the current values become the operator's own; nothing moves.
   LiveModifiers::setOverride(Qt::ControlModifier);
-  enter(w->BevelButton1);
+  hover(w->BevelButton1);
   EXPECT_EQ(w->BevelButton1->text(), "Set Default Values");
   int runs = w->previewRuns();
-  w->BevelButton1->click();
+  click(w->BevelButton1);
   EXPECT_EQ(w->previewRuns(), runs + 1);
   EXPECT_EQ(::Setup.UserChromaColorMin, w->ColorMinSlider->myvalue);
   EXPECT_EQ(::Setup.UserChromaDropOff, w->DropOffSlider->myvalue);
+  EXPECT_NEAR(w->DropOffSlider->myvalue, -0.2, 0.006);
   EXPECT_EQ(::Setup.UserChromaBlur, 3.0);
   EXPECT_EQ(::Setup.UserChromaSaturationMax, w->SaturationMaxSlider->myvalue);
   EXPECT_EQ(w->Blurcheck->value(), 3);
   EXPECT_NEAR(w->ColorMinSlider->myvalue, 0.3, 0.006);
   LiveModifiers::setOverride(Qt::NoModifier);
   EXPECT_EQ(w->BevelButton1->text(), "Set Default Values") << "the caption is decided on entry";
-  leave(w->BevelButton1);
+  hover(w->Label1);  // the pointer leaves the button
   EXPECT_EQ(w->BevelButton1->text(), "Reset Values");
 
   // Plain: the built-in values, one run, also when they are already there.
   for (int i = 0; i < 2; ++i) {
     runs = w->previewRuns();
-    w->BevelButton1->click();
+    click(w->BevelButton1);
     EXPECT_EQ(w->previewRuns(), runs + 1);
     EXPECT_EQ(w->ColorMinSlider->myvalue, 32.5 / 183);
     EXPECT_EQ(w->BrightnessMaxSlider->myvalue, 1.0);
@@ -409,26 +437,28 @@ TEST_F(ChromaWindowTest, KeyingResetPlainAndWithControlHeld) {
 
 TEST_F(ChromaWindowTest, ColourControlsToneBoxesAndTheirReset) {
   ChromaWindow* w = open();
-  w->grayscalecheck->click();
-  w->sepiacheck->click();
+  click(w->grayscalecheck);
+  EXPECT_TRUE(w->grayscalecheck->isChecked());
+  click(w->sepiacheck);
   EXPECT_TRUE(w->sepiacheck->isChecked());
   EXPECT_FALSE(w->grayscalecheck->isChecked()) << "Sepia unticks Grayscale";
-  w->sepiacheck->click();
+  click(w->sepiacheck);
+  EXPECT_FALSE(w->sepiacheck->isChecked());
   EXPECT_FALSE(w->grayscalecheck->isChecked()) << "unticking ticks nothing";
-  w->grayscalecheck->click();
-  w->AutoLevelsCheckBox->click();
-  w->contrastslider->setValue(30);
-  w->BlueChannelSlider->setValue(-40);
+  click(w->grayscalecheck);
+  click(w->AutoLevelsCheckBox);
+  ASSERT_TRUE(slideTo(w->contrastslider, 30));
+  ASSERT_TRUE(slideTo(w->BlueChannelSlider, -40));
 
   const int runs = w->previewRuns();
-  w->ResetValBtn1->click();
+  click(w->ResetValBtn1);
   EXPECT_EQ(w->previewRuns(), runs + 1);
   EXPECT_EQ(w->contrastslider->value(), 0);
   EXPECT_EQ(w->BlueChannelSlider->value(), 0);
   EXPECT_FALSE(w->grayscalecheck->isChecked());
   EXPECT_FALSE(w->sepiacheck->isChecked());
   EXPECT_TRUE(w->AutoLevelsCheckBox->isChecked()) << "Auto Levels keeps its state";
-  w->ResetValBtn1->click();
+  click(w->ResetValBtn1);
   EXPECT_EQ(w->previewRuns(), runs + 2) << "a reset of neutral values still runs once";
 }
 
@@ -448,7 +478,7 @@ TEST_F(ChromaWindowTest, PreviewShowsTheBackgroundWhereTheScreenWasAndGreysOnlyT
   EXPECT_TRUE(near(canvas.pixel(292, static_cast<int>(sampleY(0.5) * 438)), kSubject));
   EXPECT_TRUE(near(canvas.pixel(40, static_cast<int>(sampleY(0.5) * 438)), kBlue));
 
-  w->grayscalecheck->click();
+  click(w->grayscalecheck);
   const QRgb subject = shown(w, 0.5, sampleY(0.5));
   EXPECT_EQ(qRed(subject), qGreen(subject));
   EXPECT_EQ(qGreen(subject), qBlue(subject));
@@ -457,8 +487,10 @@ TEST_F(ChromaWindowTest, PreviewShowsTheBackgroundWhereTheScreenWasAndGreysOnlyT
 
   // A key whose minimum lies above its maximum keys nothing: the sample
   // covers the background.
-  w->SaturationMinSlider->Value(1);
-  w->SaturationMaxSlider->Value(0);
+  dragKnob(w->SaturationMinSlider, 1);
+  dragKnob(w->SaturationMaxSlider, 0);
+  EXPECT_EQ(w->SaturationMinSlider->myvalue, 1.0);
+  EXPECT_EQ(w->SaturationMaxSlider->myvalue, 0.0);
   const QRgb screen = shown(w, 0.1, sampleY(0.5));
   EXPECT_EQ(qRed(screen), qGreen(screen));
   EXPECT_FALSE(near(screen, kBlue, 40));
@@ -467,10 +499,12 @@ TEST_F(ChromaWindowTest, PreviewShowsTheBackgroundWhereTheScreenWasAndGreysOnlyT
 TEST_F(ChromaWindowTest, SaveHandsTheColourBackAndCancelOnlyCloses) {
   Receiver editor;
   ChromaWindow* w = open();
-  w->RedChannelSlider->setValue(50);
-  w->GreenChannelSlider->setValue(-50);
-  w->LuminanceMaxSlider->Value(0.6);
-  QTest::keyClick(w, Qt::Key_Return);
+  ASSERT_TRUE(slideTo(w->RedChannelSlider, 50));
+  ASSERT_TRUE(slideTo(w->GreenChannelSlider, -50));
+  dragKnob(w->LuminanceMaxSlider, 0.6);
+  const double luminanceMax = w->LuminanceMaxSlider->myvalue;
+  EXPECT_EQ(luminanceMax, valueAtColumn(109.5));
+  key(w, Qt::Key_Return);
   EXPECT_FALSE(ChromaWindow::exists());
   ASSERT_EQ(editor.count, 1);
   EXPECT_TRUE(editor.colourOn);
@@ -478,14 +512,15 @@ TEST_F(ChromaWindowTest, SaveHandsTheColourBackAndCancelOnlyCloses) {
   EXPECT_EQ(editor.colour.GreenSliderVal, -50);
   EXPECT_TRUE(::Setup.ColorAdjustCheck);
   EXPECT_EQ(::Setup.RedSliderval, 50);
-  EXPECT_EQ(::Setup.ChromaLuminanceMax, static_cast<float>(0.6 * 183) / 183.0);
+  EXPECT_EQ(::Setup.ChromaLuminanceMax, luminanceMax);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // All neutral: colour adjustment goes off.
   w = open();
-  w->RedChannelSlider->setValue(0);
-  w->GreenChannelSlider->setValue(0);
-  w->SaveBtn->click();
+  EXPECT_EQ(w->RedChannelSlider->value(), 50);
+  ASSERT_TRUE(slideTo(w->RedChannelSlider, 0));
+  ASSERT_TRUE(slideTo(w->GreenChannelSlider, 0));
+  click(w->SaveBtn);
   ASSERT_EQ(editor.count, 2);
   EXPECT_FALSE(editor.colourOn);
   EXPECT_FALSE(::Setup.ColorAdjustCheck);
@@ -495,7 +530,7 @@ TEST_F(ChromaWindowTest, SaveHandsTheColourBackAndCancelOnlyCloses) {
   ::Setup.RedSliderval = 40;
   ::Setup.sepiachecker = true;
   w = open();
-  w->SaveBtn->click();
+  click(w->SaveBtn);
   ASSERT_EQ(editor.count, 3);
   EXPECT_TRUE(editor.colourOn);
   EXPECT_EQ(editor.colour.RedSliderval, 40);
@@ -507,12 +542,13 @@ TEST_F(ChromaWindowTest, SaveHandsTheColourBackAndCancelOnlyCloses) {
   const double colorMin = ::Setup.ChromaColorMin;
   for (int way = 0; way < 3; ++way) {
     w = open();
-    w->Blurcheck->setValue(way + 1);
-    w->ColorMinSlider->Value(0.05);
-    w->RedChannelSlider->setValue(99);
-    if (way == 0) w->PushButton1->click();
-    if (way == 1) QTest::keyClick(w, Qt::Key_Escape);
-    if (way == 2) w->close();
+    ASSERT_TRUE(slideTo(w->Blurcheck, way + 1));
+    dragKnob(w->ColorMinSlider, 0.05);
+    EXPECT_NE(w->ColorMinSlider->myvalue, colorMin);
+    ASSERT_TRUE(slideTo(w->RedChannelSlider, 99));
+    if (way == 0) click(w->PushButton1);
+    if (way == 1) key(w, Qt::Key_Escape);
+    if (way == 2) w->close();  // as the window manager closes it
     EXPECT_FALSE(ChromaWindow::exists());
     EXPECT_EQ(editor.count, 3);
     EXPECT_EQ(::Setup.ChromaBlur, way + 1);
@@ -540,7 +576,7 @@ TEST_F(ChromaWindowTest, OpenImageAndBackgroundGoThroughTheDialogService) {
   // Cancelled, unreadable, or not a JPEG: nothing changes, nothing runs.
   for (const QString& path : {QString(), notJpeg, png}) {
     dialogs.queuePath(path);
-    w->OpenBtn->click();
+    click(w->OpenBtn);
     EXPECT_EQ(::Setup.ChromaSample, sample) << path.toStdString();
     EXPECT_EQ(w->ChromaComposite, composite) << path.toStdString();
     EXPECT_EQ(w->previewRuns(), 1) << path.toStdString();
@@ -553,13 +589,16 @@ TEST_F(ChromaWindowTest, OpenImageAndBackgroundGoThroughTheDialogService) {
 
   // A portrait photo keys over the landscape background, refitted.
   dialogs.queuePath(photo);
-  w->OpenBtn->click();
+  click(w->OpenBtn);
   EXPECT_EQ(QSize(::Setup.ChromaSample->width(), ::Setup.ChromaSample->height()), QSize(200, 400));
   EXPECT_EQ(w->previewRuns(), 2);
   EXPECT_EQ(w->backgroundSample()->width(), 585);
   EXPECT_EQ(w->imageSample()->height(), 438);
 
-  // "Background..." replaces the editor's fallback background only.
+  // "Background..." replaces the editor's fallback background only. The
+  // button lies above the window, where no pointer reaches it and it takes
+  // no focus: its action is run as the button's own click runs it.
+  EXPECT_LT(w->BackgroundBtn->geometry().bottom(), 0);
   ChromaKeyModule::ChromaBG = nullptr;
   dialogs.queuePath(notJpeg);
   w->BackgroundBtn->click();
@@ -572,7 +611,7 @@ TEST_F(ChromaWindowTest, OpenImageAndBackgroundGoThroughTheDialogService) {
   EXPECT_EQ(w->previewRuns(), 3);
 
   // Both outlive a cancelled window.
-  w->PushButton1->click();
+  click(w->PushButton1);
   EXPECT_EQ(QSize(::Setup.ChromaSample->width(), ::Setup.ChromaSample->height()), QSize(200, 400));
   EXPECT_TRUE(ChromaKeyModule::ChromaBG);
 }
@@ -583,9 +622,9 @@ TEST_F(ChromaWindowTest, APreviewStepWithoutAPictureEndsTheRun) {
   ChromaWindow* w = open(std::make_shared<Picture>(QImage()));
   EXPECT_EQ(w->previewRuns(), 0);
   EXPECT_FALSE(w->ChromaComposite);
-  w->RedChannelSlider->setValue(5);
+  ASSERT_TRUE(slideTo(w->RedChannelSlider, 5));
   EXPECT_EQ(w->previewRuns(), 0);
-  w->SaveBtn->click();
+  click(w->SaveBtn);
   EXPECT_FALSE(ChromaWindow::exists());
 }
 

@@ -14,6 +14,7 @@
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
 #include "platform/PictureServices.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/kit/LiveModifiers.h"
 #include "ui/placement/LandscapeCropWindow.h"
@@ -193,8 +194,7 @@ class PlacementWindows : public ::testing::Test {
     dialogs.queuePath(testsupport::fixturePath(fixture));
     W* w = W::instance(inputs);
     if (w) {
-      w->show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+      EXPECT_TRUE(testsupport::showActive(w));
     }
     return w;
   }
@@ -203,25 +203,20 @@ class PlacementWindows : public ::testing::Test {
     inputs.qrPicture = std::move(qr);
     W* w = W::instance(inputs);
     if (w) {
-      w->show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+      EXPECT_TRUE(testsupport::showActive(w));
     }
     return w;
   }
 
-  static void press(PagePlacementWindow* w, QPoint p) {
-    QTest::mousePress(w->CropCanvas(), Qt::LeftButton, {}, p);
-  }
-  static void drag(PagePlacementWindow* w, QPoint p) { QTest::mouseMove(w->CropCanvas(), p); }
-  static void release(PagePlacementWindow* w, QPoint p) {
-    QTest::mouseRelease(w->CropCanvas(), Qt::LeftButton, {}, p);
-  }
+  // The operator's pointer on the preview, at points of the canvas.
+  static void press(PagePlacementWindow* w, QPoint p) { testsupport::press(w->CropCanvas(), p); }
+  static void drag(PagePlacementWindow* w, QPoint p) { testsupport::moveTo(w->CropCanvas(), p); }
+  static void release(PagePlacementWindow* w, QPoint p) { testsupport::release(w->CropCanvas(), p); }
   static QString position(PagePlacementWindow* w) { return w->PositionTxt->text(); }
+  // Types into the field and leaves it by Tab: its focus-loss rule runs.
   static void commit(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    field->clearFocus();
+    if (testsupport::typeInto(field, text)) testsupport::tabAway(field);
+    EXPECT_NE(QApplication::focusWidget(), field) << "Tab left the field";
   }
 
   platform::DialogRecorder dialogs;
@@ -271,33 +266,40 @@ TEST_F(PlacementWindows, CropWindowPlacesDragsNudgesAndSaves) {
   // Keys: Shift+Up by 5 (the live state, not the event's), right by 1, any
   // other key and Return and Escape nothing.
   LiveModifiers::setOverride(Qt::ShiftModifier);
-  QTest::keyClick(w, Qt::Key_Up);
+  testsupport::key(w, Qt::Key_Up);
   EXPECT_EQ(position(w), "X=0 Y=-5");
   LiveModifiers::setOverride(Qt::NoModifier);
-  QTest::keyClick(w, Qt::Key_Right, Qt::ShiftModifier);
+  testsupport::key(w, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(position(w), "X=1 Y=-5");
-  for (Qt::Key k : {Qt::Key_A, Qt::Key_Return, Qt::Key_Escape}) QTest::keyClick(w, k);
+  for (Qt::Key k : {Qt::Key_A, Qt::Key_Return, Qt::Key_Escape}) testsupport::key(w, k);
   EXPECT_EQ(position(w), "X=1 Y=-5");
   EXPECT_TRUE(w->isVisible());
 
   // Reset by a release away from the button.
-  QTest::mousePress(w->BevelButton1(), Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::mouseRelease(w->BevelButton1(), Qt::LeftButton, {}, QPoint(300, 300));
+  testsupport::press(w->BevelButton1(), QPoint(5, 5));
+  testsupport::release(w->BevelButton1(), QPoint(300, 300));
   EXPECT_EQ(position(w), "X=0 Y=0");
 
-  // A press on the photo's first column misses; its far corner grabs.
+  // A press on the photo's first column misses; its far corner grabs (the
+  // photo follows the pointer and goes back with it).
   press(w, {0, 80});
   drag(w, {30, 30});
   release(w, {30, 30});
   EXPECT_EQ(position(w), "X=0 Y=0");
-  EXPECT_TRUE(w->CropCanvas_MouseDown(399, 332));
+  press(w, {399, 332});
+  drag(w, {398, 331});
+  EXPECT_EQ(position(w), "X=-1 Y=-1");
+  drag(w, {399, 332});
+  release(w, {399, 332});
+  EXPECT_EQ(position(w), "X=0 Y=0");
   press(w, {10, 80});
   drag(w, {60, 40});
   release(w, {60, 40});
   EXPECT_EQ(position(w), "X=50 Y=-40");
   EXPECT_EQ(w->corner(), QPoint(50, 26));
 
-  QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+  const QPointer<LandscapeCropWindow> saved(w);
+  testsupport::click(w->PushButton1());
   EXPECT_EQ(::Setup.LandscapeCropLeft, 50.0);
   EXPECT_EQ(::Setup.LandscapeCropTop, -40.0);
   EXPECT_TRUE(::Setup.LSCropSet);
@@ -310,7 +312,7 @@ TEST_F(PlacementWindows, CropWindowPlacesDragsNudgesAndSaves) {
   ::Setup.LandscapeCropTop = -5;
   LandscapeCropWindow* again = openCrop<LandscapeCropWindow>("testprint_landscape.jpg");
   ASSERT_TRUE(again);
-  EXPECT_NE(again, w);
+  EXPECT_TRUE(saved.isNull() || again != saved.data()) << "a new window";
   EXPECT_EQ(again->corner(), QPoint(12, 61));
 }
 
@@ -339,8 +341,6 @@ TEST_F(PlacementWindows, CropFramingFieldsFollowEachOther) {
   ::Setup.ShrinkLandscapeEven = true;
   LandscapeCropWindow* w = openCrop<LandscapeCropWindow>("testprint_landscape.jpg");
   ASSERT_TRUE(w);
-  QApplication::setActiveWindow(w);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   EXPECT_EQ(w->WhiteSpaceSlider->value(), 55);
   EXPECT_TRUE(w->EvenBorderscheckbox->isChecked());  // opens from the saved setting
 
@@ -361,19 +361,18 @@ TEST_F(PlacementWindows, CropFramingFieldsFollowEachOther) {
     EXPECT_EQ(w->WhiteSpaceText->text(), s.percent) << s.typed;
     EXPECT_EQ(w->WhiteSpaceInchText->text(), s.inches) << s.typed;
   }
-  w->WhiteSpaceSlider->setValue(75);
+  ASSERT_TRUE(testsupport::slideTo(w->WhiteSpaceSlider, 75));
   EXPECT_EQ(w->WhiteSpaceText->text(), "75");
   EXPECT_EQ(w->WhiteSpaceInchText->text(), "1");
 
   // Save commits a figure typed and not yet committed.
-  w->WhiteSpaceText->setFocus();
-  w->WhiteSpaceText->selectAll();
-  QTest::keyClicks(w->WhiteSpaceText, "50");
+  ASSERT_TRUE(testsupport::typeInto(w->WhiteSpaceText, "50"));
   // Arrows in a text field move its cursor, not the photo.
   const QString before = position(w);
-  QTest::keyClick(w->WhiteSpaceText, Qt::Key_Left);
+  testsupport::key(w, Qt::Key_Left);
   EXPECT_EQ(position(w), before);
-  w->PushButton1->click();
+  EXPECT_EQ(QApplication::focusWidget(), w->WhiteSpaceText.get());
+  testsupport::click(w->PushButton1());
   EXPECT_EQ(::Setup.ShrinkLandscape, 50);
   EXPECT_TRUE(::Setup.ShrinkLandscapeEven);
 }
@@ -390,19 +389,22 @@ TEST_F(PlacementWindows, CropCancelKeepsTheRecordAndClearsTheSwitch) {
   EXPECT_EQ(w->Label1->text(), "Page Size: 4x6");
   EXPECT_EQ(w->corner(), QPoint(69, 4));
   QSignalSpy cancelled(w, &PagePlacementWindow::cancelled);
-  QTest::keyClick(w, Qt::Key_Down);
-  w->WhiteSpaceSlider->setValue(40);
-  w->EvenBorderscheckbox->setChecked(true);
+  testsupport::key(w, Qt::Key_Down);
+  EXPECT_EQ(w->corner(), QPoint(69, 5));
+  ASSERT_TRUE(testsupport::slideTo(w->WhiteSpaceSlider, 40));
+  testsupport::click(w->EvenBorderscheckbox());
+  EXPECT_TRUE(w->EvenBorderscheckbox->isChecked());
 
   // "Select Image..." with a file that is no picture keeps the sample.
   const QString bad = testsupport::homeDir() + "/bad.jpg";
   ASSERT_TRUE(testsupport::writeFile(bad, "x"));
   const PicturePtr sample = w->PortraitImage;
   dialogs.queuePath(bad);
-  QTest::mouseClick(w->ChromaBackgroundBtn(), Qt::LeftButton);
+  testsupport::click(w->ChromaBackgroundBtn());
+  EXPECT_EQ(dialogs.count(), 2) << "the sample's dialog and the button's";
   EXPECT_EQ(w->PortraitImage, sample);
 
-  QTest::mouseClick(w->PushButton2(), Qt::LeftButton);
+  testsupport::click(w->PushButton2());
   EXPECT_EQ(cancelled.count(), 1);
   EXPECT_FALSE(::Setup.PortraitCrop);
   EXPECT_TRUE(::Setup.PTCropSet);
@@ -451,7 +453,7 @@ TEST_F(PlacementWindows, PortraitSampleStandsUpright) {
     EXPECT_EQ(QSize(org->width(), org->height()), quarter ? QSize(400, 600) : QSize(600, 400)) << c.file;
     EXPECT_EQ(cornerColour(org), c.corner) << c.file;
     EXPECT_EQ(w->corner(), QPoint(66, 0)) << c.file;
-    w->PushButton2->click();
+    testsupport::click(w->PushButton2());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
@@ -470,23 +472,34 @@ TEST_F(PlacementWindows, QRWindowPlacesAtPrintScale) {
   EXPECT_EQ(at(w->CropRefreshPic, 200, 10), qRgb(150, 150, 150));
 
   LiveModifiers::setOverride(Qt::ShiftModifier);
-  QTest::keyClick(w, Qt::Key_Up);
+  testsupport::key(w, Qt::Key_Up);
   EXPECT_EQ(position(w), "X=5 Y=191");
   LiveModifiers::setOverride(Qt::NoModifier);
-  QTest::mousePress(w->BevelButton1(), Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::mouseRelease(w->BevelButton1(), Qt::LeftButton, {}, QPoint(-40, 200));
+  testsupport::press(w->BevelButton1(), QPoint(5, 5));
+  testsupport::release(w->BevelButton1(), QPoint(-40, 200));
   EXPECT_EQ(position(w), "X=5 Y=196");
 
-  EXPECT_FALSE(w->CropCanvas_MouseDown(5, 280));
-  EXPECT_FALSE(w->CropCanvas_MouseDown(71, 280));
-  EXPECT_TRUE(w->CropCanvas_MouseDown(70, 280));
+  // Presses on the code's left and right edges miss; one pixel inside the
+  // right edge grabs: the code follows the pointer and goes back with it.
+  for (const QPoint miss : {QPoint(5, 280), QPoint(71, 280)}) {
+    press(w, miss);
+    drag(w, miss + QPoint(10, 10));
+    release(w, miss + QPoint(10, 10));
+    EXPECT_EQ(position(w), "X=5 Y=196") << miss.x();
+  }
+  press(w, {70, 280});
+  drag(w, {71, 281});
+  EXPECT_EQ(position(w), "X=6 Y=197");
+  drag(w, {70, 280});
+  release(w, {70, 280});
+  EXPECT_EQ(position(w), "X=5 Y=196");
   press(w, {20, 280});
   drag(w, {120, 100});
   EXPECT_EQ(position(w), "X=105 Y=16");
   drag(w, {10, 30});
   release(w, {10, 30});
   EXPECT_EQ(position(w), "X=-5 Y=-54");
-  QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+  testsupport::click(w->PushButton1());
   EXPECT_EQ(::Setup.QRLandscapeDrawLeft, -5);
   EXPECT_EQ(::Setup.QRLandscapeDrawTop, -54);
   EXPECT_TRUE(::Setup.QRLSset);
@@ -517,8 +530,9 @@ TEST_F(PlacementWindows, QRPortraitOverlaysCancelAndNoPicture) {
   EXPECT_EQ(at(w->CropRefreshPic, 200, 100), qRgb(0, 0, 255));
 
   QSignalSpy cancelled(w, &PagePlacementWindow::cancelled);
-  QTest::keyClick(w, Qt::Key_Left);
-  QTest::mouseClick(w->PushButton2(), Qt::LeftButton);
+  testsupport::key(w, Qt::Key_Left);
+  EXPECT_EQ(position(w), "X=4 Y=329");
+  testsupport::click(w->PushButton2());
   EXPECT_EQ(cancelled.count(), 1);
   EXPECT_FALSE(::Setup.QRPortraitCrop);
   EXPECT_FALSE(::Setup.QRPTset);
@@ -530,8 +544,8 @@ TEST_F(PlacementWindows, QRPortraitOverlaysCancelAndNoPicture) {
   QRPortraitWindow* tiny = openQR<QRPortraitWindow>(filled(3, 3, Qt::black));
   ASSERT_TRUE(tiny);
   EXPECT_FALSE(tiny->PortraitImage);
-  QTest::keyClick(tiny, Qt::Key_Left);
-  tiny->PushButton1->click();
+  testsupport::key(tiny, Qt::Key_Left);
+  testsupport::click(tiny->PushButton1());
   EXPECT_FALSE(::Setup.QRPTset);
   EXPECT_EQ(::Setup.QRPortraitDrawTop, 0);
   EXPECT_TRUE(::Setup.QRPortraitCrop);
@@ -545,11 +559,11 @@ TEST_F(PlacementWindows, Screens) {
   ::Setup.BordersLandscape = platform::encodePng(*filled(4, 3, QColor(250, 250, 250)));
   LandscapeCropWindow* crop = openCrop<LandscapeCropWindow>("testprint_landscape.jpg");
   ASSERT_TRUE(crop);
-  crop->WhiteSpaceSlider->setValue(80);
+  ASSERT_TRUE(testsupport::slideTo(crop->WhiteSpaceSlider, 80));
   const QImage cropShot = crop->grab().toImage();
   EXPECT_EQ(cropShot.size(), QSize(446, 594) * crop->devicePixelRatio());
   EXPECT_TRUE(cropShot.save(dir + "/placement-landscape-crop.png"));
-  crop->PushButton2->click();
+  testsupport::click(crop->PushButton2());
 
   QRLandscapeWindow* qr =
       openQR<QRLandscapeWindow>(ImageAssembly::RenderQR("https://example.org/booth", {}).QRPic);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "core/App.h"
@@ -18,9 +20,11 @@
 #include "engine/PassFixture.h"
 #include "platform/DialogService.h"
 #include "support/EditorDriving.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
+#include "ui/kit/TabPanel.h"
 #include "ui/placement/LandscapeCropWindow.h"
 #include "ui/placement/QRLandscapeWindow.h"
 #include "ui/placement/QRPortraitWindow.h"
@@ -42,6 +46,26 @@ PreferencesWindow* storeAndOpen(const SetupRecord& r) {
   return testsupport::openStored(int(App::BsSettingsDB->lastInsertRowId()));
 }
 
+using namespace testsupport;
+
+// The operator clicks the editor's tab `index`.
+void openTab(PreferencesWindow* e, int index) {
+  QTabBar* bar = e->TabPanel1->tabBar();
+  click(bar, bar->tabRect(index).center());
+  EXPECT_EQ(e->TabPanel1->value(), index);
+}
+// The operator types a value into the field; a long one is pasted, as it
+// is brought in from elsewhere.
+bool enterValue(QPlainTextEdit* field, const QString& text) {
+  if (text.size() < 100) return typeInto(field, text);
+  QGuiApplication::clipboard()->setText(text);
+  if (!typeInto(field, QString())) return false;
+  key(field, Qt::Key_V, Qt::ControlModifier);
+  return true;
+}
+constexpr int kGeneralTab = 0;
+constexpr int kQRTab = 7;
+
 bool near(QColor a, QColor b) {
   return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
          std::abs(a.blue() - b.blue()) < 40;
@@ -58,25 +82,27 @@ TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
   r.QRMarginSize = 2;
   PreferencesWindow* e = storeAndOpen(r);
   ASSERT_TRUE(e);
+  ASSERT_TRUE(showActive(e));
 
   // A crop box whose sample dialog is cancelled opens nothing and stays off.
-  e->LandScapeCropCheckbox->setEnabled(true);
-  e->TabPanel1->setValue(0);
-  QTest::mouseClick(e->LandScapeCropCheckbox(), Qt::LeftButton);
+  openTab(e, kGeneralTab);
+  ASSERT_TRUE(e->LandScapeCropCheckbox->isEnabled()) << "a process with a print size";
+  click(e->LandScapeCropCheckbox());
   EXPECT_FALSE(LandscapeCropWindow::exists());
   EXPECT_FALSE(e->LandScapeCropCheckbox->isChecked());
   EXPECT_FALSE(::Setup.LandscapeCrop);
 
   // The QR box opens the window with the code of the QR Code tab; the
   // window's Cancel unticks it.
-  e->TabPanel1->setValue(6);
-  QTest::mouseClick(e->QRLandscapeCheckbox(), Qt::LeftButton);
+  openTab(e, kQRTab);
+  click(e->QRLandscapeCheckbox());
   ASSERT_TRUE(QRLandscapeWindow::exists());
-  QTest::mouseClick(QRLandscapeWindow::instance({})->PushButton2(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(QRLandscapeWindow::instance({})));
+  click(QRLandscapeWindow::instance({})->PushButton2());
   EXPECT_FALSE(QRLandscapeWindow::exists());
   EXPECT_FALSE(e->QRLandscapeCheckbox->isChecked());
   EXPECT_FALSE(::Setup.QRLandscapeCrop);
-  QTest::mouseClick(e->QRLandscapeCheckbox(), Qt::LeftButton);
+  click(e->QRLandscapeCheckbox());
   ASSERT_TRUE(QRLandscapeWindow::exists()) << st.dialogs.texts().join(" | ").toStdString();
   QRLandscapeWindow* w = QRLandscapeWindow::instance({});
   EXPECT_TRUE(e->QRLandscapeCheckbox->isChecked());
@@ -88,16 +114,14 @@ TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
   EXPECT_EQ(w->StartLeft, 5);
   EXPECT_EQ(w->StartTop + w->LandScapeImage->height() + 5, 267);
   const QPoint grab = w->corner() + QPoint(10, 10), to = grab + QPoint(10 - w->StartLeft, 20 - w->StartTop);
-  QTest::mousePress(w->CropCanvas(), Qt::LeftButton, {}, grab);
-  QTest::mouseMove(w->CropCanvas(), to);
-  QTest::mouseRelease(w->CropCanvas(), Qt::LeftButton, {}, to);
+  drag(w->CropCanvas(), grab, {}, to);
   EXPECT_EQ(w->PositionTxt->text().toStdString(), "X=10 Y=20");
-  QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+  click(w->PushButton1());
   EXPECT_FALSE(QRLandscapeWindow::exists());
   EXPECT_TRUE(e->QRLandscapeCheckbox->isChecked());
 
   // Ok stores the placement with the process.
-  QTest::mouseClick(e->SavePrefsBtn(), Qt::LeftButton);
+  click(e->SavePrefsBtn());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(PreferencesWindow::exists()) << st.dialogs.texts().join(" | ").toStdString();
 
@@ -132,13 +156,17 @@ TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
   EXPECT_EQ(decoded(cut), QByteArray("https://example.invalid/booth"));
 }
 
-// The space key on a placement box is a click on it: its handlers run, so
-// the box, its switch and the window end as a click leaves them.
+// The space key on a placement box, reached by Tab, is a click on it: its
+// handlers run, so the box, its switch and the window end as a click leaves
+// them.
 void hit(QCheckBox* box, bool byKey) {
-  if (byKey)
-    QTest::keyClick(box, Qt::Key_Space);
-  else
-    QTest::mouseClick(box, Qt::LeftButton);
+  if (byKey) {
+    ASSERT_TRUE(showActive(box));
+    ASSERT_TRUE(tabTo(box, box));
+    key(box, Qt::Key_Space);
+  } else {
+    click(box);
+  }
 }
 
 TEST(PlacementEditor, SpaceOnACropBoxOpensItsWindowAsAClickDoes) {
@@ -149,8 +177,9 @@ TEST(PlacementEditor, SpaceOnACropBoxOpensItsWindowAsAClickDoes) {
     r.PrintSize = QStringLiteral("4x6 (4R)");
     PreferencesWindow* e = storeAndOpen(r);
     ASSERT_TRUE(e);
-    e->LandScapeCropCheckbox->setEnabled(true);
-    e->TabPanel1->setValue(0);
+    ASSERT_TRUE(showActive(e));
+    openTab(e, kGeneralTab);
+    ASSERT_TRUE(e->LandScapeCropCheckbox->isEnabled()) << "a process with a print size";
     ASSERT_FALSE(e->LandScapeCropCheckbox->isChecked());
 
     st.dialogs.clear();
@@ -162,7 +191,7 @@ TEST(PlacementEditor, SpaceOnACropBoxOpensItsWindowAsAClickDoes) {
     EXPECT_TRUE(::Setup.LandscapeCrop);
     LandscapeCropWindow* w = LandscapeCropWindow::instance({});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    QTest::mouseClick(w->PushButton1(), Qt::LeftButton);  // Save
+    click(w->PushButton1());  // Save
     EXPECT_FALSE(LandscapeCropWindow::exists());
     EXPECT_TRUE(e->LandScapeCropCheckbox->isChecked());
     EXPECT_TRUE(::Setup.LSCropSet);
@@ -174,7 +203,7 @@ TEST(PlacementEditor, SpaceOnACropBoxOpensItsWindowAsAClickDoes) {
     EXPECT_FALSE(::Setup.LandscapeCrop);
     EXPECT_FALSE(LandscapeCropWindow::exists());
     EXPECT_EQ(st.dialogs.count(), 0);
-    QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+    click(e->CancelPrefsBtn());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(PreferencesWindow::exists());
   }
@@ -187,23 +216,43 @@ TEST(PlacementEditor, QRBoxWithoutAnOutputSizeOpensNothing) {
       testengine::PassStation st;
       MainWindow* m = MainWindow::instance();
       m->searchdb();
-      QTest::mousePress(m->AddPrinterBtn(), Qt::LeftButton);
-      QTest::mouseRelease(m->AddPrinterBtn(), Qt::LeftButton);
+      ASSERT_TRUE(showActive(m));
+      click(m->AddPrinterBtn());
       PreferencesWindow* e = PreferencesWindow::existing();
       ASSERT_TRUE(e);
+      ASSERT_TRUE(showActive(e));
       ASSERT_EQ(e->PrintSizePop->currentText(), "Select Size...");
-      e->TabPanel1->setValue(6);
-      e->QRGroupBox->setEnabled(true);  // as a ticked QR output box leaves it
+      openTab(e, kQRTab);
+      click(e->QRCompositeOnCheckBox());  // a ticked QR output enables the group
       ASSERT_TRUE(e->QRPortraitCheckbox->isEnabled());
-      e->QRPortraitCheckbox->setChecked(ticked);
-      ::Setup.QRPortraitCrop = ticked;
+      if (ticked) {
+        // Ticked while an output size was chosen (the window opened on the
+        // code and was saved), then the size taken away again.
+        ASSERT_TRUE(enterValue(e->ValueText(), QStringLiteral("https://example.invalid/booth")));
+        openTab(e, kGeneralTab);
+        ASSERT_TRUE(choose(e->PrintSizePop(), QStringLiteral("4x6 (4R)")));
+        openTab(e, kQRTab);
+        click(e->QRPortraitCheckbox());
+        ASSERT_TRUE(QRPortraitWindow::exists()) << st.dialogs.texts().join(" | ").toStdString();
+        QRPortraitWindow* w = QRPortraitWindow::instance({});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        click(w->PushButton1());  // Save
+        ASSERT_TRUE(waitFor([] { return !QRPortraitWindow::exists(); }));
+        ASSERT_TRUE(showActive(e));
+        openTab(e, kGeneralTab);
+        ASSERT_TRUE(choose(e->PrintSizePop(), QStringLiteral("Select Size...")));
+        ASSERT_EQ(e->PrintSizePop->currentText(), "Select Size...");
+        openTab(e, kQRTab);
+      }
+      ASSERT_EQ(e->QRPortraitCheckbox->isChecked(), ticked);
+      ASSERT_EQ(::Setup.QRPortraitCrop, ticked);
       st.dialogs.clear();
       hit(e->QRPortraitCheckbox(), byKey);
       EXPECT_EQ(st.dialogs.texts(), QStringList{"Output Size must be set before positioning your QR Code."});
       EXPECT_EQ(e->QRPortraitCheckbox->isChecked(), ticked);
       EXPECT_EQ(::Setup.QRPortraitCrop, ticked);
       EXPECT_FALSE(QRPortraitWindow::exists());
-      QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+      click(e->CancelPrefsBtn());
       QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       ASSERT_FALSE(PreferencesWindow::exists());
     }
@@ -234,8 +283,10 @@ TEST(PlacementEditor, QRBoxWithoutACodeIsRefusedAndNothingIsLoggedForACodeNotAsk
   PreferencesWindow* e = storeAndOpen(r);
   ASSERT_TRUE(e);
   ASSERT_EQ(e->PrintSizePop->currentText(), "4x6 (4R)");
-  e->TabPanel1->setValue(6);
-  e->QRGroupBox->setEnabled(true);  // as a ticked QR output box leaves it
+  ASSERT_TRUE(showActive(e));
+  openTab(e, kQRTab);
+  click(e->QRCompositeOnCheckBox());  // a ticked QR output enables the group
+  ASSERT_TRUE(e->QRGroupBox->isEnabled());
 
   struct Case {
     QString value;
@@ -247,10 +298,11 @@ TEST(PlacementEditor, QRBoxWithoutACodeIsRefusedAndNothingIsLoggedForACodeNotAsk
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.left(10).toStdString());
-    e->ValueText->setPlainText(c.value);
-    e->CorrectionLevel->setCurrentIndex(e->CorrectionLevel->findText("H"));
+    ASSERT_TRUE(enterValue(e->ValueText(), c.value));
+    choose(e->CorrectionLevel(), QStringLiteral("H"));  // the value's focus-loss rule runs
+    EXPECT_EQ(e->ValueText->toPlainText(), c.value);
     st.dialogs.clear();
-    QTest::mouseClick(e->QRLandscapeCheckbox(), Qt::LeftButton);
+    click(e->QRLandscapeCheckbox());
     if (!c.message.isEmpty()) {
       ASSERT_EQ(st.dialogs.count(), 1);
       EXPECT_TRUE(st.dialogs.texts()[0].startsWith(c.message)) << st.dialogs.texts()[0].toStdString();
@@ -265,11 +317,12 @@ TEST(PlacementEditor, QRBoxWithoutACodeIsRefusedAndNothingIsLoggedForACodeNotAsk
     QRLandscapeWindow* w = QRLandscapeWindow::instance({});
     ASSERT_TRUE(w->LandScapeImage);
     EXPECT_GT(w->LandScapeImage->width(), 0);
-    QTest::mouseClick(w->PushButton2(), Qt::LeftButton);  // Cancel
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    click(w->PushButton2());  // Cancel
     EXPECT_FALSE(QRLandscapeWindow::exists());
     EXPECT_FALSE(e->QRLandscapeCheckbox->isChecked());
   }
-  QTest::mouseClick(e->CancelPrefsBtn(), Qt::LeftButton);
+  click(e->CancelPrefsBtn());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_FALSE(PreferencesWindow::exists());
 

@@ -6,11 +6,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
-#include <QWindow>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "support/OperatorInput.h"
 #include "ui/UiPictures.h"
 #include "ui/kit/RangeSlider.h"
 
@@ -36,19 +36,15 @@ struct Laid {
     slider.setGeometry(27, 30, 202, 19);
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // Events go to the window, as the window system's do, so the press's
-    // grab decides who gets the drag and the release.
-    handle = window.windowHandle();
   }
-  // Slider coordinates to window coordinates.
-  QPoint at(int x, int y = 9) const { return slider.mapTo(&window, QPoint(x, y)); }
-  void press(int x) { QTest::mousePress(handle, Qt::LeftButton, {}, at(x)); }
-  void drag(int x, int y = 9) { QTest::mouseMove(handle, at(x, y)); }
-  void release(int x, int y = 9) { QTest::mouseRelease(handle, Qt::LeftButton, {}, at(x, y)); }
+  // The operator's pointer, at points of the slider: the window routes it,
+  // so the press's grab decides who gets the drag and the release.
+  void press(int x) { testsupport::press(&slider, QPoint(x, 9)); }
+  void drag(int x, int y = 9) { testsupport::moveTo(&slider, QPoint(x, y)); }
+  void release(int x, int y = 9) { testsupport::release(&slider, QPoint(x, y)); }
 
   QWidget window;
   Probe slider;
-  QWindow* handle = nullptr;
 };
 
 bool opaque(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)) > 0; }
