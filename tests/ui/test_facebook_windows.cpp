@@ -546,6 +546,21 @@ bool busyCursor() {
   return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
+// The editor closed while Ok waited for its album: its busy cursor gone,
+// the late reply dropped with one log line (`settle` ms allowed after it),
+// nothing of the album stored and no box shown.
+void expectTheSaveCancelled(const PostingProcess& p, const QStringList& logged,
+                            const platform::DialogRecorder& recorder, int settle) {
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !logged.filter("new album").isEmpty(); }, 10000));
+  QTest::qWait(settle);
+  EXPECT_EQ(logged.filter("new album").size(), 1) << logged.join('\n').toStdString();
+  const FBPropertiesRecord fb = p.stored();
+  EXPECT_FALSE(fb.IsAlbum);
+  EXPECT_TRUE(fb.AlbumID.isEmpty());
+  EXPECT_EQ(recorder.count(), 0) << recorder.texts().join(" | ").toStdString();
+}
+
 }  // namespace
 
 // One click on Ok while the album request is on its way: the click ends at
@@ -664,14 +679,7 @@ TEST_F(FacebookWindows, ClosingTheEditorWhileOkWaitsSavesNothing) {
     if (way == WindowManager) p.editor->windowHandle()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(PreferencesWindow::exists());
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    ASSERT_TRUE(waitFor([&] { return !logged.filter("new album").isEmpty(); }, 10000));
-    QTest::qWait(100);
-    EXPECT_EQ(logged.filter("new album").size(), 1) << logged.join('\n').toStdString();
-    const FBPropertiesRecord fb = p.stored();
-    EXPECT_FALSE(fb.IsAlbum);
-    EXPECT_TRUE(fb.AlbumID.isEmpty());
-    EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
+    expectTheSaveCancelled(p, logged, *recorder, 100);
     platform::setLogSink({});
     App::Reset();
   }
@@ -728,15 +736,8 @@ TEST_F(FacebookWindows, WindowManagerCloseDuringTheAlbumWaitOnX) {
   ASSERT_TRUE(busyCursor()) << recorder->texts().join(" | ").toStdString();
   ASSERT_TRUE(waitFor([&] { return sent; }, 5000));
   ASSERT_TRUE(waitFor([] { return !PreferencesWindow::exists(); }, 5000));
-  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  ASSERT_TRUE(waitFor([&] { return !logged.filter("new album").isEmpty(); }, 10000));
-  // The moments after the reply, when the old wait ran on the freed editor.
-  QTest::qWait(800);
-  EXPECT_EQ(logged.filter("new album").size(), 1) << logged.join('\n').toStdString();
-  const FBPropertiesRecord fb = p.stored();
-  EXPECT_FALSE(fb.IsAlbum);
-  EXPECT_TRUE(fb.AlbumID.isEmpty());
-  EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
+  // Settling well past the reply, when the old wait ran on the freed editor.
+  expectTheSaveCancelled(p, logged, *recorder, 800);
   platform::setLogSink({});
   App::Reset();
 }
