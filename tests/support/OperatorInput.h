@@ -156,3 +156,70 @@ inline bool choose(QComboBox* menu, const QString& text) {
 inline void tabAway(QWidget* window) { key(window, Qt::Key_Tab); }
 
 }  // namespace testsupport
+
+// ---- menu bars, check boxes in lists, the window manager's close ----------
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+
+namespace testsupport {
+
+// Chooses `item` from the menu bar as the operator does: a click on the
+// title of the menu that lists it opens the menu, a click on the item
+// takes it. False when no menu of the bar lists it or the menu did not open.
+inline bool chooseFromMenuBar(QMenuBar* bar, QAction* item) {
+  for (QAction* title : bar->actions()) {
+    QMenu* menu = title->menu();
+    if (!menu || !menu->actions().contains(item)) continue;
+    click(bar, bar->actionGeometry(title).center());
+    if (!QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) {
+      ADD_FAILURE() << "the menu " << menu->title().toStdString() << " did not open";
+      return false;
+    }
+    click(menu, menu->actionGeometry(item).center());
+    (void)QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000);
+    return true;
+  }
+  ADD_FAILURE() << "no menu of the bar lists " << item->objectName().toStdString();
+  return false;
+}
+
+namespace detail {
+
+// The item view and delegate keep the option of a cell to themselves; their
+// member functions, named from a derived class, may still be called on them.
+struct ViewAccess : QAbstractItemView {
+  using QAbstractItemView::initViewItemOption;
+};
+struct DelegateAccess : QStyledItemDelegate {
+  using QStyledItemDelegate::initStyleOption;
+};
+
+}  // namespace detail
+
+// The centre of the check box that the view draws in the cell `index`, in
+// the coordinates of the view's viewport (where a click on it is sent).
+inline QPoint checkBoxIn(QAbstractItemView* view, const QModelIndex& index) {
+  QStyleOptionViewItem option;
+  (view->*(&detail::ViewAccess::initViewItemOption))(&option);
+  option.rect = view->visualRect(index);
+  if (auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index)))
+    (delegate->*(&detail::DelegateAccess::initStyleOption))(&option, index);
+  const QStyle* style = view->style();
+  return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view).center();
+}
+
+// The pointer moved, no button held, onto the point `at` of `target` (its
+// centre when none is given): the controls it leaves and enters hear of it.
+inline void hover(QWidget* target, QPoint at = {}) {
+  QTest::mouseMove(detail::handleOf(target), detail::inWindow(target, at));
+}
+
+// The window manager's close box: the close comes from the window system,
+// as the operator's does.
+inline void closeByWindowManager(QWidget* window) { detail::handleOf(window)->close(); }
+
+}  // namespace testsupport
