@@ -72,6 +72,10 @@ class CaptionFit : public ::testing::Test {
     startAsTheProgramDoes();
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
     QTest::qWait(0);
+    // Windows that close only by their own timer or an answer stay open
+    // after a close; left so, a modal one would take the next case's input.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) w->deleteLater();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   void expectFits(QWidget* window, const char* name) {

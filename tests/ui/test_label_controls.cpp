@@ -141,7 +141,7 @@ TEST(ClickLabel, DoubleClickNeedsTheSamePointWithinTheInterval) {
     now += c.dt;
     testsupport::click(s.label, QPoint(10 + c.dx, 7));
     EXPECT_EQ(s.spy.count(), c.expected) << "dx " << c.dx << " dt " << c.dt;
-    if (c.expected) {
+    if (c.expected && !s.spy.isEmpty()) {
       EXPECT_EQ(s.spy.at(0).at(0).toInt(), 10);
     }
   }

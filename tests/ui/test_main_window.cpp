@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <clocale>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -710,16 +711,23 @@ TEST_F(MainWindowTest, HeartbeatRunsProcessingPassesAndPausesForTheEditor) {
 
 TEST_F(MainWindowTest, QuitAndCloseEndTheProgramWithExitCodeZero) {
   MainWindow* w = shownMainWindow();
+  // The program's event loop with the operator's `act`; an act that ends
+  // nothing ends the loop with 99 after a while instead of hanging.
+  auto exitCodeAfter = [](std::function<void()> act) {
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QApplication::exit(99); });
+    giveUp.start(10000);
+    QTimer::singleShot(0, act);
+    return QApplication::exec();
+  };
   // File > Quit by its shortcut, and by the menu.
-  QTimer::singleShot(0, [w] { testsupport::key(w, Qt::Key_Q, Qt::ControlModifier); });
-  EXPECT_EQ(QApplication::exec(), 0);
-  QTimer::singleShot(0, [w] { fromMenu(w, "FileQuit"); });
-  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(exitCodeAfter([w] { testsupport::key(w, Qt::Key_Q, Qt::ControlModifier); }), 0);
+  EXPECT_EQ(exitCodeAfter([w] { fromMenu(w, "FileQuit"); }), 0);
   ASSERT_TRUE(fromMenu(w, "WindowShowErrorLog"));  // the error log is open
   ASSERT_TRUE(WarningLog::instance()->isVisible());
   ASSERT_TRUE(testsupport::showActive(w));
-  QTimer::singleShot(0, [w] { testsupport::closeByWindowManager(w); });
-  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(exitCodeAfter([w] { testsupport::closeByWindowManager(w); }), 0);
 }
 
 #include "test_main_window.moc"
