@@ -10,6 +10,7 @@
 #include <future>
 
 #include "engine/ApprovalGate.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/InterruptWindow.h"
 
@@ -30,9 +31,14 @@ struct Asker {
       return gate().ask(ApprovalGate::previewFor(picture, {465, 465}), copies);
     });
   }
+  // The window, shown and active as the operator finds it.
   InterruptWindow* window() {
     testsupport::waitFor([] { return InterruptWindow::current() != nullptr; }, 5000, 10);
-    return InterruptWindow::current();
+    InterruptWindow* w = InterruptWindow::current();
+    if (w) {
+      EXPECT_TRUE(testsupport::showActive(w));
+    }
+    return w;
   }
   ApprovalGate::Answer finish() {
     while (result.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
@@ -75,15 +81,18 @@ TEST_F(Approval, WindowLayoutAndAcceptWithCopies) {
   EXPECT_TRUE(w->InterruptCanvas->backdrop().pixelColor(5, 5).alpha() == 0);
   EXPECT_EQ(w->InterruptCanvas->backdrop().pixelColor(232, 232), QColor(Qt::red));
 
-  // The Return key gives no answer.
-  QTest::keyClick(w->AllowBtn, Qt::Key_Return);
+  // The Return key gives no answer, not even with the focus on Accept.
+  for (int tabs = 0; tabs < 4 && QApplication::focusWidget() != w->AllowBtn.get(); ++tabs)
+    testsupport::tabAway(w);
+  ASSERT_EQ(QApplication::focusWidget(), w->AllowBtn.get());
+  testsupport::key(w, Qt::Key_Return);
   QTest::qWait(20);
   EXPECT_TRUE(gate().isWaiting());
 
-  w->PrintDuplicateField->setText(QStringLiteral("5"));
+  ASSERT_TRUE(testsupport::typeInto(w->PrintDuplicateField, QStringLiteral("5")));
   // Pressed on Accept and released outside it still accepts.
-  QTest::mousePress(w->AllowBtn, Qt::LeftButton);
-  QTest::mouseRelease(w->AllowBtn, Qt::LeftButton, {}, QPoint(-50, -50));
+  testsupport::press(w->AllowBtn);
+  testsupport::release(w->AllowBtn, QPoint(-50, -50));
   const ApprovalGate::Answer ans = a.finish();
   EXPECT_EQ(ans.verdict, ApprovalGate::Verdict::Accept);
   EXPECT_EQ(ans.copies, QStringLiteral("5"));
@@ -100,11 +109,11 @@ TEST_F(Approval, RejectAndClosingCountAsReject) {
     // Each approval starts from a fresh window.
     EXPECT_EQ(w->PrintDuplicateField->text(), QStringLiteral("1"));
     if (way == 0)
-      QTest::mouseClick(w->RejectBtn, Qt::LeftButton);
+      testsupport::click(w->RejectBtn);
     else if (way == 1)
-      w->close();
+      testsupport::closeByWindowManager(w);
     else
-      QTest::keyClick(w, Qt::Key_Escape);
+      testsupport::key(w, Qt::Key_Escape);
     EXPECT_EQ(a.finish().verdict, ApprovalGate::Verdict::Reject) << way;
     QTest::qWait(20);
   }
@@ -143,19 +152,23 @@ TEST_F(Approval, CopiesFieldRules) {
       {"12 cats", "11", "13", "12 cats"},
       {"1001", "1000", "1000", "1000"},
   };
+  // Typed into the field, then the arrows clicked (they leave the focus in
+  // the field) or the field left by Tab.
   for (const Case& c : cases) {
-    w->PrintDuplicateField->setText(c.text);
-    w->PrintDuplicateArrows_Down();
+    ASSERT_TRUE(testsupport::typeInto(w->PrintDuplicateField, c.text));
+    ASSERT_EQ(w->PrintDuplicateField->text(), c.text);
+    testsupport::click(w->PrintDuplicateArrows->downButton());
     EXPECT_EQ(w->PrintDuplicateField->text(), c.down) << c.text.toStdString();
-    w->PrintDuplicateField->setText(c.text);
-    w->PrintDuplicateArrows->upButton()->click();
+    ASSERT_TRUE(testsupport::typeInto(w->PrintDuplicateField, c.text));
+    testsupport::click(w->PrintDuplicateArrows->upButton());
     EXPECT_EQ(w->PrintDuplicateField->text(), c.up) << c.text.toStdString();
     EXPECT_EQ(w->printDuplicateCount(), c.up);
-    w->PrintDuplicateField->setText(c.text);
-    w->PrintDuplicateField_LostFocus();
+    ASSERT_TRUE(testsupport::typeInto(w->PrintDuplicateField, c.text));
+    testsupport::tabAway(w);
+    EXPECT_NE(QApplication::focusWidget(), w->PrintDuplicateField.get());
     EXPECT_EQ(w->PrintDuplicateField->text(), c.leave) << c.text.toStdString();
   }
-  QTest::mouseClick(w->RejectBtn, Qt::LeftButton);
+  testsupport::click(w->RejectBtn);
   a.finish();
 }
 
@@ -192,6 +205,6 @@ TEST_F(Approval, ScreenshotOfTheWindow) {
   const qreal r = w->devicePixelRatio();
   EXPECT_EQ(shot.pixelColor(QPoint(9 + 232, 31 + 232) * r), QColor(Qt::red));
   EXPECT_NE(shot.pixelColor(QPoint(9 + 232, 31 + 20) * r), QColor(Qt::red));
-  QTest::mouseClick(w->RejectBtn, Qt::LeftButton);
+  testsupport::click(w->RejectBtn);
   a.finish();
 }

@@ -354,3 +354,37 @@ inline bool tabTo(QWidget* window, QWidget* control) {
 }
 
 }  // namespace testsupport
+
+// ---- check boxes in lists ---------------------------------------------------
+
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+
+namespace testsupport {
+
+namespace detail {
+
+// The item view and delegate keep the option of a cell to themselves; their
+// member functions, named from a derived class, may still be called on them.
+struct ViewAccess : QAbstractItemView {
+  using QAbstractItemView::initViewItemOption;
+};
+struct DelegateAccess : QStyledItemDelegate {
+  using QStyledItemDelegate::initStyleOption;
+};
+
+}  // namespace detail
+
+// The centre of the check box that the view draws in the cell `index`, in
+// the coordinates of the view's viewport (where a click on it is sent).
+inline QPoint checkBoxIn(QAbstractItemView* view, const QModelIndex& index) {
+  QStyleOptionViewItem option;
+  (view->*(&detail::ViewAccess::initViewItemOption))(&option);
+  option.rect = view->visualRect(index);
+  if (auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index)))
+    (delegate->*(&detail::DelegateAccess::initStyleOption))(&option, index);
+  const QStyle* style = view->style();
+  return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view).center();
+}
+
+}  // namespace testsupport

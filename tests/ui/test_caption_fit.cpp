@@ -195,6 +195,11 @@ class CaptionFit : public ::testing::Test {
     if (SelectPageWindow::exists()) delete SelectPageWindow::instance();
     startAsTheProgramDoes();
     for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+    QTest::qWait(0);
+    // Windows that close only by their own timer or an answer stay open
+    // after a close; left so, a modal one would take the next case's input.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) w->deleteLater();
     // The paper windows close a moment after their Cancel; none may stay to
     // take the next case's clicks.
     EXPECT_TRUE(testsupport::waitFor(

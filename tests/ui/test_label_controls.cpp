@@ -5,8 +5,11 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 #include <cmath>
+#include <memory>
 
+#include "support/OperatorInput.h"
 #include "ui/kit/ClickLabel.h"
 #include "ui/kit/LabelAutoSize.h"
 #include "ui/kit/TextSize.h"
@@ -101,33 +104,60 @@ TEST(LabelAutoSize, GrowingStopsAtTheFirstSizeThatReachesTheWidth) {
   EXPECT_LT(widthAt(fx.label, text, s - 1), width);
 }
 
+namespace {
+
+// A label on a window of its own, shown, for the operator's clicks.
+struct ShownLabel {
+  QWidget window;
+  ClickLabel* label = new ClickLabel(&window);
+  QSignalSpy spy{label, &ClickLabel::DoubleClick};
+  ShownLabel() {
+    window.resize(120, 40);
+    label->setGeometry(0, 0, 100, 30);
+    label->setText("Corner");
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+};
+
+}  // namespace
+
 TEST(ClickLabel, DoubleClickNeedsTheSamePointWithinTheInterval) {
   qint32 now = 1000;
   ClickLabel::setTickSource([&now] { return now; });
   const qint32 d = static_cast<qint32>(QApplication::doubleClickInterval() * 60 / 1000);
   ASSERT_GT(d, 1);
 
+  // Clicks apart in the window system's time, so that only the label's own
+  // rule (its ticks) can make a double click of them.
   struct Case {
     int dx;
     qint32 dt;
     int expected;
   } cases[] = {{0, d - 1, 1}, {0, d, 0}, {1, 0, 0}, {0, 0, 1}};
   for (const Case& c : cases) {
-    ClickLabel label;
-    QSignalSpy spy(&label, &ClickLabel::DoubleClick);
-    EXPECT_FALSE(label.Event_MouseDown(10, 7));
+    ShownLabel s;
+    testsupport::click(s.label, QPoint(10, 7));
     now += c.dt;
-    EXPECT_FALSE(label.Event_MouseDown(10 + c.dx, 7));
-    EXPECT_EQ(spy.count(), c.expected) << "dx " << c.dx << " dt " << c.dt;
-    if (c.expected) {
-      EXPECT_EQ(spy.at(0).at(0).toInt(), 10);
+    testsupport::click(s.label, QPoint(10 + c.dx, 7));
+    EXPECT_EQ(s.spy.count(), c.expected) << "dx " << c.dx << " dt " << c.dt;
+    if (c.expected && !s.spy.isEmpty()) {
+      EXPECT_EQ(s.spy.at(0).at(0).toInt(), 10);
     }
   }
 
-  // Three quick presses at one point make two double clicks.
-  ClickLabel label;
-  QSignalSpy spy(&label, &ClickLabel::DoubleClick);
-  for (int i = 0; i < 3; ++i) label.Event_MouseDown(3, 3);
-  EXPECT_EQ(spy.count(), 2);
+  // Three quick clicks at one point make two double clicks.
+  {
+    ShownLabel s;
+    for (int i = 0; i < 3; ++i) testsupport::click(s.label, QPoint(3, 3));
+    EXPECT_EQ(s.spy.count(), 2);
+  }
+  // The operator's double click, which the window system also reports as
+  // one, is one double click.
+  {
+    ShownLabel s;
+    testsupport::doubleClick(s.label, QPoint(3, 3));
+    EXPECT_EQ(s.spy.count(), 1);
+  }
   ClickLabel::setTickSource({});
 }

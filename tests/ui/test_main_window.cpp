@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <clocale>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -27,6 +28,7 @@
 #include "core/Setup.h"
 #include "platform/CredentialStore.h"
 #include "platform/DialogService.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuBar1.h"
@@ -100,11 +102,37 @@ class MainWindowTest : public OpenProgramTest {
 
   QTreeWidgetItem* row(MainWindow* w, int i) { return w->PrintListBox()->topLevelItem(i); }
 
-  void press(QWidget* target, QTreeWidgetItem* item, int column) {
-    QTreeWidget* list = qobject_cast<QTreeWidget*>(target);
+  // The main window shown and active, as the operator finds it.
+  MainWindow* shownMainWindow() {
+    MainWindow* w = MainWindow::instance();
+    EXPECT_TRUE(testsupport::showActive(w));
+    return w;
+  }
+
+  // A point in the cell of `item` and `column`, in the list's viewport.
+  static QPoint cellOf(QTreeWidget* list, QTreeWidgetItem* item, int column) {
     const QRect r = list->visualItemRect(item);
-    const int x = list->header()->sectionViewportPosition(column) + 5;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+    return {list->header()->sectionViewportPosition(column) + 5, r.center().y()};
+  }
+
+  // A click in the cell of the list.
+  void press(QTreeWidget* list, QTreeWidgetItem* item, int column) {
+    testsupport::click(list->viewport(), cellOf(list, item, column));
+  }
+
+  // A double click on a row of the list, as the operator opens a process.
+  void openRow(MainWindow* w, int i) {
+    QTreeWidget* list = w->PrintListBox();
+    testsupport::doubleClick(list->viewport(), cellOf(list, row(w, i), 2));
+  }
+
+  // A click on the check box of the row's Active column.
+  void tick(QTreeWidget* list, QTreeWidgetItem* item) {
+    testsupport::click(list->viewport(), testsupport::checkBoxIn(list, list->indexFromItem(item, 0)));
+  }
+
+  static bool fromMenu(MainWindow* w, const char* item) {
+    return testsupport::chooseFromMenuBar(w->menuBar(), MenuBar1::instance().item(item));
   }
 };
 
@@ -191,7 +219,7 @@ TEST_F(MainWindowTest, ListsEveryProcessInTableOrderAndTickingWritesTheRow) {
   const int z = addProcess("Zeta", true, "Wedding");
   const int a = addProcess("<b>Alpha</b>", false);
   const int m = addProcess("Mid", true);
-  MainWindow* w = MainWindow::instance();
+  MainWindow* w = shownMainWindow();
   QTreeWidget* list = w->PrintListBox();
   ASSERT_EQ(list->topLevelItemCount(), 3);
   EXPECT_EQ(::Setup.SettingsListCount, 3);
@@ -220,9 +248,11 @@ TEST_F(MainWindowTest, ListsEveryProcessInTableOrderAndTickingWritesTheRow) {
 
   // Ticking writes "True", unticking "False"; the list is not rebuilt.
   QTreeWidgetItem* item = row(w, 1);
-  item->setCheckState(0, Qt::Checked);
+  tick(list, item);
+  EXPECT_EQ(item->checkState(0), Qt::Checked);
   EXPECT_EQ(enabled(a), "True");
-  row(w, 0)->setCheckState(0, Qt::Unchecked);
+  tick(list, row(w, 0));
+  EXPECT_EQ(row(w, 0)->checkState(0), Qt::Unchecked);
   EXPECT_EQ(enabled(z), "False");
   EXPECT_EQ(row(w, 1), item);
   EXPECT_EQ(enabled(m), "True");
@@ -244,18 +274,18 @@ TEST_F(MainWindowTest, DeletingAProcessRemovesItsRowsAndCredentials) {
   addEmailRow(keep, "pw-keep");
   addEmailRow(gone, "pw-gone");
   ASSERT_EQ(store_->size(), 8);
-  MainWindow* w = MainWindow::instance();
+  MainWindow* w = shownMainWindow();
   QTreeWidget* list = w->PrintListBox();
 
-  // With nothing selected, nothing is deleted.
-  w->DeletePrinter();
+  // With nothing selected, "-" takes no click and nothing is deleted.
+  testsupport::click(w->RemovePrinterBtn());
   EXPECT_EQ(count(*App::BsSettingsDB, "SELECT count(*) FROM Setup"), 2);
 
   press(list, row(w, 1), 2);
   ASSERT_TRUE(w->RemovePrinterBtn()->isEnabled());
   // Released outside the button: deleted all the same, no question asked.
-  QTest::mousePress(w->RemovePrinterBtn(), Qt::LeftButton);
-  QTest::mouseRelease(w->RemovePrinterBtn(), Qt::LeftButton, {}, QPoint(300, 300));
+  testsupport::press(w->RemovePrinterBtn());
+  testsupport::release(w->RemovePrinterBtn(), QPoint(300, -150));
   EXPECT_EQ(dialogs.count(), 0);
   EXPECT_EQ(count(*App::BsSettingsDB, "SELECT count(*) FROM Setup WHERE ID = ?", {gone}), 0);
   EXPECT_EQ(count(*App::BsSettingsDB, "SELECT count(*) FROM Setup WHERE ID = ?", {keep}), 1);
@@ -274,7 +304,7 @@ TEST_F(MainWindowTest, DeletingAProcessRemovesItsRowsAndCredentials) {
       App::BsSettingsDB->execute("CREATE TRIGGER keep_all BEFORE DELETE ON Setup BEGIN SELECT RAISE(ABORT, "
                                  "'settings are locked'); END"));
   press(list, row(w, 0), 1);
-  QTest::mouseClick(w->RemovePrinterBtn(), Qt::LeftButton);
+  testsupport::click(w->RemovePrinterBtn());
   ASSERT_EQ(dialogs.count(), 1);
   EXPECT_TRUE(dialogs.texts()[0].startsWith("Database Error: "));
   EXPECT_TRUE(dialogs.texts()[0].endsWith("\n\nsettings are locked"));
@@ -344,15 +374,11 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
   addFacebookRow(id, "tok-1");
   addEmailRow(id, "pw-1");
 
-  MainWindow* w = MainWindow::instance();
+  MainWindow* w = shownMainWindow();
   ::Setup.WhiteSpace = 5.5;  // not loaded: Shrink
   QTreeWidget* list = w->PrintListBox();
   ASSERT_EQ(list->topLevelItemCount(), 2);
-  list->setCurrentItem(row(w, 0));
-  const QPoint at(list->header()->sectionViewportPosition(2) + 5,
-                  list->visualItemRect(row(w, 0)).center().y());
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);  // the first click of the two
-  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+  openRow(w, 0);
 
   ASSERT_TRUE(PreferencesWindow::exists());
   EXPECT_EQ(PreferencesWindow::existing()->height(), 435);
@@ -421,7 +447,7 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
   EXPECT_TRUE(::Setup.EmailSSL);
 
   // Cancel: the record is reset, processing resumes, the window is back.
-  QTest::mouseClick(PreferencesWindow::existing()->CancelPrefsBtn(), Qt::LeftButton);
+  testsupport::click(PreferencesWindow::existing()->CancelPrefsBtn());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(PreferencesWindow::exists());
   EXPECT_TRUE(w->isVisible());
@@ -431,8 +457,8 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
 
   // A process without Facebook and e-mail rows starts from empty values,
   // never from the previous process's secrets.
-  list->setCurrentItem(row(w, 1));
-  w->PrintListBox_DoubleClick();
+  openRow(w, 1);
+  ASSERT_TRUE(PreferencesWindow::exists());
   EXPECT_EQ(::Setup.ID, bare);
   EXPECT_EQ(::Setup.SettingsName, "No Facebook, no e-mail");
   EXPECT_TRUE(FBProperties.Token.isEmpty());
@@ -448,10 +474,9 @@ TEST_F(MainWindowTest, DoubleClickLoadsEveryColumnUnderAGermanLocale) {
 
 TEST_F(MainWindowTest, AFailedLoadShowsTheErrorAndOpensNoEditor) {
   addProcess("One", true);
-  MainWindow* w = MainWindow::instance();
-  w->PrintListBox()->setCurrentItem(row(w, 0));
+  MainWindow* w = shownMainWindow();
   ASSERT_TRUE(App::BsSettingsDB->execute("ALTER TABLE Setup RENAME TO SetupGone"));
-  w->PrintListBox_DoubleClick();
+  openRow(w, 0);
   ASSERT_EQ(dialogs.count(), 1);
   EXPECT_TRUE(dialogs.texts()[0].startsWith("Database Error: "));
   EXPECT_FALSE(PreferencesWindow::exists());
@@ -482,14 +507,13 @@ TEST_F(MainWindowTest, AFailedFacebookOrEmailReadShowsTheErrorAndOpensNoEditor) 
   addFacebookRow(id, "tok-one");
   addEmailRow(id, "pw-one");
   const int secrets = store_->size();
-  MainWindow* w = MainWindow::instance();
+  MainWindow* w = shownMainWindow();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.clear();
     platform::Database& db = c.facebook ? *App::FBSettingsDB : *App::EmailSettingsDB;
     ASSERT_TRUE(db.execute(QString::fromLatin1(c.damage)));
-    w->PrintListBox()->setCurrentItem(row(w, 0));
-    w->PrintListBox_DoubleClick();
+    openRow(w, 0);
     const QStringList texts = dialogs.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts[0].startsWith(c.errorBox)) << texts[0].toStdString();
@@ -508,12 +532,11 @@ TEST_F(MainWindowTest, AFailedFacebookOrEmailReadShowsTheErrorAndOpensNoEditor) 
     EXPECT_EQ(store_->size(), secrets);
   }
   // Repaired, the process opens with its rows.
-  w->PrintListBox()->setCurrentItem(row(w, 0));
-  w->PrintListBox_DoubleClick();
+  openRow(w, 0);
   ASSERT_TRUE(PreferencesWindow::exists());
   EXPECT_EQ(FBProperties.Token, "tok-one");
   EXPECT_EQ(::Setup.EmailPassword, "pw-one");
-  QTest::mouseClick(PreferencesWindow::existing()->CancelPrefsBtn(), Qt::LeftButton);
+  testsupport::click(PreferencesWindow::existing()->CancelPrefsBtn());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   w->controller().disarm();
 }
@@ -532,7 +555,7 @@ TEST_F(MainWindowTest, DeletingAProcessReportsFacebookOrEmailRowsLeftBehind) {
        "Facebook Settings Error: ", "There was a problem deleting your Facebook settings."},
       {"e-mail rows refused", false, "Database Error: ", "There was a problem deleting your Email settings."},
   };
-  MainWindow* w = MainWindow::instance();
+  MainWindow* w = shownMainWindow();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const int id = addProcess("Gone", true);
@@ -545,9 +568,8 @@ TEST_F(MainWindowTest, DeletingAProcessReportsFacebookOrEmailRowsLeftBehind) {
                    "'rows are locked'); END"));
     w->searchdb();
     dialogs.clear();
-    w->PrintListBox()->setCurrentItem(row(w, 0));
-    row(w, 0)->setSelected(true);
-    w->DeletePrinter();
+    press(w->PrintListBox(), row(w, 0), 1);
+    testsupport::click(w->RemovePrinterBtn());
     const QStringList texts = dialogs.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join(" | ").toStdString();
     EXPECT_TRUE(texts[0].startsWith(c.errorBox)) << texts[0].toStdString();
@@ -567,22 +589,21 @@ TEST_F(MainWindowTest, DeletingAProcessReportsFacebookOrEmailRowsLeftBehind) {
 
 TEST_F(MainWindowTest, PrintCounterShowsTheStoredCountAndResetsOnRelease) {
   ASSERT_TRUE(App::BsLogDB->execute("INSERT INTO Counter (Counting) VALUES ('0042')"));
-  MainWindow* w = MainWindow::instance();
+  MainWindow* w = shownMainWindow();
   QPushButton* b = w->PrintCountBtn();
   EXPECT_EQ(b->text(), "0042");
-  QEvent enter(QEvent::Enter);
-  QApplication::sendEvent(b, &enter);
+  testsupport::hover(w, QPoint(5, 5));  // the pointer comes from elsewhere
+  testsupport::hover(b);
   EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
-  QTest::mousePress(b, Qt::LeftButton);
+  testsupport::press(b);
   EXPECT_TRUE(b->font().bold());
   EXPECT_EQ(b->text(), "0042");  // pressing only changes the look
-  QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(-50, -50));
+  testsupport::release(b, QPoint(-50, -50));
   EXPECT_EQ(b->text(), "0");
   EXPECT_EQ(count(*App::BsLogDB, "SELECT count(*) FROM Counter"), 1);
   platform::RecordSet rs = App::BsLogDB->select("SELECT Counting FROM Counter");
   EXPECT_EQ(rs.text(1), "0");
-  QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(b, &leave);
+  testsupport::hover(w, QPoint(5, 5));
   EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
   EXPECT_FALSE(b->font().bold());
   // The next counted print shows 1.
@@ -592,14 +613,13 @@ TEST_F(MainWindowTest, PrintCounterShowsTheStoredCountAndResetsOnRelease) {
 }
 
 TEST_F(MainWindowTest, EditorSideOfTheContract) {
-  MainWindow* w = MainWindow::instance();
+  MainWindow* w = shownMainWindow();
   addProcess("One", true);
   w->searchdb();
   // "+": the record is cleared first, the editor opens for a new process.
   ::Setup.ChromaCheck = true;  // left over from a pass
   ::Setup.PrinterName = "left over";
-  QTest::mousePress(w->AddPrinterBtn(), Qt::LeftButton);
-  QTest::mouseRelease(w->AddPrinterBtn(), Qt::LeftButton);
+  testsupport::click(w->AddPrinterBtn());
   ASSERT_TRUE(PreferencesWindow::exists());
   PreferencesWindow* editor = PreferencesWindow::existing();
   EXPECT_FALSE(::Setup.ChromaCheck);
@@ -614,7 +634,7 @@ TEST_F(MainWindowTest, EditorSideOfTheContract) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(::Setup.WindowChecker, 1);
   // Closed by the window manager: the Cancel path.
-  editor->close();
+  testsupport::closeByWindowManager(editor);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(PreferencesWindow::exists());
   EXPECT_TRUE(w->isVisible());
@@ -627,7 +647,7 @@ TEST_F(MainWindowTest, EditorSideOfTheContract) {
   // the new process gets the chroma defaults too.
   ::Setup.PrinterName = "kept";
   ::Setup.ChromaDropOff = 0.5;
-  MenuBar1::instance().item("FileNew")->trigger();
+  ASSERT_TRUE(fromMenu(w, "FileNew"));
   ASSERT_TRUE(PreferencesWindow::exists());
   EXPECT_EQ(::Setup.PrinterName, "kept");
   EXPECT_TRUE(::Setup.IsNewSetup);
@@ -635,11 +655,11 @@ TEST_F(MainWindowTest, EditorSideOfTheContract) {
   EXPECT_EQ(::Setup.ChromaDropOff, -1);
   EXPECT_EQ(PreferencesWindow::existing()->height(), 435);
   // Ok with no print size chosen is refused; Cancel leaves.
-  QTest::mouseClick(PreferencesWindow::existing()->SavePrefsBtn(), Qt::LeftButton);
+  testsupport::click(PreferencesWindow::existing()->SavePrefsBtn());
   EXPECT_TRUE(PreferencesWindow::exists());
   EXPECT_TRUE(dialogs.texts().contains("You haven't selected your print size."))
       << dialogs.texts().join("|").toStdString();
-  QTest::mouseClick(PreferencesWindow::existing()->CancelPrefsBtn(), Qt::LeftButton);
+  testsupport::click(PreferencesWindow::existing()->CancelPrefsBtn());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(PreferencesWindow::exists());
   EXPECT_TRUE(w->PrintTimer()->isActive());
@@ -652,29 +672,29 @@ TEST_F(MainWindowTest, UpdateNoticeFromTheHostAndItsDownload) {
   host.answers["/xml/brisola.xml"] = Answer{200, "<?xml version=\"1.0\"?><r><version>1.6</version></r>"};
   qputenv("BRISOLA_UPDATE_BASE", host.base().toUtf8());
   UrlRecorder urls;
-  MainWindow* w = MainWindow::instance();  // its opening starts one check
+  MainWindow* w = shownMainWindow();  // its opening starts one check
   QTRY_VERIFY_WITH_TIMEOUT(w->UpdateText()->isVisible(), 10000);
   // A later check that finds nothing newer leaves the notice up.
   host.answers["/xml/brisola.xml"] = Answer{200, "<?xml version=\"1.0\"?><r><version>1.5.0</version></r>"};
   const int before = host.requested.size();
-  MenuBar1::instance().item("HelpCheckForUpdates")->trigger();
+  ASSERT_TRUE(fromMenu(w, "HelpCheckForUpdates"));
   QTRY_VERIFY_WITH_TIMEOUT(host.requested.size() >= before + 2, 10000);
   QTest::qWait(100);
   EXPECT_TRUE(w->UpdateText()->isVisible());
-  QTest::mouseClick(w->UpdateText(), Qt::LeftButton);
+  testsupport::click(w->UpdateText());
   EXPECT_EQ(urls.urls, QStringList({host.base() + "/downloads/brisolamacos.zip"}));
 }
 
 TEST_F(MainWindowTest, HeartbeatRunsProcessingPassesAndPausesForTheEditor) {
-  MainWindow* w = MainWindow::instance();
+  MainWindow* w = shownMainWindow();
   QSignalSpy finished(&w->controller(), &ProcessingController::passFinished);
   QTest::qWait(400);
   EXPECT_EQ(finished.count(), 0);  // nothing before the timer is armed
   w->armPrintTimer();
   QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 2, 5000);  // pass after pass
   // The editor opens: a firing already armed may still start one pass; the
-  // pass that ends then leaves the timer off.
-  MenuBar1::instance().item("FileNew")->trigger();
+  // pass that ends then leaves the timer off. File > New by its shortcut.
+  testsupport::key(w, Qt::Key_N, Qt::ControlModifier);
   ASSERT_EQ(::Setup.WindowChecker, 1);
   QTest::qWait(400);
   QTRY_VERIFY_WITH_TIMEOUT(!w->controller().passRunning(), 5000);
@@ -683,19 +703,31 @@ TEST_F(MainWindowTest, HeartbeatRunsProcessingPassesAndPausesForTheEditor) {
   QTest::qWait(600);
   EXPECT_EQ(finished.count(), seen);
   // Leaving the editor re-arms it; passes go on.
-  QTest::mouseClick(PreferencesWindow::existing()->CancelPrefsBtn(), Qt::LeftButton);
+  testsupport::click(PreferencesWindow::existing()->CancelPrefsBtn());
   QTRY_VERIFY_WITH_TIMEOUT(finished.count() > seen, 5000);
   w->controller().disarm();
   QTRY_VERIFY_WITH_TIMEOUT(!w->controller().passRunning(), 5000);
 }
 
 TEST_F(MainWindowTest, QuitAndCloseEndTheProgramWithExitCodeZero) {
-  MainWindow* w = MainWindow::instance();
-  QTimer::singleShot(0, [] { MenuBar1::instance().item("FileQuit")->trigger(); });
-  EXPECT_EQ(QApplication::exec(), 0);
-  MenuBar1::instance().item("WindowShowErrorLog")->trigger();  // the error log is open
-  QTimer::singleShot(0, [w] { w->close(); });
-  EXPECT_EQ(QApplication::exec(), 0);
+  MainWindow* w = shownMainWindow();
+  // The program's event loop with the operator's `act`; an act that ends
+  // nothing ends the loop with 99 after a while instead of hanging.
+  auto exitCodeAfter = [](std::function<void()> act) {
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QApplication::exit(99); });
+    giveUp.start(10000);
+    QTimer::singleShot(0, act);
+    return QApplication::exec();
+  };
+  // File > Quit by its shortcut, and by the menu.
+  EXPECT_EQ(exitCodeAfter([w] { testsupport::key(w, Qt::Key_Q, Qt::ControlModifier); }), 0);
+  EXPECT_EQ(exitCodeAfter([w] { fromMenu(w, "FileQuit"); }), 0);
+  ASSERT_TRUE(fromMenu(w, "WindowShowErrorLog"));  // the error log is open
+  ASSERT_TRUE(WarningLog::instance()->isVisible());
+  ASSERT_TRUE(testsupport::showActive(w));
+  EXPECT_EQ(exitCodeAfter([w] { testsupport::closeByWindowManager(w); }), 0);
 }
 
 #include "test_main_window.moc"

@@ -2,6 +2,7 @@
 // more on a real X server (Xvfb).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -15,9 +16,11 @@
 #include "core/App.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/AboutWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/MenuBar1.h"
 
 namespace {
 class MainWindowScreenshot : public ProgramStartTest {};
@@ -59,14 +62,19 @@ TEST_F(MainWindowScreenshot, ProcessListAndControlsAreDrawn) {
   EXPECT_GT(c.green(), c.red() + 40);
   EXPECT_EQ(dialogs.count(), 0);
 
-  // The About box over its picture.
-  w->_FileAboutBrisola_Action();
+  // The About box over its picture, from the Edit menu.
+  ASSERT_TRUE(testsupport::chooseFromMenuBar(w->menuBar(), MenuBar1::instance().item("FileAboutBrisola")));
+  ASSERT_TRUE(AboutWindow::exists());
   AboutWindow* about = AboutWindow::instance();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
   QTest::qWait(100);
   const QImage box = about->grab().toImage();
   EXPECT_EQ(box.size(), QSize(520, 314) * about->devicePixelRatio());
   EXPECT_TRUE(box.save(dir + "/about-" + QGuiApplication::platformName() + ".png"));
-  about->Event_MouseDown(1, 1);
+  // A press on the box closes it; the button comes up over the main window.
+  testsupport::press(about, QPoint(1, 1));
   EXPECT_TRUE(w->isVisible());
+  testsupport::release(w, QPoint(5, w->height() - 5));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(AboutWindow::exists());
 }

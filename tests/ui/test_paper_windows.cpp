@@ -1,5 +1,5 @@
 // The paper preset manager, the new preset window and the print offset
-// window, driven with QTest events against the program's real databases,
+// window, driven with the operator's clicks and keys against the program's real databases,
 // the dialog recorder answering every box.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "core/App.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/kit/UpDownArrows.h"
 #include "ui/paper/PaperSizeDeleteWindow.h"
@@ -63,22 +64,31 @@ QStringList listed(QTreeWidget* list, int column = 0) {
   return out;
 }
 
+using testsupport::click;
+using testsupport::key;
+
 PaperSizeDeleteWindow* openManager() {
   PaperSizeDeleteWindow* m = PaperSizeDeleteWindow::instance();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(m));
+  EXPECT_TRUE(testsupport::showActive(m));
   return m;
 }
 
 void clickRow(PaperSizeDeleteWindow* m, int row) {
   QTreeWidget* list = m->PrintListBox;
   const QRect r = list->visualItemRect(list->topLevelItem(row));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+  click(list->viewport(), r.center());
 }
 
 // A press on the button and its release at `releaseAt` (button coordinates).
 void pressRelease(QWidget* button, QPoint releaseAt) {
-  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::mouseRelease(button, Qt::LeftButton, {}, releaseAt);
+  testsupport::press(button, QPoint(5, 5));
+  testsupport::release(button, releaseAt);
+}
+
+// The Tab key pressed until `target` has the focus.
+bool tabTo(QWidget* target) {
+  for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i) testsupport::tabAway(target);
+  return QApplication::focusWidget() == target;
 }
 
 void closeWindow(QWidget* w) {
@@ -134,8 +144,9 @@ TEST(PaperManager, DeletesByMinusBackspaceAndDeleteAfterTheQuestion) {
   QTreeWidget* list = m->PrintListBox;
 
   // No row selected: no question.
-  m->PrintListBox->setFocus();
-  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_TRUE(tabTo(list));
+  ASSERT_TRUE(list->selectedItems().isEmpty());
+  key(m, Qt::Key_Delete);
   EXPECT_EQ(st.dialogs.count(), 0);
 
   // "-": Cancel keeps everything and "-" stays enabled.
@@ -159,20 +170,21 @@ TEST(PaperManager, DeletesByMinusBackspaceAndDeleteAfterTheQuestion) {
 
   // Backspace and Delete in the list; other keys do nothing, arrows do not
   // move the selection; "-" keeps its state.
-  for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete}) {
+  for (Qt::Key which : {Qt::Key_Backspace, Qt::Key_Delete}) {
     st.dialogs.clear();
     clickRow(m, 1);
     m->RemovePrinterBtn->setEnabled(false);
     const QString name = list->topLevelItem(1)->text(0);
-    QTest::keyClick(list, Qt::Key_Down);
-    QTest::keyClick(list, Qt::Key_A);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    key(m, Qt::Key_Down);
+    key(m, Qt::Key_A);
     EXPECT_EQ(st.dialogs.count(), 0);
     EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
     st.dialogs.queueButton(0);
-    QTest::keyClick(list, key);
-    ASSERT_EQ(st.dialogs.count(), 1) << key;
-    EXPECT_FALSE(st.storedNames().contains(name)) << key;
-    EXPECT_FALSE(listed(list).contains(name)) << key;
+    key(m, which);
+    ASSERT_EQ(st.dialogs.count(), 1) << which;
+    EXPECT_FALSE(st.storedNames().contains(name)) << which;
+    EXPECT_FALSE(listed(list).contains(name)) << which;
     EXPECT_EQ(list->selectedItems().size(), 0);
     EXPECT_FALSE(m->RemovePrinterBtn->isEnabled());
   }
@@ -216,14 +228,14 @@ TEST(PaperManager, APresetInUseIsRefusedWhateverTheProcessAndCaseCounts) {
 TEST(PaperManager, EveryWayOutIsOkAndSaysSo) {
   Station st;
   const std::vector<std::function<void(PaperSizeDeleteWindow*)>> ways = {
-      [](PaperSizeDeleteWindow* m) { QTest::mouseClick(m->deletecancelbtn, Qt::LeftButton); },
-      [](PaperSizeDeleteWindow* m) { QTest::keyClick(m->PrintListBox, Qt::Key_Escape); },
-      [](PaperSizeDeleteWindow* m) { m->close(); },
+      [](PaperSizeDeleteWindow* m) { click(m->deletecancelbtn); },
+      [](PaperSizeDeleteWindow* m) { key(m, Qt::Key_Escape); },
+      [](PaperSizeDeleteWindow* m) { testsupport::closeByWindowManager(m); },
   };
   for (size_t i = 0; i < ways.size(); ++i) {
     PaperSizeDeleteWindow* m = openManager();
     QSignalSpy ok(m, &PaperSizeDeleteWindow::closedWithOk);
-    m->PrintListBox->setFocus();
+    ASSERT_TRUE(tabTo(m->PrintListBox));
     ways[i](m);
     QTest::qWait(0);
     EXPECT_EQ(ok.count(), 1) << i;
@@ -239,20 +251,22 @@ namespace {
 struct NewPreset {
   PaperSizeDeleteWindow* manager = openManager();
   PaperSizeWIndow* w = nullptr;
-  NewPreset() {
-    QTest::mouseClick(manager->AddPrinterBtn, Qt::LeftButton);
+  // `selectedRow`: a row of the manager clicked before "+" (none when -1).
+  explicit NewPreset(int selectedRow = -1) {
+    if (selectedRow >= 0) clickRow(manager, selectedRow);
+    click(manager->AddPrinterBtn);
     w = PaperSizeWIndow::current();
     EXPECT_TRUE(w);
     if (!w) return;
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-    QApplication::setActiveWindow(w);
+    EXPECT_TRUE(testsupport::showActive(w));
+    if (selectedRow >= 0) {
+      EXPECT_EQ(manager->PrintListBox->selectedItems().size(), 1);
+    }
   }
-  // Types into a field and moves the focus on, as the operator does.
-  void type(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    field->setText(text);
-  }
-  void leave() { w->NameText->setFocus(); }
+  // Clicks into a field and types over what it holds; the focus stays.
+  void type(QLineEdit* field, const QString& text) { EXPECT_TRUE(testsupport::typeInto(field, text)); }
+  // The focus leaves the field by Tab.
+  void leave() { testsupport::tabAway(w); }
   void fill(const QString& name, const QString& height, const QString& width) {
     type(w->NameText, name);
     type(w->HeightText, height);
@@ -335,8 +349,8 @@ TEST(PaperNewPreset, StoresExactlyAsTypedRefusesADuplicateAndReloadsTheManager) 
     EXPECT_EQ(PaperSizeWIndow::current(), p.w);
     EXPECT_TRUE(p.w->paperSaveBtn->isEnabled());
     // Return does not save.
-    p.w->NameText->setText(QStringLiteral("4X6 (4R) "));
-    QTest::keyClick(p.w->NameText, Qt::Key_Return);
+    p.type(p.w->NameText, QStringLiteral("4X6 (4R) "));
+    key(p.w, Qt::Key_Return);
     EXPECT_EQ(PaperSizeWIndow::current(), p.w);
     EXPECT_FALSE(st.storedNames().contains(QStringLiteral("4X6 (4R) ")));
     p.save();
@@ -352,7 +366,7 @@ TEST(PaperNewPreset, SaveJudgesTheSizesAgainSoNoZeroSizeIsStored) {
   ASSERT_TRUE(p.w);
   p.fill(QStringLiteral("Zero"), QStringLiteral("4"), QStringLiteral("6"));
   ASSERT_TRUE(p.w->paperSaveBtn->isEnabled());
-  p.w->WidthText->setText(QStringLiteral("0"));  // not left yet
+  p.type(p.w->WidthText, QStringLiteral("0"));  // not left yet
   p.save();
   EXPECT_FALSE(st.storedNames().contains(QStringLiteral("Zero")));
   EXPECT_FALSE(p.w->paperSaveBtn->isEnabled());
@@ -365,10 +379,9 @@ TEST(PaperNewPreset, AFailedInsertShowsBothBoxesClosesAndReloads) {
   Station st;
   ASSERT_TRUE(App::PaperSizeDB->execute(QStringLiteral(
       "CREATE TRIGGER no_insert BEFORE INSERT ON Paper BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
-  NewPreset p;
+  NewPreset p(0);
   ASSERT_TRUE(p.w);
   p.fill(QStringLiteral("Strip"), QStringLiteral("2"), QStringLiteral("6"));
-  p.manager->PrintListBox->topLevelItem(0)->setSelected(true);
   p.save();
   const QStringList texts = st.dialogs.texts();
   ASSERT_EQ(texts.size(), 2);
@@ -384,15 +397,14 @@ TEST(PaperNewPreset, AFailedInsertShowsBothBoxesClosesAndReloads) {
 TEST(PaperNewPreset, CancelEscapeAndCloseWriteNothingAndReload) {
   Station st;
   const std::vector<std::function<void(PaperSizeWIndow*)>> ways = {
-      [](PaperSizeWIndow* w) { QTest::mouseClick(w->PaperCancelBtn, Qt::LeftButton); },
-      [](PaperSizeWIndow* w) { QTest::keyClick(w, Qt::Key_Escape); },
-      [](PaperSizeWIndow* w) { w->close(); },
+      [](PaperSizeWIndow* w) { click(w->PaperCancelBtn); },
+      [](PaperSizeWIndow* w) { key(w, Qt::Key_Escape); },
+      [](PaperSizeWIndow* w) { testsupport::closeByWindowManager(w); },
   };
   for (size_t i = 0; i < ways.size(); ++i) {
-    NewPreset p;
+    NewPreset p(0);
     ASSERT_TRUE(p.w);
     p.fill(QStringLiteral("Never"), QStringLiteral("4"), QStringLiteral("6"));
-    p.manager->PrintListBox->topLevelItem(0)->setSelected(true);
     ways[i](p.w);
     QTest::qWait(0);
     EXPECT_EQ(PaperSizeWIndow::current(), nullptr) << i;
@@ -413,8 +425,7 @@ TEST(PrintOffsets, ShowsTheRecordsValuesStepsOnlyItsOwnFieldAndOkStoresWholeNumb
   QWidget editor;
   editor.show();
   PrintOffsetWindow* w = PrintOffsetWindow::instance(working, &editor);
-  w->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(testsupport::showActive(w));
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Print Offset Control"));
   EXPECT_EQ(w->size(), QSize(473, 271));
   EXPECT_EQ(w->windowModality(), Qt::WindowModal);
@@ -427,15 +438,19 @@ TEST(PrintOffsets, ShowsTheRecordsValuesStepsOnlyItsOwnFieldAndOkStoresWholeNumb
   EXPECT_TRUE(w->MainTopOffsetTxt->toolTip().endsWith(QStringLiteral("\nValue is represented as pixels.")));
 
   // Arrows: text that is no number counts as 0; only the field's own.
-  w->MainBleedTxt->setText(QStringLiteral("abc"));
-  QTest::mouseClick(w->SlideSpeedArrows13->upButton(), Qt::LeftButton);
+  auto type = [](QLineEdit* field, const char* text) {
+    EXPECT_TRUE(testsupport::typeInto(field, QString::fromLatin1(text)));
+    EXPECT_EQ(field->text(), QString::fromLatin1(text));
+  };
+  type(w->MainBleedTxt, "abc");
+  click(w->SlideSpeedArrows13->upButton());
   EXPECT_EQ(w->MainBleedTxt->text(), QStringLiteral("1"));
-  w->MainBleedTxt->setText(QStringLiteral("abc"));
-  QTest::mouseClick(w->SlideSpeedArrows13->downButton(), Qt::LeftButton);
-  QTest::mouseClick(w->SlideSpeedArrows13->downButton(), Qt::LeftButton);
+  type(w->MainBleedTxt, "abc");
+  click(w->SlideSpeedArrows13->downButton());
+  click(w->SlideSpeedArrows13->downButton());
   EXPECT_EQ(w->MainBleedTxt->text(), QStringLiteral("-2"));
-  QTest::mouseClick(w->SlideSpeedArrows1->upButton(), Qt::LeftButton);
-  QTest::mouseClick(w->SlideSpeedArrows->downButton(), Qt::LeftButton);
+  click(w->SlideSpeedArrows1->upButton());
+  click(w->SlideSpeedArrows->downButton());
   EXPECT_EQ(w->MainTopOffsetTxt->text(), QStringLiteral("13"));
   EXPECT_EQ(w->MainLeftOffsetTxt->text(), QStringLiteral("-4"));
   EXPECT_EQ(w->MainBleedTxt->text(), QStringLiteral("-2"));
@@ -443,10 +458,10 @@ TEST(PrintOffsets, ShowsTheRecordsValuesStepsOnlyItsOwnFieldAndOkStoresWholeNumb
 
   // Ok: truncated toward zero, held within 32 bits; the window goes about
   // 100 ms later.
-  w->MainTopOffsetTxt->setText(QStringLiteral("2.5"));
-  w->MainLeftOffsetTxt->setText(QStringLiteral("-2.5"));
-  w->MainBleedTxt->setText(QStringLiteral("1e12"));
-  QTest::mouseClick(w->PushButton1, Qt::LeftButton);
+  type(w->MainTopOffsetTxt, "2.5");
+  type(w->MainLeftOffsetTxt, "-2.5");
+  type(w->MainBleedTxt, "1e12");
+  click(w->PushButton1);
   EXPECT_EQ(working.PrintMainTopOffset, 2);
   EXPECT_EQ(working.PrintMainLeftOffset, -2);
   EXPECT_EQ(working.PrintMainBleed, 2147483647);
@@ -457,12 +472,13 @@ TEST(PrintOffsets, ShowsTheRecordsValuesStepsOnlyItsOwnFieldAndOkStoresWholeNumb
 
   // The next opening shows what is stored now.
   PrintOffsetWindow* again = PrintOffsetWindow::instance(working, &editor);
+  ASSERT_TRUE(testsupport::showActive(again));
   EXPECT_EQ(again->MainBleedTxt->text(), QStringLiteral("2147483647"));
-  again->MainBleedTxt->setText(QStringLiteral("-1e12"));
+  type(again->MainBleedTxt, "-1e12");
   // The offsets likewise, whatever the pass then makes of them.
-  again->MainTopOffsetTxt->setText(QStringLiteral("99999999999"));
-  again->MainLeftOffsetTxt->setText(QStringLiteral("-1e12"));
-  QTest::mouseClick(again->PushButton1, Qt::LeftButton);
+  type(again->MainTopOffsetTxt, "99999999999");
+  type(again->MainLeftOffsetTxt, "-1e12");
+  click(again->PushButton1);
   EXPECT_EQ(working.PrintMainBleed, -2147483647 - 1);
   EXPECT_EQ(working.PrintMainTopOffset, 2147483647);
   EXPECT_EQ(working.PrintMainLeftOffset, -2147483647 - 1);
@@ -475,16 +491,17 @@ TEST(PrintOffsets, CancelEscapeAndCloseStoreNothing) {
   working.PrintMainLeftOffset = 6;
   working.PrintMainBleed = 7;
   const std::vector<std::function<void(PrintOffsetWindow*)>> ways = {
-      [](PrintOffsetWindow* w) { QTest::mouseClick(w->PushButton2, Qt::LeftButton); },
-      [](PrintOffsetWindow* w) { QTest::keyClick(w, Qt::Key_Escape); },
-      [](PrintOffsetWindow* w) { w->close(); },
+      [](PrintOffsetWindow* w) { click(w->PushButton2); },
+      [](PrintOffsetWindow* w) { key(w, Qt::Key_Escape); },
+      [](PrintOffsetWindow* w) { testsupport::closeByWindowManager(w); },
   };
   for (size_t i = 0; i < ways.size(); ++i) {
     PrintOffsetWindow* w = PrintOffsetWindow::instance(working);
-    w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    for (QLineEdit* f : {w->MainTopOffsetTxt.get(), w->MainLeftOffsetTxt.get(), w->MainBleedTxt.get()})
-      f->setText(QStringLiteral("99"));
+    ASSERT_TRUE(testsupport::showActive(w));
+    for (QLineEdit* f : {w->MainTopOffsetTxt.get(), w->MainLeftOffsetTxt.get(), w->MainBleedTxt.get()}) {
+      ASSERT_TRUE(testsupport::typeInto(f, QStringLiteral("99")));
+      EXPECT_EQ(f->text(), QStringLiteral("99"));
+    }
     ways[i](w);
     EXPECT_EQ(PrintOffsetWindow::current(), w) << i;  // closed by the timer, not at once
     QTRY_COMPARE_WITH_TIMEOUT(PrintOffsetWindow::current(), nullptr, 2000);

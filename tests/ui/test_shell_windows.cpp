@@ -18,6 +18,7 @@
 
 #include "ProgramStart.h"
 #include "sharing/MediaQueueModule.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/AboutWindow.h"
 #include "ui/HelpWindow.h"
@@ -47,6 +48,11 @@ class UrlRecorder : public QObject {
 // window; each case starts without any of them.
 class ErrorLog : public ProgramStartTest {};
 class HelpWindow : public ProgramStartTest {};
+
+// An item chosen from the main window's menu bar.
+bool fromMenu(MainWindow* w, const char* item) {
+  return testsupport::chooseFromMenuBar(w->menuBar(), MenuBar1::instance().item(item));
+}
 
 }  // namespace
 
@@ -149,7 +155,9 @@ TEST(FileTypes, KindsByNameAndExtension) {
 }
 
 TEST_F(ErrorLog, MenuTogglesWindowAndTextAndEntriesSurvive) {
+  using namespace testsupport;
   MainWindow* w = MainWindow::instance();
+  ASSERT_TRUE(showActive(w));
   QAction* item = MenuBar1::instance().item("WindowShowErrorLog");
   // The log exists from the opening, hidden, and the item says what it will do.
   ASSERT_TRUE(WarningLog::exists());
@@ -162,30 +170,40 @@ TEST_F(ErrorLog, MenuTogglesWindowAndTextAndEntriesSurvive) {
   // Entries arrive while hidden.
   emit MediaQueueModule::Events()->MessageSent();
   emit MediaQueueModule::Events()->ServerError(535, "5.7.8 <b>Authentication</b> failed");
-  log->ErrorText()->insertPlainText("operator note");
 
-  item->trigger();
+  ASSERT_TRUE(fromMenu(w, "WindowShowErrorLog"));
   EXPECT_TRUE(log->isVisible());
   EXPECT_EQ(item->text(), "Hide Error Log");
-  item->trigger();
+  // The operator writes a note at the end of the log.
+  ASSERT_TRUE(showActive(log));
+  click(log->ErrorText());
+  ASSERT_EQ(QApplication::focusWidget(), log->ErrorText());
+  key(log, Qt::Key_End, Qt::ControlModifier);
+  keys(log, "operator note");
+  ASSERT_TRUE(showActive(w));
+  ASSERT_TRUE(fromMenu(w, "WindowShowErrorLog"));
   EXPECT_FALSE(log->isVisible());
   EXPECT_EQ(item->text(), "Show Error Log");
 
   // "Close" hides it; the menu shows it again with everything in it.
-  item->trigger();
-  QTest::mouseClick(log->BevelButton1(), Qt::LeftButton);
+  ASSERT_TRUE(fromMenu(w, "WindowShowErrorLog"));
+  click(log->BevelButton1());
   EXPECT_FALSE(log->isVisible());
   EXPECT_EQ(item->text(), "Show Error Log");
-  w->_WindowShowErrorLog_Action();
+  ASSERT_TRUE(fromMenu(w, "WindowShowErrorLog"));
   EXPECT_TRUE(log->isVisible());
   EXPECT_EQ(item->text(), "Hide Error Log");
   // Escape and the window manager take the "Close" path.
-  w->_WindowShowErrorLog_Action();
-  QTest::keyClick(log, Qt::Key_Escape);
+  ASSERT_TRUE(fromMenu(w, "WindowShowErrorLog"));
+  ASSERT_TRUE(fromMenu(w, "WindowShowErrorLog"));
+  ASSERT_TRUE(showActive(log));
+  key(log, Qt::Key_Escape);
   EXPECT_FALSE(log->isVisible());
   EXPECT_EQ(item->text(), "Show Error Log");
-  w->_WindowShowErrorLog_Action();
-  log->close();
+  ASSERT_TRUE(showActive(w));
+  ASSERT_TRUE(fromMenu(w, "WindowShowErrorLog"));
+  ASSERT_TRUE(log->isVisible());
+  closeByWindowManager(log);
   EXPECT_TRUE(WarningLog::exists());
   EXPECT_FALSE(log->isVisible());
   EXPECT_EQ(item->text(), "Show Error Log");
@@ -206,7 +224,8 @@ TEST_F(ErrorLog, MenuTogglesWindowAndTextAndEntriesSurvive) {
 
 TEST_F(HelpWindow, ShowsTheHelpPageBesideTheProgramAndIsReusedWhileOpen) {
   MainWindow* w = MainWindow::instance();
-  MenuBar1::instance().item("HelpBrisolaHelp")->trigger();
+  ASSERT_TRUE(testsupport::showActive(w));
+  ASSERT_TRUE(fromMenu(w, "HelpBrisolaHelp"));
   ASSERT_TRUE(HelpWIndow::exists());
   HelpWIndow* help = HelpWIndow::instance();
   EXPECT_EQ(help->windowTitle(), QStringLiteral("Brisola™ Help"));
@@ -215,11 +234,11 @@ TEST_F(HelpWindow, ShowsTheHelpPageBesideTheProgramAndIsReusedWhileOpen) {
   EXPECT_TRUE(help->HTML()->toPlainText().contains("Brisola"));
   // A second "Help..." brings the same window without loading again.
   help->HTML()->setPlainText("still here");
-  w->_HelpBrisolaHelp_Action();
+  ASSERT_TRUE(fromMenu(w, "HelpBrisolaHelp"));
   EXPECT_EQ(HelpWIndow::instance(), help);
   EXPECT_EQ(help->HTML()->toPlainText(), "still here");
   // Closing destroys it; the next one is new.
-  help->close();
+  testsupport::closeByWindowManager(help);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(HelpWIndow::exists());
 }
@@ -228,8 +247,8 @@ TEST(AboutWindow, CentredOnTheFirstScreenHidesMainWindowUntilPressed) {
   const ProgramStartScope start;
   UrlRecorder urls;
   MainWindow* w = MainWindow::instance();
-  ASSERT_TRUE(w->isVisible());
-  MenuBar1::instance().item("FileAboutBrisola")->trigger();
+  ASSERT_TRUE(testsupport::showActive(w));
+  ASSERT_TRUE(fromMenu(w, "FileAboutBrisola"));
   ASSERT_TRUE(AboutWindow::exists());
   AboutWindow* about = AboutWindow::instance();
   const QRect s = QGuiApplication::screens().value(0)->geometry();
@@ -245,33 +264,39 @@ TEST(AboutWindow, CentredOnTheFirstScreenHidesMainWindowUntilPressed) {
   EXPECT_EQ(about->StaticText4()->text(), "For more information, please contact");
 
   // The links open on release and leave the box open.
-  QTest::mousePress(about->StaticText3(), Qt::LeftButton);
-  QTest::mouseRelease(about->StaticText3(), Qt::LeftButton, {}, QPoint(500, 500));
-  QTest::mouseClick(about->StaticText5(), Qt::LeftButton);
+  testsupport::press(about->StaticText3());
+  testsupport::release(about, QPoint(500, 300));  // beside the link
+  testsupport::click(about->StaticText5());
   EXPECT_EQ(urls.urls,
             QStringList({AboutWindow::webSiteAddress(), "mailto:" + AboutWindow::contactAddress()}));
   EXPECT_TRUE(AboutWindow::exists());
   EXPECT_FALSE(w->isVisible());
 
-  // "About..." again: the same box, the main window stays hidden.
+  // "About..." again: the same box, the main window stays hidden. (With
+  // the main window hidden its menu bar is out of the operator's reach.)
   w->_FileAboutBrisola_Action();
   EXPECT_EQ(AboutWindow::instance(), about);
 
-  // A press on the box brings the main window back and closes the box.
-  QTest::mousePress(about, Qt::LeftButton, {}, QPoint(10, 10));
+  // A press on the box brings the main window back and closes the box;
+  // the button comes up over the main window.
+  testsupport::press(about, QPoint(10, 10));
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(AboutWindow::exists());
   EXPECT_TRUE(w->isVisible());
+  testsupport::release(w, QPoint(5, w->height() - 5));
 
   // Without a close box it still closes: Escape and the window manager
   // bring the main window back as a press does.
-  w->_FileAboutBrisola_Action();
-  QTest::keyClick(AboutWindow::instance(), Qt::Key_Escape);
+  ASSERT_TRUE(testsupport::showActive(w));
+  ASSERT_TRUE(fromMenu(w, "FileAboutBrisola"));
+  ASSERT_TRUE(testsupport::showActive(AboutWindow::instance()));
+  testsupport::key(AboutWindow::instance(), Qt::Key_Escape);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(AboutWindow::exists());
   EXPECT_TRUE(w->isVisible());
-  w->_FileAboutBrisola_Action();
-  AboutWindow::instance()->close();
+  ASSERT_TRUE(testsupport::showActive(w));
+  ASSERT_TRUE(fromMenu(w, "FileAboutBrisola"));
+  testsupport::closeByWindowManager(AboutWindow::instance());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(AboutWindow::exists());
   EXPECT_TRUE(w->isVisible());

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/MigrationProgress.h"
+#include "support/OperatorInput.h"
 #include "support/TestSupport.h"
 #include "ui/DBUpdateWindow.h"
 
@@ -24,7 +25,8 @@ TEST(DBUpdateWindow, OneWindowWhoseTimerCopiesTheStatus) {
   w->StatusInfo = "Updating Settings...";
   EXPECT_TRUE(testsupport::waitFor([&] { return w->UpdateText->text() == "Updating Settings..."; }));
 
-  w->close();  // the operator cannot close it
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  testsupport::closeByWindowManager(w);  // the operator cannot close it
   EXPECT_TRUE(DBUpdateWindow::isOpen());
   EXPECT_TRUE(w->isVisible());
 
