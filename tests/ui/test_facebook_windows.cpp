@@ -561,6 +561,24 @@ void expectTheSaveCancelled(const PostingProcess& p, const QStringList& logged,
   EXPECT_EQ(recorder.count(), 0) << recorder.texts().join(" | ").toStdString();
 }
 
+// The program started, the log read from here on, and a stored posting
+// process open in the editor with a new album asked for by clicks.
+struct AlbumAskedFor {
+  QStringList logged;
+  std::unique_ptr<PostingProcess> process;
+
+  AlbumAskedFor() {
+    EXPECT_TRUE(App::Event_Open());
+    // After the program's start, which points the log at the daily file.
+    platform::setLogSink([this](const QString& line) { logged << line; });
+    process = std::make_unique<PostingProcess>(true);
+    if (process->editor) createAlbumByClicks(process->editor);
+  }
+  ~AlbumAskedFor() { platform::setLogSink({}); }
+  AlbumAskedFor(const AlbumAskedFor&) = delete;
+  AlbumAskedFor& operator=(const AlbumAskedFor&) = delete;
+};
+
 }  // namespace
 
 // One click on Ok while the album request is on its way: the click ends at
@@ -664,13 +682,9 @@ TEST_F(FacebookWindows, ClosingTheEditorWhileOkWaitsSavesNothing) {
     SCOPED_TRACE(way);
     tag = peers::uniqueTag();
     script({{200, R"({"id":"4242"})", 1200}});
-    ASSERT_TRUE(App::Event_Open());
-    // After the program's start, which points the log at the daily file.
-    QStringList logged;
-    platform::setLogSink([&](const QString& line) { logged << line; });
-    PostingProcess p(true);
-    ASSERT_TRUE(p.editor);
-    createAlbumByClicks(p.editor);
+    AlbumAskedFor asked;
+    ASSERT_FALSE(HasFatalFailure());
+    PostingProcess& p = *asked.process;
     click(p.editor->SavePrefsBtn());
     ASSERT_TRUE(PreferencesWindow::exists());
     ASSERT_TRUE(busyCursor()) << recorder->texts().join(" | ").toStdString();
@@ -679,8 +693,7 @@ TEST_F(FacebookWindows, ClosingTheEditorWhileOkWaitsSavesNothing) {
     if (way == WindowManager) p.editor->windowHandle()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(PreferencesWindow::exists());
-    expectTheSaveCancelled(p, logged, *recorder, 100);
-    platform::setLogSink({});
+    expectTheSaveCancelled(p, asked.logged, *recorder, 100);
     App::Reset();
   }
 }
@@ -723,12 +736,9 @@ TEST_F(FacebookWindows, WindowManagerCloseDuringTheAlbumWaitOnX) {
   using namespace testsupport;
   if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "not on an X server";
   script({{200, R"({"id":"4242"})", 4000}});
-  ASSERT_TRUE(App::Event_Open());
-  QStringList logged;
-  platform::setLogSink([&](const QString& line) { logged << line; });
-  PostingProcess p(true);
-  ASSERT_TRUE(p.editor);
-  createAlbumByClicks(p.editor);
+  AlbumAskedFor asked;
+  ASSERT_FALSE(HasFatalFailure());
+  PostingProcess& p = *asked.process;
   // Sent from the event loop whatever the click is doing meanwhile.
   bool sent = false;
   QTimer::singleShot(2000, &context, [&] { sent = windowManagerClose(p.editor); });
@@ -737,8 +747,7 @@ TEST_F(FacebookWindows, WindowManagerCloseDuringTheAlbumWaitOnX) {
   ASSERT_TRUE(waitFor([&] { return sent; }, 5000));
   ASSERT_TRUE(waitFor([] { return !PreferencesWindow::exists(); }, 5000));
   // Settling well past the reply, when the old wait ran on the freed editor.
-  expectTheSaveCancelled(p, logged, *recorder, 800);
-  platform::setLogSink({});
+  expectTheSaveCancelled(p, asked.logged, *recorder, 800);
   App::Reset();
 }
 
