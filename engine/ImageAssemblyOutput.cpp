@@ -357,11 +357,12 @@ bool ImageAssembly::PrintIt(const QImage& picture, const platform::PrinterPageSe
   // the log never calls a copy printed before the printing system took it.
   const bool tellOffsets = r.offsetsLeftOut && !p.OffsetsReported;
   if (tellOffsets) p.OffsetsReported = true;
-  const QString offsets = QStringLiteral(
-                              "without the print offsets of the process (top %1, left %2), "
-                              "which would put it wholly off the sheet")
-                              .arg(p.Snapshot.PrintMainTopOffset)
-                              .arg(p.Snapshot.PrintMainLeftOffset);
+  const QString offsets = tellOffsets ? QStringLiteral(
+                                            "without the print offsets of the process (top %1, left %2), "
+                                            "which would put it wholly off the sheet")
+                                            .arg(p.Snapshot.PrintMainTopOffset)
+                                            .arg(p.Snapshot.PrintMainLeftOffset)
+                                      : QString();
   if (!r.ok) {
     p.FailureReason = QStringLiteral("a copy could not be printed on \"%1\": %2").arg(printer, r.error);
     if (tellOffsets) p.FailureReason += QStringLiteral("; the refused copy was laid ") + offsets;
