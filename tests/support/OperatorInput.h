@@ -61,6 +61,13 @@ inline void release(QWidget* target, QPoint at = {}) {
   QTest::mouseRelease(detail::handleOf(target), Qt::LeftButton, {}, detail::inWindow(target, at));
 }
 
+// A press near the control's top-left corner and its release at `releaseAt`
+// (control coordinates; it may lie outside the control).
+inline void pressRelease(QWidget* target, QPoint releaseAt) {
+  press(target, QPoint(5, 5));
+  release(target, releaseAt);
+}
+
 // A click: press and release at the same point.
 inline void click(QWidget* target, QPoint at = {}) {
   QPointer<QWidget> alive(target);

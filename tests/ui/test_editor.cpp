@@ -1225,17 +1225,6 @@ TEST_F(EditorTest, ASecretTheKeyringCannotGiveIsKeptUnlessANewOneIsTyped) {
 
 // ---- the editor at the keyboard, with real key and mouse events --------------------------
 
-namespace {
-
-// Shows the editor as the active window, as the operator finds it.
-void activate(PreferencesWindow* e) {
-  e->activateWindow();
-  QApplication::setActiveWindow(e);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(e));
-}
-
-}  // namespace
-
 // Return after typing commits the field (its focus-loss rule) and then acts:
 // the four fields with a Return of their own apply it and keep the editor
 // open; everywhere else Return is Ok and stores what the rule made of it.
@@ -1262,7 +1251,7 @@ TEST_F(EditorTest, KeysReturnCommitsTheFocusedFieldThenActs) {
     const int id = addFullProcess(folder.path());
     PreferencesWindow* e = openStored(id);
     ASSERT_NE(e, nullptr);
-    activate(e);
+    ASSERT_TRUE(testsupport::showActive(e));
     showTab(e, c.tab);
     auto* field = e->findChild<QLineEdit*>(c.field);
     ASSERT_NE(field, nullptr);
@@ -1306,7 +1295,7 @@ TEST_F(EditorTest, KeysTheCopiesBoundIsAppliedAtSave) {
   const int id = addFullProcess(folder.path());
   PreferencesWindow* e = openStored(id);
   ASSERT_NE(e, nullptr);
-  activate(e);
+  ASSERT_TRUE(testsupport::showActive(e));
   // Typed, and Ok clicked straight away: the click takes the focus, so the
   // field's own rule runs first; either way the stored count is bounded.
   ASSERT_TRUE(testsupport::typeInto(e->PrintDuplicateField(), "5000"));
@@ -1325,7 +1314,7 @@ TEST_F(EditorTest, KeysTabVisitsOnlyVisibleControlsInOrder) {
   const int id = addFullProcess(folder.path());
   PreferencesWindow* e = openStored(id);
   ASSERT_NE(e, nullptr);
-  activate(e);
+  ASSERT_TRUE(testsupport::showActive(e));
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "SettingsNameText");
 

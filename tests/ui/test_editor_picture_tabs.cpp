@@ -49,11 +49,6 @@ using testsupport::type;
 using testsupport::typeInto;
 using testsupport::unboundRows;
 
-// Types into the field and leaves it by the Tab key: its focus-loss rule runs.
-void typeAndLeave(QWidget* field, const QString& text) {
-  if (typeInto(field, text)) tabAway(field);
-}
-
 constexpr int kBorderTab = 2, kChromaTab = 3, kColorTab = 4, kQRTab = 7;
 
 class EditorPictureTabs : public ::testing::Test {
@@ -485,16 +480,16 @@ TEST_F(EditorPictureTabs, ToneBoxesSlidersFieldsAndReset) {
   EXPECT_GT(qRed(s), qBlue(s));
   EXPECT_EQ(e->Colorsamplecanvas()->backdrop(), e->ColorAdjBG->toArgb());
 
-  typeAndLeave(e->TextFieldBrightness(), "40");
+  type(e->TextFieldBrightness(), "40");
   EXPECT_EQ(e->brightnessslider()->value(), 40);
   EXPECT_EQ(::Setup.brightnesssliderval, 40);
   EXPECT_EQ(e->TextFieldBrightness()->text(), "40");
-  typeAndLeave(e->RedTextField(), "999");
+  type(e->RedTextField(), "999");
   EXPECT_EQ(e->RedChannelSlider()->value(), 255);
   EXPECT_EQ(e->RedTextField()->text(), "255");
-  typeAndLeave(e->RedTextField(), "999");  // the slider is already there
+  type(e->RedTextField(), "999");  // the slider is already there
   EXPECT_EQ(e->RedTextField()->text(), "999");
-  typeAndLeave(e->TextFieldContrast(), "abc");
+  type(e->TextFieldContrast(), "abc");
   EXPECT_EQ(e->contrastslider()->value(), 0);
   setParkedField(e->TextFieldSaturation(), "-5000");
   EXPECT_EQ(e->Saturationslider()->value(), -1800);
@@ -619,8 +614,8 @@ TEST_F(EditorPictureTabs, TheQRPreviewIsTheFieldsCodeAtPrintScale) {
   click(e->QRAppendNameCheckbox());  // renders; the value is still the code alone
   ASSERT_TRUE(e->QRAppendNameCheckbox()->isChecked());
   ASSERT_TRUE(e->PrefsQRPic);
-  typeAndLeave(e->DotSizeText(), "4");
-  typeAndLeave(e->MarginSizeText(), "2");
+  type(e->DotSizeText(), "4");
+  type(e->MarginSizeText(), "2");
   // A change of level renders anew.
   const PicturePtr before = e->PrefsQRPic;
   choose(e->CorrectionLevel(), "Q");
@@ -656,20 +651,20 @@ TEST_F(EditorPictureTabs, TheQRPreviewIsTheFieldsCodeAtPrintScale) {
   click(e->DotSizeText());
 
   // Dot 4.5: modules of 4, a border of 40 (40.5 made whole).
-  typeAndLeave(e->DotSizeText(), "4.5");
+  type(e->DotSizeText(), "4.5");
   EXPECT_EQ(e->PQR->width(), symbol);
   EXPECT_EQ(e->PrefsQRPic->width(), symbol + 81);
   EXPECT_EQ(e->PrefsQRPic->image().pixel(40, 40), qRgb(0, 0, 0));
   EXPECT_EQ(e->PrefsQRPic->image().pixel(39, 40), qRgb(255, 255, 255));
   // The digit filter on focus loss, then a render.
-  typeAndLeave(e->DotSizeText(), "-3");
+  type(e->DotSizeText(), "-3");
   EXPECT_EQ(e->DotSizeText()->text(), "3");
-  typeAndLeave(e->MarginSizeText(), "x1");
+  type(e->MarginSizeText(), "x1");
   EXPECT_EQ(e->MarginSizeText()->text(), "1");
   EXPECT_EQ(e->PrefsQRPic->width(), e->PQR->width() + 18);
 
   // Far beyond any print: no picture, and the windows get none.
-  typeAndLeave(e->MarginSizeText(), "100000");
+  type(e->MarginSizeText(), "100000");
   EXPECT_FALSE(e->PrefsQRPic);
   EXPECT_FALSE(e->PQR);
   EXPECT_TRUE(e->SelectedVersionText()->text().isEmpty());

@@ -47,22 +47,10 @@ using testsupport::release;
 using testsupport::showTab;
 using testsupport::slideTo;
 using testsupport::tabAway;
+using testsupport::tabTo;
+using testsupport::type;
 using testsupport::typeInto;
 using testsupport::unboundRows;
-
-// Types into the field and leaves it by the Tab key: its focus-loss rule runs.
-void typeAndLeave(QWidget* field, const QString& text) {
-  if (typeInto(field, text)) tabAway(field);
-}
-
-// The Tab key until the control has the focus; false when it never comes.
-bool tabTo(QWidget* control) {
-  for (int n = 0; n < 100; ++n) {
-    if (QApplication::focusWidget() == control) return true;
-    key(control, Qt::Key_Tab);
-  }
-  return QApplication::focusWidget() == control;
-}
 
 class EditorTabs : public ::testing::Test {
  protected:
@@ -190,7 +178,7 @@ TEST_F(EditorTabs, OutputBoxesFollowEachOtherByMouseAndKey) {
 
   // Unticked by the space key, the focus brought by Tab: "Save Composites"
   // comes back on.
-  ASSERT_TRUE(tabTo(e->PrintImagesCheckbox()));
+  ASSERT_TRUE(tabTo(e, e->PrintImagesCheckbox()));
   key(e, Qt::Key_Space);
   EXPECT_FALSE(e->PrintImagesCheckbox()->isChecked());
   EXPECT_TRUE(e->CompositeSaveCheckbox()->isChecked());
@@ -227,7 +215,7 @@ TEST_F(EditorTabs, CountOfPrintsAndTheFolder) {
   ASSERT_TRUE(count->isEnabled());
   ASSERT_TRUE(e->PrintDuplicateArrows()->isEnabled());
   for (auto [typed, shown] : {std::pair{"5000", "1000"}, {"1", "2"}, {"abc", "2"}, {"7", "7"}}) {
-    typeAndLeave(count, typed);
+    type(count, typed);
     EXPECT_EQ(count->text(), shown) << typed;
   }
   // The arrows take no focus: they step the text as it stands in the field.
@@ -488,7 +476,7 @@ TEST_F(EditorTabs, FileNamingFields) {
     EXPECT_EQ(start->text(), to) << from;
   }
   for (auto [typed, shown] : {std::pair{"7", "0007"}, {"#42", "0042"}, {"0", "0"}, {"1234abc", "1234abc"}}) {
-    typeAndLeave(start, typed);
+    type(start, typed);
     EXPECT_EQ(start->text(), shown) << typed;
     EXPECT_EQ(::Setup.Autoincrementstartvalue, shown);
   }
@@ -529,8 +517,8 @@ TEST_F(EditorTabs, EmailControlsFollowSendEmail) {
   showTab(e, 6);
   click(e->EmailSendCheckbox());
   for (QWidget* w : ten) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-  typeAndLeave(e->ToFieldText(), "guest@example.org");
-  typeAndLeave(e->SMTPServerField(), "smtp.example.org");
+  type(e->ToFieldText(), "guest@example.org");
+  type(e->SMTPServerField(), "smtp.example.org");
   click(e->EmailSendCheckbox());
   for (QWidget* w : ten) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_FALSE(e->SMTPServerField()->isEnabled());
@@ -543,16 +531,16 @@ TEST_F(EditorTabs, CaptionColourFieldsSwatchAndPreview) {
   click(e->PrintFileNameBox());
   // A colour number above 255 warns and leaves the slider.
   slideTo(e->MagentaSlider(), 30);
-  typeAndLeave(e->GreenField(), "300");
+  type(e->GreenField(), "300");
   EXPECT_EQ(dialogs.texts(), QStringList({"A value between 0 and 255 is expected."}));
   EXPECT_EQ(e->GreenField()->text(), "255");
   EXPECT_EQ(e->MagentaSlider()->value(), 30);
   dialogs.clear();
-  typeAndLeave(e->GreenField(), "-3");
+  type(e->GreenField(), "-3");
   EXPECT_EQ(e->GreenField()->text(), "0");
   EXPECT_TRUE(dialogs.texts().isEmpty());
   EXPECT_EQ(e->MagentaSlider()->value(), 30);
-  typeAndLeave(e->GreenField(), "0");
+  type(e->GreenField(), "0");
   EXPECT_EQ(::Setup.MagentaVal, 0);
 
   // Return applies at once.
@@ -569,7 +557,7 @@ TEST_F(EditorTabs, CaptionColourFieldsSwatchAndPreview) {
   // Alignment: right edge, left edge, centred when no button is down.
   const int w = e->TextPreviewCanvas()->width();
   ASSERT_EQ(w, 233);
-  typeAndLeave(e->FontSizeField(), "12");
+  type(e->FontSizeField(), "12");
   click(e->AlignRightBtn());
   EXPECT_EQ(::Setup.TextAlign, "Right");
   EXPECT_FALSE(e->AlignCenterBtn()->isChecked());
@@ -596,7 +584,7 @@ TEST_F(EditorTabs, CaptionColourFieldsSwatchAndPreview) {
   click(e->FontSizeArrows()->upButton());
   EXPECT_EQ(e->FontSizeField()->text(), "302");
   EXPECT_EQ(::Setup.FontSize, "302");
-  typeAndLeave(e->FontSizeField(), "99999");
+  type(e->FontSizeField(), "99999");
   EXPECT_EQ(stripColumns().first, -1);
   EXPECT_EQ(e->TextColorCanvas()->backdrop().pixelColor(5, 5), QColor(255, 255, 255));
 
@@ -726,7 +714,7 @@ TEST_F(EditorTabs, ScreensOfTheTabsAfterEdits) {
   showTab(e, 1);
   click(e->PrintFileNameBox());
   slideTo(e->CyanSlider(), 60);
-  typeAndLeave(e->FontSizeField(), "30");
+  type(e->FontSizeField(), "30");
   click(e->AlignRightBtn());
   EXPECT_GT(stripColumns().first, 0);
   shoot(1, "text");
@@ -737,6 +725,6 @@ TEST_F(EditorTabs, ScreensOfTheTabsAfterEdits) {
   shoot(5, "facebook");
   showTab(e, 6);
   click(e->EmailSendCheckbox());
-  typeAndLeave(e->ToFieldText(), "guest@example.org");
+  type(e->ToFieldText(), "guest@example.org");
   shoot(6, "email");
 }

@@ -45,10 +45,7 @@ namespace {
 QByteArray requestLine(const QByteArray& raw) { return raw.left(raw.indexOf("\r\n")); }
 QByteArray bodyOf(const QByteArray& raw) { return raw.mid(raw.indexOf("\r\n\r\n") + 4); }
 
-void pressRelease(QWidget* button, QPoint releaseAt) {
-  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::mouseRelease(button, Qt::LeftButton, {}, releaseAt);
-}
+using testsupport::pressRelease;
 
 class FacebookWindows : public ::testing::Test {
  protected:

@@ -66,6 +66,8 @@ QStringList listed(QTreeWidget* list, int column = 0) {
 
 using testsupport::click;
 using testsupport::key;
+using testsupport::pressRelease;
+using testsupport::tabTo;
 
 PaperSizeDeleteWindow* openManager() {
   PaperSizeDeleteWindow* m = PaperSizeDeleteWindow::instance();
@@ -77,18 +79,6 @@ void clickRow(PaperSizeDeleteWindow* m, int row) {
   QTreeWidget* list = m->PrintListBox;
   const QRect r = list->visualItemRect(list->topLevelItem(row));
   click(list->viewport(), r.center());
-}
-
-// A press on the button and its release at `releaseAt` (button coordinates).
-void pressRelease(QWidget* button, QPoint releaseAt) {
-  testsupport::press(button, QPoint(5, 5));
-  testsupport::release(button, releaseAt);
-}
-
-// The Tab key pressed until `target` has the focus.
-bool tabTo(QWidget* target) {
-  for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i) testsupport::tabAway(target);
-  return QApplication::focusWidget() == target;
 }
 
 void closeWindow(QWidget* w) {
@@ -144,7 +134,7 @@ TEST(PaperManager, DeletesByMinusBackspaceAndDeleteAfterTheQuestion) {
   QTreeWidget* list = m->PrintListBox;
 
   // No row selected: no question.
-  ASSERT_TRUE(tabTo(list));
+  ASSERT_TRUE(tabTo(list, list));
   ASSERT_TRUE(list->selectedItems().isEmpty());
   key(m, Qt::Key_Delete);
   EXPECT_EQ(st.dialogs.count(), 0);
@@ -235,7 +225,7 @@ TEST(PaperManager, EveryWayOutIsOkAndSaysSo) {
   for (size_t i = 0; i < ways.size(); ++i) {
     PaperSizeDeleteWindow* m = openManager();
     QSignalSpy ok(m, &PaperSizeDeleteWindow::closedWithOk);
-    ASSERT_TRUE(tabTo(m->PrintListBox));
+    ASSERT_TRUE(tabTo(m, m->PrintListBox));
     ways[i](m);
     QTest::qWait(0);
     EXPECT_EQ(ok.count(), 1) << i;

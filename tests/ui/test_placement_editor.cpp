@@ -48,12 +48,6 @@ PreferencesWindow* storeAndOpen(const SetupRecord& r) {
 
 using namespace testsupport;
 
-// The operator clicks the editor's tab `index`.
-void openTab(PreferencesWindow* e, int index) {
-  QTabBar* bar = e->TabPanel1->tabBar();
-  click(bar, bar->tabRect(index).center());
-  EXPECT_EQ(e->TabPanel1->value(), index);
-}
 // The operator types a value into the field; a long one is pasted, as it
 // is brought in from elsewhere.
 bool enterValue(QPlainTextEdit* field, const QString& text) {
@@ -85,7 +79,7 @@ TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
   ASSERT_TRUE(showActive(e));
 
   // A crop box whose sample dialog is cancelled opens nothing and stays off.
-  openTab(e, kGeneralTab);
+  testsupport::showTab(e, kGeneralTab);
   ASSERT_TRUE(e->LandScapeCropCheckbox->isEnabled()) << "a process with a print size";
   click(e->LandScapeCropCheckbox());
   EXPECT_FALSE(LandscapeCropWindow::exists());
@@ -94,7 +88,7 @@ TEST(PlacementEditor, QRPlacedInItsWindowLandsThereOnTheComposite) {
 
   // The QR box opens the window with the code of the QR Code tab; the
   // window's Cancel unticks it.
-  openTab(e, kQRTab);
+  testsupport::showTab(e, kQRTab);
   click(e->QRLandscapeCheckbox());
   ASSERT_TRUE(QRLandscapeWindow::exists());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(QRLandscapeWindow::instance({})));
@@ -178,7 +172,7 @@ TEST(PlacementEditor, SpaceOnACropBoxOpensItsWindowAsAClickDoes) {
     PreferencesWindow* e = storeAndOpen(r);
     ASSERT_TRUE(e);
     ASSERT_TRUE(showActive(e));
-    openTab(e, kGeneralTab);
+    testsupport::showTab(e, kGeneralTab);
     ASSERT_TRUE(e->LandScapeCropCheckbox->isEnabled()) << "a process with a print size";
     ASSERT_FALSE(e->LandScapeCropCheckbox->isChecked());
 
@@ -222,16 +216,16 @@ TEST(PlacementEditor, QRBoxWithoutAnOutputSizeOpensNothing) {
       ASSERT_TRUE(e);
       ASSERT_TRUE(showActive(e));
       ASSERT_EQ(e->PrintSizePop->currentText(), "Select Size...");
-      openTab(e, kQRTab);
+      testsupport::showTab(e, kQRTab);
       click(e->QRCompositeOnCheckBox());  // a ticked QR output enables the group
       ASSERT_TRUE(e->QRPortraitCheckbox->isEnabled());
       if (ticked) {
         // Ticked while an output size was chosen (the window opened on the
         // code and was saved), then the size taken away again.
         ASSERT_TRUE(enterValue(e->ValueText(), QStringLiteral("https://example.invalid/booth")));
-        openTab(e, kGeneralTab);
+        testsupport::showTab(e, kGeneralTab);
         ASSERT_TRUE(choose(e->PrintSizePop(), QStringLiteral("4x6 (4R)")));
-        openTab(e, kQRTab);
+        testsupport::showTab(e, kQRTab);
         click(e->QRPortraitCheckbox());
         ASSERT_TRUE(QRPortraitWindow::exists()) << st.dialogs.texts().join(" | ").toStdString();
         QRPortraitWindow* w = QRPortraitWindow::instance({});
@@ -239,10 +233,10 @@ TEST(PlacementEditor, QRBoxWithoutAnOutputSizeOpensNothing) {
         click(w->PushButton1());  // Save
         ASSERT_TRUE(waitFor([] { return !QRPortraitWindow::exists(); }));
         ASSERT_TRUE(showActive(e));
-        openTab(e, kGeneralTab);
+        testsupport::showTab(e, kGeneralTab);
         ASSERT_TRUE(choose(e->PrintSizePop(), QStringLiteral("Select Size...")));
         ASSERT_EQ(e->PrintSizePop->currentText(), "Select Size...");
-        openTab(e, kQRTab);
+        testsupport::showTab(e, kQRTab);
       }
       ASSERT_EQ(e->QRPortraitCheckbox->isChecked(), ticked);
       ASSERT_EQ(::Setup.QRPortraitCrop, ticked);
@@ -284,7 +278,7 @@ TEST(PlacementEditor, QRBoxWithoutACodeIsRefusedAndNothingIsLoggedForACodeNotAsk
   ASSERT_TRUE(e);
   ASSERT_EQ(e->PrintSizePop->currentText(), "4x6 (4R)");
   ASSERT_TRUE(showActive(e));
-  openTab(e, kQRTab);
+  testsupport::showTab(e, kQRTab);
   click(e->QRCompositeOnCheckBox());  // a ticked QR output enables the group
   ASSERT_TRUE(e->QRGroupBox->isEnabled());
 
