@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -691,6 +693,124 @@ TEST_F(FacebookWindows, ClosingTheEditorWhileOkWaitsSavesNothing) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(PreferencesWindow::exists());
     expectTheSaveCancelled(p, asked.logged, *recorder, 100);
+    App::Reset();
+  }
+}
+
+// Cancel pressed while Ok waits for the album, and the album's reply
+// delivered while the button is still held: the press alone has given the
+// save up. Nothing is stored when the release closes the editor, and the
+// reply is dropped with its log line.
+TEST_F(FacebookWindows, AReplyWhileCancelIsHeldSavesNothing) {
+  using namespace testsupport;
+  script({{200, R"({"id":"4242"})", 600}});
+  AlbumAskedFor asked;
+  ASSERT_FALSE(HasFatalFailure());
+  PostingProcess& p = *asked.process;
+  int replies = 0;
+  QObject::connect(FBSocket::Events(), &FBSocketEvents::RequestEnded, &context, [&] { ++replies; });
+  click(p.editor->SavePrefsBtn());
+  ASSERT_TRUE(busyCursor()) << recorder->texts().join(" | ").toStdString();
+
+  QPointer<QWidget> cancel(p.editor->CancelPrefsBtn());
+  press(cancel);
+  ASSERT_TRUE(waitFor([&] { return replies == 1; }, 10000));
+  QTest::qWait(100);
+  EXPECT_TRUE(PreferencesWindow::exists()) << "closed before Cancel's release";
+  if (cancel) release(cancel);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(PreferencesWindow::exists());
+  expectTheSaveCancelled(p, asked.logged, *recorder, 100);
+  App::Reset();
+}
+
+// Ok held while the album's id comes: the save comes once, at the reply;
+// the release after it adds none.
+TEST_F(FacebookWindows, AReplyWhileOkIsHeldSavesOnce) {
+  using namespace testsupport;
+  script({{200, R"({"id":"4242"})", 600}});
+  AlbumAskedFor asked;
+  ASSERT_FALSE(HasFatalFailure());
+  PostingProcess& p = *asked.process;
+  int saves = 0;
+  QObject::connect(&WindowSignals::instance(), &WindowSignals::processListChanged, &context,
+                   [&] { ++saves; });
+  QPointer<QWidget> ok(p.editor->SavePrefsBtn());
+  press(ok);
+  ASSERT_TRUE(busyCursor());
+  ASSERT_TRUE(waitFor([] { return !PreferencesWindow::exists(); }, 10000))
+      << recorder->texts().join(" | ").toStdString();
+  if (ok) release(ok);
+  QTest::qWait(50);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(p.stored().AlbumID, "4242");
+  EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
+  App::Reset();
+}
+
+// Facebook refuses the album while Ok is held: the wait ends in the
+// caution, and that press is over, whether the caution's box took its
+// release (as a modal box on the screen does) or the release still comes.
+// After the album is unticked, one click on Ok (or Return) saves, once.
+TEST_F(FacebookWindows, ACautionWhileOkIsHeldLeavesNoPressPending) {
+  using namespace testsupport;
+  struct Round {
+    bool boxTakesTheRelease;
+    bool byReturn;
+  };
+  for (const Round round : {Round{true, false}, Round{true, true}, Round{false, false}}) {
+    SCOPED_TRACE(testing::Message() << "box takes the release " << round.boxTakesTheRelease << ", by Return "
+                                    << round.byReturn);
+    recorder->clear();
+    tag = peers::uniqueTag();
+    script({{400, R"({"error":{"message":"Invalid OAuth access token.","code":190}})", 600}});
+    AlbumAskedFor asked;
+    ASSERT_FALSE(HasFatalFailure());
+    PostingProcess& p = *asked.process;
+    int saves = 0;
+    QObject roundContext;
+    QObject::connect(&WindowSignals::instance(), &WindowSignals::processListChanged, &roundContext,
+                     [&] { ++saves; });
+    auto* ok = p.editor->SavePrefsBtn();
+    bool released = false;
+    recorder->setResponder([&](const platform::DialogRequest&) {
+      if (!round.boxTakesTheRelease) return platform::DialogAnswer{0};
+      // A modal box on the screen: the operator lets go of Ok while it is
+      // up, and the window system hands that release to no one else.
+      QDialog box;
+      box.setModal(true);
+      box.show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+      release(ok);
+      released = true;
+      box.hide();
+      return platform::DialogAnswer{0};
+    });
+    press(ok);
+    ASSERT_TRUE(busyCursor());
+    ASSERT_TRUE(waitFor([&] { return recorder->count() == 1; }, 10000));
+    recorder->setResponder({});
+    EXPECT_EQ(recorder->texts()[0],
+              "Your Photo Album has no ID.\nPlease set your album again or untick \"Post Photos to Album\".");
+    if (!released) release(ok);
+    QTest::qWait(50);
+    ASSERT_TRUE(PreferencesWindow::exists());
+    EXPECT_FALSE(ok->isDown());
+    EXPECT_FALSE(busyCursor());
+    EXPECT_EQ(saves, 0);
+
+    click(p.editor->AlbumCheckbox);
+    ASSERT_FALSE(p.editor->AlbumCheckbox->isChecked());
+    if (round.byReturn)
+      key(p.editor, Qt::Key_Return);
+    else
+      click(ok);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(PreferencesWindow::exists()) << recorder->texts().join(" | ").toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(p.stored().IsAlbum);
+    EXPECT_EQ(recorder->count(), 1) << recorder->texts().join(" | ").toStdString();
     App::Reset();
   }
 }

@@ -25,6 +25,11 @@ AlbumWait::~AlbumWait() {
   QGuiApplication::restoreOverrideCursor();
 }
 
+void AlbumWait::abandon() {
+  done_ = true;
+  bound_.stop();
+}
+
 void AlbumWait::end() {
   if (done_) return;
   done_ = true;

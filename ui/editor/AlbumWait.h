@@ -5,7 +5,7 @@
 // editor shows the busy cursor and refuses input, except on the control left
 // open (Cancel), the Escape key and the window manager's close. The wait ends
 // once, at the reply or at its bound; `ended` then runs from the event loop,
-// and never once the wait or the window is gone.
+// and never once the wait is abandoned or the wait or the window is gone.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +16,9 @@ class AlbumWait : public QObject {
  public:
   AlbumWait(QWidget* window, QWidget* open, int boundMs, std::function<void()> ended);
   ~AlbumWait() override;
+  // The save it waited for is given up (Cancel is pressed): `ended` never
+  // runs, and input stays refused until the wait is destroyed.
+  void abandon();
   AlbumWait(const AlbumWait&) = delete;
   AlbumWait& operator=(const AlbumWait&) = delete;
 

@@ -95,7 +95,10 @@ QString PreferencesWindow::IDSearch() {
 
 bool PreferencesWindow::SavePrefsBtn_MouseDown(int, int) {
   // A save that waits for its album takes no second press.
-  if (albumWait_ || closing_) return true;
+  if (albumWait_ || closing_) return false;
+  // A new press: the one that waited for an album has ended, even where a
+  // box took its release.
+  releaseOfWaitingPress_ = false;
   if (!checksBeforeAlbum()) return false;
   if (FBCheckBox()->isChecked() && FBProperties.IsAlbum && FBSocket::AlbumPending()) {
     // The press is taken and its release completes the click; the save
@@ -199,7 +202,24 @@ void PreferencesWindow::albumWaitEnded() {
   albumWait_.reset();
   // Closed during the wait: that was a Cancel, and nothing is saved.
   if (closing_) return;
-  if (checksFromAlbum()) saveOnRelease();
+  const int boxesBefore = platform::dialogsRequested();
+  if (checksFromAlbum()) {
+    saveOnRelease();
+    return;
+  }
+  // A caution shown while Ok is still held takes its release: that press
+  // has ended, and the button is drawn up again. Should the release still
+  // come, it does nothing; the next press is a click of its own.
+  if (releaseOfWaitingPress_ && platform::dialogsRequested() != boxesBefore) SavePrefsBtn()->setDown(false);
+}
+
+void PreferencesWindow::abandonAlbumWait() {
+  if (!albumWait_) return;
+  // Cancel is meant from its press on: no reply that comes before its
+  // release saves, and the album's reply is dropped with its log line.
+  albumWait_->abandon();
+  releaseOfWaitingPress_ = false;
+  FBSocket::RequesterClosed();
 }
 
 bool PreferencesWindow::albumReady() {

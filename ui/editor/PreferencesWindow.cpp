@@ -224,7 +224,12 @@ void PreferencesWindow::Event_Close() {
 
 // ---- the window's own handlers ------------------------------------------------------------
 
-bool PreferencesWindow::CancelPrefsBtn_MouseDown(int, int) { return true; }
+bool PreferencesWindow::CancelPrefsBtn_MouseDown(int, int) {
+  // Its release always follows (wherever the pointer is) and closes the
+  // editor; a save waiting for its album is given up at the press.
+  abandonAlbumWait();
+  return true;
+}
 
 bool PreferencesWindow::CancelPrefsBtn_MouseUp(int, int) {
   closeEditor(false);

@@ -479,6 +479,8 @@ class PreferencesWindow : public QDialog {
   // press, and comes (or its caution) when the wait ends.
   void waitForAlbum();
   void albumWaitEnded();
+  // Cancel pressed during the wait: the save is given up at once.
+  void abandonAlbumWait();
   // The rows written and the editor closed: what Ok's release does.
   void saveOnRelease();
   bool qrPlacementRefused() const;
@@ -495,7 +497,8 @@ class PreferencesWindow : public QDialog {
   bool closing_ = false;
   bool newChromaSetup_ = false;
   // Ok pressed while a new album's id is on its way, and whether the release
-  // of that press is still to come (it saves nothing: the wait's end does).
+  // of that press may still come (it saves nothing: the wait's end does); a
+  // box that took that release leaves it set until the next press.
   std::unique_ptr<AlbumWait> albumWait_;
   bool releaseOfWaitingPress_ = false;
   // The last press on a QR placement box was refused: its release does nothing.

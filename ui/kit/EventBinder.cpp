@@ -363,6 +363,9 @@ bool ControlEvents::mouse(QEvent* ev) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
       if (me->button() != Qt::LeftButton || !widget()->isEnabled()) return false;
+      // A new click: an earlier press whose release a modal box took claims
+      // nothing any more, whatever this press's handler answers.
+      claimed_ = false;
       pressPos_ = pos;
       if (toggleMode()) return false;
       QPointer<ControlEvents> self(this);
