@@ -29,6 +29,27 @@ function(brisola_library name)
     BRISOLA_VERSION_TEXT="${PROJECT_VERSION}")
 endfunction()
 
+# brisola_test_env(VAR fixtures...): the environment every test runs in,
+# whatever the shell's. Its locale and time zone are set. Printing reaches
+# only a private cupsd the test names in FIXTURES (tests/peers/cupsd.cmake);
+# a test that names none gets CUPS pointed at no server and at a settings
+# folder that does not exist, so neither the machine's queues and default
+# printer nor anything the test does (a printer choice, a job) crosses with
+# the machine's printing system.
+function(brisola_test_env var)
+  set(envs LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= TZ=UTC
+           CUPS_SERVER=${CMAKE_BINARY_DIR}/peers/no-cupsd/cups.sock
+           CUPS_SERVERROOT=${CMAKE_BINARY_DIR}/peers/no-cupsd/etc)
+  foreach(f IN LISTS ARGN)
+    if(f MATCHES "^cupsd")
+      list(FILTER envs EXCLUDE REGEX "^CUPS_SERVER")
+      list(APPEND envs CUPS_SERVER=${CMAKE_BINARY_DIR}/peers/${f}/cups.sock
+                       CUPS_SERVERROOT=${CMAKE_BINARY_DIR}/peers/${f}/etc)
+    endif()
+  endforeach()
+  set(${var} ${envs} PARENT_SCOPE)
+endfunction()
+
 # brisola_whole_test(NAME timeout envs labels fixtures locks): the executable
 # NAME run whole as test NAME.whole (see brisola_test).
 function(brisola_whole_test name timeout envs labels fixtures locks)
@@ -59,17 +80,10 @@ function(brisola_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(envs QT_QPA_PLATFORM=offscreen BRISOLA_PLUGIN_DIR=${BRISOLA_PLUGIN_DIR}
-           BRISOLA_CREDENTIAL_STORE=memory
-           BRISOLA_PEER_DIR=${CMAKE_BINARY_DIR}/peers)
-  # A test of a private cupsd (tests/peers/cupsd.cmake) talks to it only.
-  foreach(f IN LISTS ARG_FIXTURES)
-    if(f MATCHES "^cupsd")
-      list(APPEND envs CUPS_SERVER=${CMAKE_BINARY_DIR}/peers/${f}/cups.sock
-                       CUPS_SERVERROOT=${CMAKE_BINARY_DIR}/peers/${f}/etc)
-    endif()
-  endforeach()
-  list(APPEND envs ${ARG_ENV})
+  brisola_test_env(envs ${ARG_FIXTURES})
+  list(APPEND envs QT_QPA_PLATFORM=offscreen BRISOLA_PLUGIN_DIR=${BRISOLA_PLUGIN_DIR}
+                   BRISOLA_CREDENTIAL_STORE=memory
+                   BRISOLA_PEER_DIR=${CMAKE_BINARY_DIR}/peers ${ARG_ENV})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   # List-valued properties do not survive gtest_discover_tests' PROPERTIES
@@ -103,8 +117,9 @@ function(brisola_xvfb_test name exe filter)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(envs QT_QPA_PLATFORM=xcb BRISOLA_CREDENTIAL_STORE=memory
-           BRISOLA_PEER_DIR=${CMAKE_BINARY_DIR}/peers ${ARG_ENV})
+  brisola_test_env(envs ${ARG_FIXTURES})
+  list(APPEND envs QT_QPA_PLATFORM=xcb BRISOLA_CREDENTIAL_STORE=memory
+                   BRISOLA_PEER_DIR=${CMAKE_BINARY_DIR}/peers ${ARG_ENV})
   add_test(NAME ${name}.UnderXvfb COMMAND xvfb-run -a $<TARGET_FILE:${exe}> --gtest_filter=${filter})
   set_tests_properties(${name}.UnderXvfb PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${envs}")
   if(ARG_LABELS)

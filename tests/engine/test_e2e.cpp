@@ -297,8 +297,9 @@ TEST(EndToEnd, StoppedPrinterThenRestartPrintsOnceAndMailsOnce) {
 }
 
 TEST(EndToEnd, RejectingPrinterThenCupsacceptAndRestartPrintsOnceAndMailsOnce) {
-  // Said once, for the picture, in the printing system's words.
-  outOfServiceThenRestart("cupsreject", "cupsaccept", "is not accepting jobs", 1);
+  // Said once, for the picture, with the printing system's reason: its
+  // status name, which no translation of its words changes.
+  outOfServiceThenRestart("cupsreject", "cupsaccept", "(server-error-not-accepting-jobs)", 1);
 }
 
 // The process's e-mail password sits in the Secret Service, which cannot be

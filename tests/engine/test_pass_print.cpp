@@ -256,9 +256,11 @@ TEST(PassPrint, ResumedPictureKeepsItsApprovalAndPrintsOnlyTheMissingCopies) {
 
 namespace {
 
-// The reasons of the two refusals: the private cupsd's own words, and ours
-// for a queue that is gone (libcups gives only an errno text for it).
-constexpr const char* kNotAccepting = "is not accepting jobs";
+// The reasons of the two refusals: the private cupsd's, by the status name
+// the program adds to its words (they come in the language of whoever
+// asked), and ours for a queue that is gone (libcups gives only an errno
+// text for it).
+constexpr const char* kNotAccepting = "(server-error-not-accepting-jobs)";
 constexpr const char* kNoSuchQueue = "no longer exists";
 
 QStringList compositesIn(const QDir& watch) {

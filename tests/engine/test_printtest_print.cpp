@@ -225,8 +225,10 @@ TEST(PrintTestPrint, EachFailureShowsOneMessageLogsOneLineAndPrintsNothing) {
   for (const printtestcases::Failure& f : printtestcases::compositionFailures()) cases.push_back({f, {}});
   cases.push_back(
       {{"a missing printer", on(QStringLiteral("NoSuchPrinter"))}, QStringLiteral("NoSuchPrinter")});
-  // The printing system's own reason.
-  cases.push_back({{"a rejecting queue", on(rejecting.name())}, QStringLiteral("is not accepting jobs")});
+  // The printing system's own reason, by its status name (its words are
+  // in the language of whoever asked).
+  cases.push_back(
+      {{"a rejecting queue", on(rejecting.name())}, QStringLiteral("(server-error-not-accepting-jobs)")});
   cases.push_back({{"a stopped queue", on(stopped.name())}, QStringLiteral("\"Stopped\" is stopped")});
   const QDateTime since = QDateTime::currentDateTime();
   const QString count = PrintCounter::instance().count();

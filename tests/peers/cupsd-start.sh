@@ -12,6 +12,9 @@
 # filters are the system's.
 # Tests reach it through CUPS_SERVER=$1/cups.sock and CUPS_SERVERROOT=$1/etc.
 set -euo pipefail
+# cupsd runs its filters and backend as "lp": its folders and files must be
+# readable by others, whatever umask the shell that runs the tests has.
+umask 022
 link=${1:?state folder}
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/cupsd-stop.sh" "$link" || true

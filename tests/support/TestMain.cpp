@@ -82,7 +82,16 @@ int main(int argc, char** argv) {
   const std::string home = makeHome();
   enterHome(home);
   setDefault("QT_QPA_PLATFORM", "offscreen");
-  setenv("LC_ALL", std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "C.UTF-8", 1);
+  // The locale and time zone every test assumes, whatever the shell's; a
+  // test about another locale sets that one itself.
+  setenv("LC_ALL", "C.UTF-8", 1);
+  setenv("LANG", "C.UTF-8", 1);
+  unsetenv("LANGUAGE");
+  setenv("TZ", "UTC", 1);
+  // The shell's choice of printer is not the test's (a test's own cupsd
+  // comes from its CTest environment).
+  unsetenv("PRINTER");
+  unsetenv("LPDEST");
 
   // No test reaches outside the machine: every outside address defaults to a
   // closed loopback port unless the test (or its peer) sets it.
