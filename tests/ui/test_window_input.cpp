@@ -26,6 +26,7 @@
 #include "core/ProcessStore.h"
 #include "core/Setup.h"
 #include "platform/DialogService.h"
+#include "platform/PrinterPageSetup.h"
 #include "support/EditorDriving.h"
 #include "support/OperatorInput.h"
 #include "support/TestSupport.h"
@@ -256,6 +257,35 @@ class WindowInput : public OpenProgramTest {
     }
   }
 
+  // The printer menu, which has the focus: the queue below chosen with the
+  // keys opens its page setup; the setup confirmed, the queue stays chosen.
+  // The next queue's setup cancelled, the menu returns to its placeholder.
+  void choosePrintersByKeys(QWidget* window, QComboBox* menu, const std::string& what) {
+    const QStringList queues = {QStringLiteral("A4"), QStringLiteral("PDF")};
+    for (const QString& q : queues)
+      EXPECT_NE(menu->findText(q), -1) << what << ": no queue " << q.toStdString();
+    const auto step = [&](const char* how) {
+      const int at = menu->currentIndex();
+      const int asked = dialogs.count();
+      key(window, menu->findText(queues.last()) > at ? Qt::Key_Down : Qt::Key_Up);
+      if (dialogs.count() != asked + 1) {
+        ADD_FAILURE() << what << ": no page setup " << how << " (the menu shows "
+                      << menu->currentText().toStdString() << ")";
+        return QString();
+      }
+      const platform::DialogRequest r = dialogs.requests().back();
+      EXPECT_EQ(r.kind, platform::DialogKind::PageSetup) << what;
+      EXPECT_TRUE(queues.contains(r.printerName)) << what << ": " << r.printerName.toStdString();
+      return r.printerName;
+    };
+    dialogs.queuePageSetup(platform::PrinterPageSetup());
+    const QString confirmed = step("confirmed");
+    EXPECT_EQ(menu->currentText(), confirmed) << what;
+    const QString cancelled = step("cancelled");
+    EXPECT_NE(cancelled, confirmed) << what;
+    EXPECT_EQ(menu->currentText(), QStringLiteral("Select a Printer...")) << what;
+  }
+
   // Walks one page: Tab from the first focus, then a click into every
   // input, typing into fields and areas, an arrow key on menus.
   void walk(QWidget* window, const Page& page) {
@@ -286,7 +316,9 @@ class WindowInput : public OpenProgramTest {
         }
         EXPECT_EQ(QApplication::focusWidget(), w)
             << what << ": the focus is on " << nameOf(QApplication::focusWidget()).toStdString();
-        if (choosableRows(menu) > 1) {
+        if (menu->objectName() == QLatin1String("PrinterPop")) {
+          choosePrintersByKeys(window, menu, what);
+        } else if (choosableRows(menu) > 1) {
           const int before = menu->currentIndex();
           key(window, Qt::Key_Down);
           if (menu->currentIndex() == before) key(window, Qt::Key_Up);
