@@ -674,54 +674,40 @@ TEST_F(FacebookWindows, OkRefusesAnAlbumWithoutAnId) {
 // Closing the editor while Ok waits for the album (Cancel, Escape, the
 // window manager's close) cancels the save: nothing is stored, the late
 // reply is dropped with its log line, and nothing runs on the gone editor.
+// Cancel is meant from its press: with the reply delivered while the
+// button is still held, the release closes the editor and nothing is saved.
 TEST_F(FacebookWindows, ClosingTheEditorWhileOkWaitsSavesNothing) {
   using namespace testsupport;
-  enum Way { CancelButton, Escape, WindowManager };
-  for (Way way : {CancelButton, Escape, WindowManager}) {
+  enum Way { CancelButton, Escape, WindowManager, CancelHeldAcrossTheReply };
+  for (Way way : {CancelButton, Escape, WindowManager, CancelHeldAcrossTheReply}) {
     SCOPED_TRACE(way);
     tag = peers::uniqueTag();
     script({{200, R"({"id":"4242"})", 1200}});
     AlbumAskedFor asked;
     ASSERT_FALSE(HasFatalFailure());
     PostingProcess& p = *asked.process;
+    int replies = 0;
+    QObject roundContext;
+    QObject::connect(FBSocket::Events(), &FBSocketEvents::RequestEnded, &roundContext, [&] { ++replies; });
     click(p.editor->SavePrefsBtn());
     ASSERT_TRUE(PreferencesWindow::exists());
     ASSERT_TRUE(busyCursor()) << recorder->texts().join(" | ").toStdString();
     if (way == CancelButton) click(p.editor->CancelPrefsBtn());
     if (way == Escape) key(p.editor, Qt::Key_Escape);
     if (way == WindowManager) p.editor->windowHandle()->close();
+    if (way == CancelHeldAcrossTheReply) {
+      QPointer<QWidget> cancel(p.editor->CancelPrefsBtn());
+      press(cancel);
+      ASSERT_TRUE(waitFor([&] { return replies == 1; }, 10000));
+      QTest::qWait(100);
+      EXPECT_TRUE(PreferencesWindow::exists()) << "closed before Cancel's release";
+      if (cancel) release(cancel);
+    }
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(PreferencesWindow::exists());
     expectTheSaveCancelled(p, asked.logged, *recorder, 100);
     App::Reset();
   }
-}
-
-// Cancel pressed while Ok waits for the album, and the album's reply
-// delivered while the button is still held: the press alone has given the
-// save up. Nothing is stored when the release closes the editor, and the
-// reply is dropped with its log line.
-TEST_F(FacebookWindows, AReplyWhileCancelIsHeldSavesNothing) {
-  using namespace testsupport;
-  script({{200, R"({"id":"4242"})", 600}});
-  AlbumAskedFor asked;
-  ASSERT_FALSE(HasFatalFailure());
-  PostingProcess& p = *asked.process;
-  int replies = 0;
-  QObject::connect(FBSocket::Events(), &FBSocketEvents::RequestEnded, &context, [&] { ++replies; });
-  click(p.editor->SavePrefsBtn());
-  ASSERT_TRUE(busyCursor()) << recorder->texts().join(" | ").toStdString();
-
-  QPointer<QWidget> cancel(p.editor->CancelPrefsBtn());
-  press(cancel);
-  ASSERT_TRUE(waitFor([&] { return replies == 1; }, 10000));
-  QTest::qWait(100);
-  EXPECT_TRUE(PreferencesWindow::exists()) << "closed before Cancel's release";
-  if (cancel) release(cancel);
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_FALSE(PreferencesWindow::exists());
-  expectTheSaveCancelled(p, asked.logged, *recorder, 100);
-  App::Reset();
 }
 
 // Ok held while the album's id comes: the save comes once, at the reply;
