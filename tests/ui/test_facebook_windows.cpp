@@ -561,12 +561,19 @@ void expectTheSaveCancelled(const PostingProcess& p, const QStringList& logged,
 }
 
 // The program started, the log read from here on, and a stored posting
-// process open in the editor with a new album asked for by clicks.
+// process open in the editor with a new album asked for by clicks; the
+// saves (each refills the main list) and the Facebook replies are counted.
 struct AlbumAskedFor {
   QStringList logged;
+  int saves = 0;
+  int replies = 0;
+  QObject counting;  // the counters' connections go with it
   std::unique_ptr<PostingProcess> process;
 
   AlbumAskedFor() {
+    QObject::connect(&WindowSignals::instance(), &WindowSignals::processListChanged, &counting,
+                     [this] { ++saves; });
+    QObject::connect(FBSocket::Events(), &FBSocketEvents::RequestEnded, &counting, [this] { ++replies; });
     EXPECT_TRUE(App::Event_Open());
     // After the program's start, which points the log at the daily file.
     platform::setLogSink([this](const QString& line) { logged << line; });
@@ -686,9 +693,6 @@ TEST_F(FacebookWindows, ClosingTheEditorWhileOkWaitsSavesNothing) {
     AlbumAskedFor asked;
     ASSERT_FALSE(HasFatalFailure());
     PostingProcess& p = *asked.process;
-    int replies = 0;
-    QObject roundContext;
-    QObject::connect(FBSocket::Events(), &FBSocketEvents::RequestEnded, &roundContext, [&] { ++replies; });
     click(p.editor->SavePrefsBtn());
     ASSERT_TRUE(PreferencesWindow::exists());
     ASSERT_TRUE(busyCursor()) << recorder->texts().join(" | ").toStdString();
@@ -698,7 +702,7 @@ TEST_F(FacebookWindows, ClosingTheEditorWhileOkWaitsSavesNothing) {
     if (way == CancelHeldAcrossTheReply) {
       QPointer<QWidget> cancel(p.editor->CancelPrefsBtn());
       press(cancel);
-      ASSERT_TRUE(waitFor([&] { return replies == 1; }, 10000));
+      ASSERT_TRUE(waitFor([&] { return asked.replies == 1; }, 10000));
       QTest::qWait(100);
       EXPECT_TRUE(PreferencesWindow::exists()) << "closed before Cancel's release";
       if (cancel) release(cancel);
@@ -718,9 +722,6 @@ TEST_F(FacebookWindows, AReplyWhileOkIsHeldSavesOnce) {
   AlbumAskedFor asked;
   ASSERT_FALSE(HasFatalFailure());
   PostingProcess& p = *asked.process;
-  int saves = 0;
-  QObject::connect(&WindowSignals::instance(), &WindowSignals::processListChanged, &context,
-                   [&] { ++saves; });
   QPointer<QWidget> ok(p.editor->SavePrefsBtn());
   press(ok);
   ASSERT_TRUE(busyCursor());
@@ -728,7 +729,7 @@ TEST_F(FacebookWindows, AReplyWhileOkIsHeldSavesOnce) {
       << recorder->texts().join(" | ").toStdString();
   if (ok) release(ok);
   QTest::qWait(50);
-  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(asked.saves, 1);
   EXPECT_EQ(p.stored().AlbumID, "4242");
   EXPECT_EQ(recorder->count(), 0) << recorder->texts().join(" | ").toStdString();
   App::Reset();
@@ -753,10 +754,6 @@ TEST_F(FacebookWindows, ACautionWhileOkIsHeldLeavesNoPressPending) {
     AlbumAskedFor asked;
     ASSERT_FALSE(HasFatalFailure());
     PostingProcess& p = *asked.process;
-    int saves = 0;
-    QObject roundContext;
-    QObject::connect(&WindowSignals::instance(), &WindowSignals::processListChanged, &roundContext,
-                     [&] { ++saves; });
     auto* ok = p.editor->SavePrefsBtn();
     bool released = false;
     recorder->setResponder([&](const platform::DialogRequest&) {
@@ -783,7 +780,7 @@ TEST_F(FacebookWindows, ACautionWhileOkIsHeldLeavesNoPressPending) {
     ASSERT_TRUE(PreferencesWindow::exists());
     EXPECT_FALSE(ok->isDown());
     EXPECT_FALSE(busyCursor());
-    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(asked.saves, 0);
 
     click(p.editor->AlbumCheckbox);
     ASSERT_FALSE(p.editor->AlbumCheckbox->isChecked());
@@ -794,7 +791,7 @@ TEST_F(FacebookWindows, ACautionWhileOkIsHeldLeavesNoPressPending) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(PreferencesWindow::exists()) << recorder->texts().join(" | ").toStdString();
     QTest::qWait(50);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(asked.saves, 1);
     EXPECT_FALSE(p.stored().IsAlbum);
     EXPECT_EQ(recorder->count(), 1) << recorder->texts().join(" | ").toStdString();
     App::Reset();

@@ -202,15 +202,15 @@ void PreferencesWindow::albumWaitEnded() {
   albumWait_.reset();
   // Closed during the wait: that was a Cancel, and nothing is saved.
   if (closing_) return;
-  const int boxesBefore = platform::dialogsRequested();
   if (checksFromAlbum()) {
     saveOnRelease();
     return;
   }
-  // A caution shown while Ok is still held takes its release: that press
-  // has ended, and the button is drawn up again. Should the release still
-  // come, it does nothing; the next press is a click of its own.
-  if (releaseOfWaitingPress_ && platform::dialogsRequested() != boxesBefore) SavePrefsBtn()->setDown(false);
+  // The checks ended in a caution, whose box takes the release of an Ok
+  // still held: that press has ended, and the button is drawn up again.
+  // Should the release still come, it does nothing; the next press is a
+  // click of its own.
+  SavePrefsBtn()->setDown(false);
 }
 
 void PreferencesWindow::abandonAlbumWait() {
