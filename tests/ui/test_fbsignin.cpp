@@ -234,5 +234,10 @@ TEST(FacebookScreens, TheFourWindows) {
   auth->FBViewer->setHtml("<html><body><h2>Log in to Facebook</h2><p>Email or phone</p></body></html>");
   QTest::qWait(1500);
   keep(auth, "facebook-authorization");
-  for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
+  // Nothing is left open for the next case. The fan page list refuses a
+  // close (a page must be chosen), so it goes as at a new start.
+  delete SelectPageWindow::instance();
+  for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(FBAuthWindow::exists());
 }
