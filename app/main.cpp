@@ -10,6 +10,7 @@
 #include "core/FBProperties.h"
 #include "platform/DialogService.h"
 #include "platform/EffectBindings.h"
+#include "platform/WindowStyle.h"
 #include "ui/Program.h"
 #include "ui/facebook/signin/FBAuthWindow.h"
 
@@ -51,7 +52,9 @@ std::unique_ptr<platform::DialogRecorder> recordDialogs() {
 int main(int argc, char** argv) {
   // The sign-in's web view needs contexts shared from the start.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  platform::prepareWindowStyle();
   BrisolaApplication app(argc, argv);
+  platform::applyWindowStyle();
   QApplication::setApplicationName(QStringLiteral("Brisola"));
   QApplication::setApplicationVersion(QStringLiteral(BRISOLA_VERSION_TEXT));
   const auto recorder = recordDialogs();

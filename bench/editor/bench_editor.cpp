@@ -29,6 +29,7 @@
 #include "platform/DialogService.h"
 #include "platform/NumberText.h"
 #include "platform/PictureServices.h"
+#include "platform/WindowStyle.h"
 #include "tests/support/Encoded.h"
 #include "ui/MainWindow.h"
 #include "ui/editor/PreferencesWindow.h"
@@ -148,7 +149,10 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8().constData(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("BRISOLA_CREDENTIAL_STORE", "memory", 1);
+  // The editor is timed in the look the program draws it in.
+  platform::prepareWindowStyle();
   QApplication app(argc, argv);
+  platform::applyWindowStyle();
   // A benchmark has nobody to answer a window: any box is answered at once.
   platform::DialogRecorder dialogs;
   boxes = &dialogs;
