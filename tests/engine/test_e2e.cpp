@@ -309,17 +309,14 @@ TEST(EndToEnd, RejectingPrinterThenCupsacceptAndRestartPrintsOnceAndMailsOnce) {
 // back over the same keyring, the next run mails it once, with its password,
 // prints it and archives it.
 TEST(EndToEnd, PasswordInAnUnreachableKeyringKeepsThePictureUntilTheKeyringIsBack) {
-  const QString state = testsupport::homeDir() + QStringLiteral("/secrets");
-  const QString scripts = QStringLiteral(BRISOLA_PEERS_SCRIPT_DIR "/");
-  int rc = -1;
-  testsupport::runProgram(scripts + "secrets-start.sh", {state}, &rc);
-  ASSERT_EQ(rc, 0);
-  QByteArray bus = testsupport::readFile(state + "/bus-address").trimmed();
+  testsupport::SecretServicePeer service(testsupport::homeDir() + QStringLiteral("/secrets"));
+  QByteArray bus = service.start();
+  ASSERT_FALSE(bus.isEmpty());
   const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
   qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
   ASSERT_TRUE(platform::SecretServiceCredentialStore().store(uuid, QString::fromLatin1(peers::kSmtpPassword),
                                                              QStringLiteral("Brisola test")));
-  testsupport::runProgram(scripts + "secrets-stop.sh", {state}, &rc);
+  service.stop();
   const auto withKeyring = [](const QByteArray& address) {
     return peerNetwork() << QStringLiteral("BRISOLA_CREDENTIAL_STORE=")
                          << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + QString::fromLocal8Bit(address);
@@ -342,11 +339,15 @@ TEST(EndToEnd, PasswordInAnUnreachableKeyringKeepsThePictureUntilTheKeyringIsBac
   EXPECT_EQ(booth.composites(), QStringList{"IMG_0001.jpg"});
   EXPECT_TRUE(pdfsSince(since).isEmpty());
 
-  qputenv("BRISOLA_SECRETS_KEEP", "1");
-  testsupport::runProgram(scripts + "secrets-start.sh", {state}, &rc);
-  qunsetenv("BRISOLA_SECRETS_KEEP");
-  ASSERT_EQ(rc, 0);
-  bus = testsupport::readFile(state + "/bus-address").trimmed();
+  bus = service.start(true);
+  ASSERT_FALSE(bus.isEmpty());
+  // The service is back with the password, before the program looks for it.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+  ASSERT_EQ(testsupport::runProgram(QStringLiteral("secret-tool"),
+                                    {QStringLiteral("lookup"), QStringLiteral("application"),
+                                     QStringLiteral("Brisola"), QStringLiteral("uuid"), uuid})
+                .trimmed(),
+            QByteArray(peers::kSmtpPassword));
   {
     Program again(withKeyring(bus));
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(booth.w.filePath("Archive/IMG_0001.JPG")); }))
@@ -354,7 +355,7 @@ TEST(EndToEnd, PasswordInAnUnreachableKeyringKeepsThePictureUntilTheKeyringIsBac
     ASSERT_TRUE(waitFor([&] { return booth.mailsDelivered() >= 1; })) << programLogs();
     EXPECT_EQ(testengine::waitForPdfs(since, 1).size(), 1);
   }
-  testsupport::runProgram(scripts + "secrets-stop.sh", {state}, &rc);
+  service.stop();
   const auto mails = peers::smtpMails(booth.tag);
   ASSERT_EQ(mails.size(), 1);
   EXPECT_EQ(mails[0].envelope.value("auth").toString(), peers::kSmtpUser);

@@ -50,8 +50,6 @@ TEST_F(CredentialStoreSecretService, DISABLED_ChildReferencesInTheRealKeyring) {
 
 namespace {
 
-QString peerScript(const char* name) { return QStringLiteral(BRISOLA_PEERS_SCRIPT_DIR "/") + name; }
-
 // Runs one step of the test below in a child process (the program's
 // credential store as a fresh run has it) and returns its output.
 QByteArray runStep(const QString& step, const QByteArray& bus, const QString& file, const QString& refs) {
@@ -108,29 +106,23 @@ TEST_F(CredentialStoreSecretService, DISABLED_Step) {
 // secret stored while it was down waits in the program's file; once it is
 // back, the keyring's references still resolve, and so does the file's.
 TEST_F(CredentialStoreSecretService, StoppedThenStartedKeepsEveryReferenceReadable) {
-  const QString state = testsupport::homeDir() + "/secrets";
+  testsupport::SecretServicePeer service(testsupport::homeDir() + "/secrets");
   const QString file = testsupport::homeDir() + "/prefs/Credentials";
-  int rc = -1;
-  testsupport::runProgram(peerScript("secrets-start.sh"), {state}, &rc);
-  ASSERT_EQ(rc, 0);
-  QByteArray bus = testsupport::readFile(state + "/bus-address").trimmed();
+  QByteArray bus = service.start();
+  ASSERT_FALSE(bus.isEmpty());
   const QString inKeyring = refFrom(runStep("store-up", bus, file, {}));
   ASSERT_TRUE(credentials::isReference(inKeyring));
   EXPECT_FALSE(QFileInfo::exists(file));
 
-  testsupport::runProgram(peerScript("secrets-stop.sh"), {state}, &rc);
+  service.stop();
   const QString inFile = refFrom(runStep("store-down", bus, file, inKeyring));
   ASSERT_TRUE(credentials::isReference(inFile));
   EXPECT_TRUE(testsupport::readFile(file).contains("pw-in-file"));
   EXPECT_FALSE(testsupport::readFile(file).contains("pw-in-keyring"));
 
-  qputenv("BRISOLA_SECRETS_KEEP", "1");
-  testsupport::runProgram(peerScript("secrets-start.sh"), {state}, &rc);
-  qunsetenv("BRISOLA_SECRETS_KEEP");
-  ASSERT_EQ(rc, 0);
-  bus = testsupport::readFile(state + "/bus-address").trimmed();
+  bus = service.start(true);
+  ASSERT_FALSE(bus.isEmpty());
   runStep("resolve", bus, file, inKeyring + "," + inFile);
-  testsupport::runProgram(peerScript("secrets-stop.sh"), {state}, &rc);
 }
 
 TEST_F(CredentialStoreSecretService, ADismissedPromptIsRaisedOncePerSaveAndItsSecretsGoToTheFile) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <utility>
 
 #include "platform/Log.h"
 
@@ -19,7 +20,7 @@ QString fixturePath(const QString& name) { return fixtureDir() + QLatin1Char('/'
 
 QString peerDir(const QString& name) {
   QByteArray base = qgetenv("BRISOLA_PEER_DIR");
-  QString dir = base.isEmpty() ? binaryDir() + QStringLiteral("/peers") : QString::fromLocal8Bit(base);
+  QString dir = base.isEmpty() ? QStringLiteral(BRISOLA_PEER_STATE) : QString::fromLocal8Bit(base);
   return dir + QLatin1Char('/') + name;
 }
 
@@ -83,6 +84,22 @@ bool runCaseInChild(const QString& fullName, QByteArray* output, int timeoutMs) 
   if (output) *output = out;
   return finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
          out.contains(QByteArray("[       OK ] ") + fullName.toUtf8());
+}
+
+SecretServicePeer::SecretServicePeer(QString state) : state_(std::move(state)) {}
+
+SecretServicePeer::~SecretServicePeer() { stop(); }
+
+QByteArray SecretServicePeer::start(bool keepKeyring) {
+  if (keepKeyring) qputenv("BRISOLA_SECRETS_KEEP", "1");
+  int rc = -1;
+  runProgram(QStringLiteral(BRISOLA_PEERS_SCRIPT_DIR "/secrets-start.sh"), {state_}, &rc);
+  qunsetenv("BRISOLA_SECRETS_KEEP");
+  return rc == 0 ? readFile(state_ + QStringLiteral("/bus-address")).trimmed() : QByteArray();
+}
+
+void SecretServicePeer::stop() {
+  runProgram(QStringLiteral(BRISOLA_PEERS_SCRIPT_DIR "/secrets-stop.sh"), {state_});
 }
 
 LogCapture::LogCapture() {

@@ -16,7 +16,8 @@ QString binaryDir();
 QString fixtureDir();
 QString fixturePath(const QString& name);
 
-// Folder where a peer fixture keeps its state (<build>/peers/<name>).
+// Folder where a peer fixture keeps its state (a short folder of the build
+// tree's own under /tmp, see cmake/Brisola.cmake).
 QString peerDir(const QString& name);
 
 // The program's daily log of today in the test home, and what it holds so
@@ -55,6 +56,24 @@ class LogCapture {
 
  private:
   std::mutex lock_;
+};
+
+// A secret service (session bus and keyring daemon) that one case starts in
+// a state folder of its own, stopped and started again over the same keyring
+// as the case needs, and stopped however the case ends.
+class SecretServicePeer {
+ public:
+  explicit SecretServicePeer(QString state);
+  ~SecretServicePeer();
+  SecretServicePeer(const SecretServicePeer&) = delete;
+  SecretServicePeer& operator=(const SecretServicePeer&) = delete;
+  // Starts it (over the keyring it had, with keepKeyring) and returns its bus
+  // address; empty when it did not come up.
+  QByteArray start(bool keepKeyring = false);
+  void stop();
+
+ private:
+  QString state_;
 };
 
 // Lets the event loop run, looking every pollMs, until predicate holds or ms
