@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <thread>
 
 #include "platform/Dns.h"
 #include "platform/HttpTransport.h"
@@ -167,6 +168,45 @@ TEST(HttpTransport, CancelEndsATransferAtOnce) {
   const platform::HttpResult res = platform::HttpTransport::post(
       peers::httpsBase(peers::uniqueTag(), "stall") + "me/photos", "x", "text/plain", &cancel);
   EXPECT_FALSE(res.transferred);
+}
+
+// The program's own outside connections go through the proxy the operator's
+// shell names, as libcurl's do by default: the proxy is asked to CONNECT to
+// the host (here a loopback stand-in that records the request and refuses).
+TEST(HttpTransport, OutsideRequestsGoThroughTheShellsProxy) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 1), 0);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  QByteArray asked;
+  std::thread proxy([&] {
+    const int c = accept(fd, nullptr, nullptr);
+    if (c < 0) return;
+    char buf[4096];
+    while (!asked.contains("\r\n\r\n")) {
+      const ssize_t n = read(c, buf, sizeof buf);
+      if (n <= 0) break;
+      asked.append(buf, n);
+    }
+    const char refusal[] = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n";
+    (void)!write(c, refusal, sizeof refusal - 1);
+    close(c);
+  });
+  setenv("BRISOLA_HTTP_TIMEOUT", "5", 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  setenv("https_proxy", QStringLiteral("http://127.0.0.1:%1").arg(ntohs(a.sin_port)).toLatin1().constData(),
+         1);
+  const platform::HttpResult res = platform::HttpTransport::get("https://update.example.invalid/check");
+  shutdown(fd, SHUT_RDWR);
+  proxy.join();
+  close(fd);
+  EXPECT_FALSE(res.transferred);
+  EXPECT_TRUE(asked.startsWith("CONNECT update.example.invalid:443 HTTP/1.1\r\n")) << asked.toStdString();
 }
 
 TEST(Dns, ResolvesNamesAndGivesNothingForUnknownOnes) {
