@@ -192,22 +192,30 @@ TEST_F(SignIn, TheSignInPageTakesAClickAndTyping) {
       "height:40px'></body></html>");
   ASSERT_TRUE(testsupport::waitFor([&] { return loaded; }, 30000));
   ASSERT_TRUE(testsupport::showActive(w));
-  testsupport::click(w->FBViewer, QPoint(100, 20));
-  QString value;
-  const auto typed = [&] {
+  const auto evaluate = [&](const QString& script) {
+    QVariant result;
     bool answered = false;
-    w->FBViewer->page()->runJavaScript("document.getElementById('email').value", [&](const QVariant& v) {
-      value = v.toString();
+    w->FBViewer->page()->runJavaScript(script, [&](const QVariant& v) {
+      result = v;
       answered = true;
     });
     (void)testsupport::waitFor([&] { return answered; }, 10000);
-    return value;
+    return result.toString();
   };
-  for (int i = 0; i < 100 && !value.contains("booth@example.org"); ++i) {
-    if (i == 0) testsupport::keys(w, "booth@example.org");
-    typed();
-    QTest::qWait(50);
-  }
+  // A new view's page takes input only once its input surface is up, which
+  // can come after the load under load: the operator clicks the field until
+  // it has the caret, then types.
+  EXPECT_TRUE(testsupport::waitFor(
+      [&] {
+        testsupport::click(w->FBViewer, QPoint(100, 20));
+        return evaluate("document.activeElement ? document.activeElement.id : ''") == "email";
+      },
+      30000, 100));
+  testsupport::keys(w, "booth@example.org");
+  QString value;
+  (void)testsupport::waitFor(
+      [&] { return (value = evaluate("document.getElementById('email').value")) == "booth@example.org"; },
+      30000, 50);
   EXPECT_EQ(value, "booth@example.org");
 }
 
