@@ -30,17 +30,27 @@ platform::SmtpRequest mailTo(const QString& tag, int port, bool implicitTls) {
   return r;
 }
 
-// A loopback port nobody listens on.
-int closedPort() {
+// A TCP socket bound to a free loopback port; port receives the port.
+int boundLoopbackSocket(int* port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
   socklen_t len = sizeof a;
   getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
+  *port = ntohs(a.sin_port);
+  return fd;
+}
+
+// A loopback port nobody listens on.
+int closedPort() {
+  int port = 0;
+  close(boundLoopbackSocket(&port));
+  return port;
 }
 
 }  // namespace
@@ -174,14 +184,10 @@ TEST(HttpTransport, CancelEndsATransferAtOnce) {
 // shell names, as libcurl's do by default: the proxy is asked to CONNECT to
 // the host (here a loopback stand-in that records the request and refuses).
 TEST(HttpTransport, OutsideRequestsGoThroughTheShellsProxy) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  int port = 0;
+  const int fd = boundLoopbackSocket(&port);
+  ASSERT_GE(fd, 0);
   ASSERT_EQ(listen(fd, 1), 0);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   QByteArray asked;
   std::thread proxy([&] {
     const int c = accept(fd, nullptr, nullptr);
@@ -199,8 +205,7 @@ TEST(HttpTransport, OutsideRequestsGoThroughTheShellsProxy) {
   setenv("BRISOLA_HTTP_TIMEOUT", "5", 1);
   unsetenv("no_proxy");
   unsetenv("NO_PROXY");
-  setenv("https_proxy", QStringLiteral("http://127.0.0.1:%1").arg(ntohs(a.sin_port)).toLatin1().constData(),
-         1);
+  setenv("https_proxy", QStringLiteral("http://127.0.0.1:%1").arg(port).toLatin1().constData(), 1);
   const platform::HttpResult res = platform::HttpTransport::get("https://update.example.invalid/check");
   shutdown(fd, SHUT_RDWR);
   proxy.join();

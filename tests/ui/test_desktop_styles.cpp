@@ -6,7 +6,6 @@
 // as the program would.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStyleFactory>
